@@ -1,0 +1,56 @@
+// What logic without windows needs of the user interface: message boxes, the screen's
+// cursor and a chance for the windows to repaint during long calls. The application
+// object implements it; tests put a scripted user in its place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvane::ui {
+
+// Message box buttons.
+inline constexpr int MB_OK = 0;
+inline constexpr int MB_YESNOCANCEL = 3;
+inline constexpr int MB_YESNO = 4;
+
+// Message box answers.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+enum class Cursor { Default, HourGlass };
+
+class UserInterface {
+ public:
+  virtual ~UserInterface() = default;
+  // Shows a message box and returns the button chosen (closing a Yes/No/Cancel box is Cancel).
+  virtual int MessageBox(std::string_view text, std::string_view caption, int flags) = 0;
+  virtual void SetCursor(Cursor cursor) = 0;
+  virtual Cursor CurrentCursor() const = 0;
+  // Lets timers tick and windows repaint while user input is held off.
+  virtual void ProcessPendingEvents() {}
+};
+
+// Installs the user interface (not owned); returns the one it replaces.
+UserInterface* Install(UserInterface* ui);
+UserInterface* Installed();
+
+// Routed to the installed user interface. Without one, a message box answers OK (or No)
+// and is written to standard error, so that tools without windows still say what happened.
+int MessageBox(std::string_view text, std::string_view caption, int flags);
+void SetCursor(Cursor cursor);
+Cursor CurrentCursor();
+void ProcessPendingEvents();
+
+// Sets the hourglass for the life of the object and restores the default cursor after,
+// so that every way out of a long operation gives the user the arrow back.
+class HourGlass {
+ public:
+  HourGlass() { SetCursor(Cursor::HourGlass); }
+  ~HourGlass() { SetCursor(Cursor::Default); }
+  HourGlass(const HourGlass&) = delete;
+  HourGlass& operator=(const HourGlass&) = delete;
+};
+
+}  // namespace corvane::ui

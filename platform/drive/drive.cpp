@@ -1,0 +1,162 @@
+#include "platform/drive/drive.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/drive/known_paths.h"
+
+namespace fs = std::filesystem;
+
+namespace corvane::drive {
+namespace {
+
+std::function<std::int64_t(int)>& DiskFreeOverride() {
+  static std::function<std::int64_t(int)> query;
+  return query;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+// The entry of `folder` whose name matches `name` without regard to case; the exact name
+// wins when it exists, and a name nothing matches is kept as written.
+std::string ResolveComponent(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(folder / name, ec))) return name;
+  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+  if (ec) return name;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    std::string entry = it->path().filename().string();
+    if (EqualNoCase(entry, name)) return entry;
+  }
+  return name;
+}
+
+}  // namespace
+
+std::vector<char> Drives() { return {'c', 'z'}; }
+
+fs::path DriveRoot(char letter) {
+  switch (std::tolower(static_cast<unsigned char>(letter))) {
+    case 'c': {
+      if (const char* env = std::getenv("CORVANE_DRIVE_C"); env && *env) return fs::path(env);
+      const char* home = std::getenv("HOME");
+      return fs::path(home && *home ? home : "/") / ".local/share/corvane/drive_c";
+    }
+    case 'z':
+      return fs::path("/");
+    default:
+      return {};
+  }
+}
+
+fs::path HostPath(std::string_view win) {
+  char letter = 'c';
+  if (win.size() >= 2 && win[1] == ':' && std::isalpha(static_cast<unsigned char>(win[0]))) {
+    letter = win[0];
+    win.remove_prefix(2);
+  }
+  fs::path host = DriveRoot(letter);
+  if (host.empty()) return {};
+
+  std::size_t pos = 0;
+  bool resolving = true;  // once a component is missing, nothing below it can exist
+  while (pos <= win.size()) {
+    std::size_t end = win.find_first_of("\\/", pos);
+    if (end == std::string_view::npos) end = win.size();
+    std::string part(win.substr(pos, end - pos));
+    pos = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (host != DriveRoot(letter)) host = host.parent_path();
+      continue;
+    }
+    if (resolving) {
+      std::string found = ResolveComponent(host, part);
+      std::error_code ec;
+      if (!fs::exists(fs::symlink_status(host / found, ec))) resolving = false;
+      host /= found;
+    } else {
+      host /= part;
+    }
+  }
+  return host;
+}
+
+std::string WinPath(const fs::path& hostPath) {
+  fs::path p = hostPath.lexically_normal();
+  std::string letter = "Z:";
+  fs::path root = DriveRoot('c').lexically_normal();
+  auto rel = p.lexically_relative(root);
+  if (!rel.empty() && *rel.begin() != "..") {
+    letter = "C:";
+  } else {
+    rel = p.lexically_relative("/");
+  }
+  std::string out = letter;
+  for (const auto& part : rel) {
+    std::string s = part.string();
+    if (s.empty() || s == ".") continue;
+    out += '\\';
+    out += s;
+  }
+  if (out.size() == 2) out += '\\';
+  return out;
+}
+
+std::string JoinWin(std::string_view folder, std::string_view name) {
+  std::string out(folder);
+  if (!out.empty() && out.back() != '\\' && out.back() != '/') out += '\\';
+  while (!name.empty() && (name.front() == '\\' || name.front() == '/')) name.remove_prefix(1);
+  out += name;
+  return out;
+}
+
+std::int64_t DiskFree(int driveNumber) {
+  if (auto& q = DiskFreeOverride()) return q(driveNumber);
+  char letter = driveNumber == 0 ? 'c' : static_cast<char>('a' + driveNumber - 1);
+  if (driveNumber < 0 || driveNumber > 26) return -1;
+  fs::path root = DriveRoot(letter);
+  if (root.empty()) return -1;
+  struct statvfs st {};
+  if (::statvfs(root.c_str(), &st) != 0) return -1;
+  return static_cast<std::int64_t>(st.f_bavail) * static_cast<std::int64_t>(st.f_frsize);
+}
+
+void SetDiskFreeForTests(std::function<std::int64_t(int)> query) {
+  DiskFreeOverride() = std::move(query);
+}
+
+bool EnsureInstallFolders() {
+  bool ok = true;
+  for (std::string_view folder :
+       {paths::kQuorixFolder, paths::kFtpFolder, paths::kSystemFolder, paths::kTmpFolder,
+        paths::kHelpFolder}) {
+    fs::path host = HostPath(folder);
+    std::error_code ec;
+    if (!fs::is_directory(host, ec)) {
+      fs::create_directories(host, ec);
+      if (ec) {
+        ok = false;
+        continue;
+      }
+    }
+    // Only the quorix folders themselves are narrowed; drive C's own folder is left alone.
+    if (::chmod(host.c_str(), 0700) != 0) ok = false;
+  }
+  return ok;
+}
+
+}  // namespace corvane::drive

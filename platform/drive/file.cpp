@@ -1,0 +1,198 @@
+#include "platform/drive/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/drive/drive.h"
+
+namespace fs = std::filesystem;
+
+namespace corvane::drive {
+
+File::File(std::string_view winPath, OpenMode mode) {
+  fs::path host = HostPath(winPath);
+  if (host.empty()) return;
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::CreateReplace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::Update: flags |= O_RDWR | O_CREAT; break;
+  }
+  do {
+    fd_ = ::open(host.c_str(), flags, 0600);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ >= 0) {
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {  // a folder is no file
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+}
+
+File::~File() { Close(); }
+
+File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+std::int64_t File::Size() const {
+  struct stat st {};
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+std::size_t File::ReadAt(std::int64_t offset, std::span<std::uint8_t> out) const {
+  std::size_t done = 0;
+  while (fd_ >= 0 && done < out.size()) {
+    ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, offset + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+bool File::WriteAt(std::int64_t offset, std::span<const std::uint8_t> data) {
+  std::size_t done = 0;
+  while (fd_ >= 0 && done < data.size()) {
+    ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, offset + done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return fd_ >= 0;
+}
+
+std::size_t File::Read(std::span<std::uint8_t> out) {
+  std::size_t done = 0;
+  while (fd_ >= 0 && done < out.size()) {
+    ssize_t n = ::read(fd_, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+bool File::Write(std::span<const std::uint8_t> data) {
+  std::size_t done = 0;
+  while (fd_ >= 0 && done < data.size()) {
+    ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return fd_ >= 0;
+}
+
+bool File::Write(std::string_view text) {
+  return Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                             text.size()));
+}
+
+bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+bool File::Close() {
+  if (fd_ < 0) return true;
+  int rc = ::close(fd_);
+  fd_ = -1;
+  return rc == 0;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view winPath) {
+  File f(winPath, OpenMode::Read);
+  if (!f) return std::nullopt;
+  std::vector<std::uint8_t> data;
+  std::int64_t size = f.Size();
+  if (size > 0) data.reserve(static_cast<std::size_t>(size));
+  std::uint8_t buf[65536];
+  for (;;) {
+    std::size_t n = f.Read(buf);
+    if (n == 0) break;
+    data.insert(data.end(), buf, buf + n);
+  }
+  return data;
+}
+
+std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t maxChars) {
+  File f(winPath, OpenMode::Read);
+  if (!f) return std::nullopt;
+  std::string line;
+  std::uint8_t buf[512];
+  std::int64_t offset = 0;
+  while (line.size() < maxChars) {
+    std::size_t n = f.ReadAt(offset, buf);
+    if (n == 0) break;
+    offset += static_cast<std::int64_t>(n);
+    for (std::size_t i = 0; i < n && line.size() < maxChars; ++i) {
+      if (buf[i] == '\n' || buf[i] == '\r') return line;
+      line.push_back(static_cast<char>(buf[i]));
+    }
+  }
+  return line;
+}
+
+bool WriteWholeFile(std::string_view winPath, std::span<const std::uint8_t> data) {
+  fs::path target = HostPath(winPath);
+  if (target.empty() || !target.has_filename()) return false;
+  static std::uint64_t counter = 0;
+  fs::path temp = target;
+  temp += ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  File out = File::Adopt(fd);
+  bool ok = out.Write(data) && out.Sync();
+  ok = out.Close() && ok;
+  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
+  ::unlink(temp.c_str());
+  return false;
+}
+
+bool WriteWholeFile(std::string_view winPath, std::string_view text) {
+  return WriteWholeFile(winPath, std::span<const std::uint8_t>(
+                                     reinterpret_cast<const std::uint8_t*>(text.data()),
+                                     text.size()));
+}
+
+bool FileExists(std::string_view winPath) {
+  std::error_code ec;
+  return fs::is_regular_file(HostPath(winPath), ec);
+}
+
+bool IsFolder(std::string_view winPath) {
+  std::error_code ec;
+  return fs::is_directory(HostPath(winPath), ec);
+}
+
+bool CanOpenForReading(std::string_view winPath) { return File(winPath, OpenMode::Read).IsOpen(); }
+
+bool RemoveFile(std::string_view winPath) {
+  fs::path p = HostPath(winPath);
+  return !p.empty() && ::unlink(p.c_str()) == 0;
+}
+
+bool RenameFile(std::string_view fromWin, std::string_view toWin) {
+  fs::path from = HostPath(fromWin);
+  fs::path to = HostPath(toWin);
+  return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool MakeFolder(std::string_view winPath) {
+  fs::path p = HostPath(winPath);
+  return !p.empty() && ::mkdir(p.c_str(), 0700) == 0;
+}
+
+}  // namespace corvane::drive

@@ -1,0 +1,82 @@
+// Files named by Windows paths. Every file the program opens goes through here, so that
+// drive mapping, case-insensitive names and owner-only permissions hold everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::drive {
+
+enum class OpenMode {
+  Read,           // existing file, read only
+  CreateReplace,  // created when missing, existing contents discarded
+  Update,         // read and write, created when missing, existing contents kept
+};
+
+// An open file, closed when the object goes. New files are created owner-only (0600).
+class File {
+ public:
+  File() = default;
+  File(std::string_view winPath, OpenMode mode);
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  explicit operator bool() const { return IsOpen(); }
+
+  // Size in bytes, -1 when unknown.
+  std::int64_t Size() const;
+  // Reads up to out.size() bytes at `offset`; returns the number read (short at the end).
+  std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) const;
+  // Writes all bytes at `offset`; false when not all could be written.
+  bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> data);
+  // Sequential read and write from the current position.
+  std::size_t Read(std::span<std::uint8_t> out);
+  bool Write(std::span<const std::uint8_t> data);
+  bool Write(std::string_view text);
+  // Flushes what the file holds to the disk itself.
+  bool Sync();
+  // Closes the file; false when closing reported an error.
+  bool Close();
+  int Descriptor() const { return fd_; }
+  // Takes ownership of an open descriptor.
+  static File Adopt(int fd) {
+    File f;
+    f.fd_ = fd;
+    return f;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// The whole content of a file, or nothing when it cannot be opened.
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view winPath);
+
+// The first line of a text file, up to its first CR or LF, at most maxChars characters;
+// nothing when the file cannot be opened.
+std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t maxChars);
+
+// Writes a file whole: the data goes to a temporary file beside the target, which then
+// replaces the target by a rename. The target is left untouched when anything fails.
+bool WriteWholeFile(std::string_view winPath, std::span<const std::uint8_t> data);
+bool WriteWholeFile(std::string_view winPath, std::string_view text);
+
+bool FileExists(std::string_view winPath);
+bool IsFolder(std::string_view winPath);
+bool CanOpenForReading(std::string_view winPath);
+bool RemoveFile(std::string_view winPath);
+// Renames over an existing target (an atomic replace on one file system).
+bool RenameFile(std::string_view fromWin, std::string_view toWin);
+// Creates one folder, owner-only.
+bool MakeFolder(std::string_view winPath);
+
+}  // namespace corvane::drive

@@ -1,0 +1,205 @@
+#include "platform/forms/application.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+
+#include <iostream>
+
+#include "platform/drive/drive.h"
+#include "platform/forms/form.h"
+
+namespace corvane::forms {
+
+TApplication Application;
+
+namespace {
+
+QString Q(std::string_view s) { return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size())); }
+
+// The framework's exceptions must not cross its event dispatch: catch them at the top.
+class GuardedQApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    bool handled = false;
+    RunGuarded([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+  }
+};
+
+// Message boxes and the cursor on the real screen.
+class QtUserInterface : public ui::UserInterface {
+ public:
+  int MessageBox(std::string_view text, std::string_view caption, int flags) override {
+    QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::NoButton,
+                    Application.ActiveForm());
+    // The hourglass would hide that the program waits for an answer.
+    bool restore = cursor_ == ui::Cursor::HourGlass;
+    if (restore) QGuiApplication::restoreOverrideCursor();
+    int result = ui::IDOK;
+    switch (flags) {
+      case ui::MB_YESNOCANCEL: {
+        auto* yes = box.addButton(QMessageBox::Yes);
+        box.addButton(QMessageBox::No);
+        auto* cancel = box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(cancel);
+        int r = box.exec();
+        result = r == QMessageBox::Yes ? ui::IDYES : r == QMessageBox::No ? ui::IDNO : ui::IDCANCEL;
+        break;
+      }
+      case ui::MB_YESNO: {
+        auto* yes = box.addButton(QMessageBox::Yes);
+        auto* no = box.addButton(QMessageBox::No);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+        result = box.exec() == QMessageBox::Yes ? ui::IDYES : ui::IDNO;
+        break;
+      }
+      default:
+        box.addButton(QMessageBox::Ok);
+        box.exec();
+        result = ui::IDOK;
+        break;
+    }
+    if (restore) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    return result;
+  }
+
+  void SetCursor(ui::Cursor cursor) override {
+    if (cursor == cursor_) return;
+    cursor_ = cursor;
+    if (cursor == ui::Cursor::HourGlass) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+      QGuiApplication::restoreOverrideCursor();
+    }
+  }
+
+  ui::Cursor CurrentCursor() const override { return cursor_; }
+
+  void ProcessPendingEvents() override {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+
+ private:
+  ui::Cursor cursor_ = ui::Cursor::Default;
+};
+
+}  // namespace
+
+void RunGuarded(const std::function<void()>& handler) noexcept {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    Application.ShowException(e);
+  } catch (...) {
+    Application.ShowException(std::runtime_error("An unknown error occurred."));
+  }
+}
+
+TApplication::TApplication() = default;
+TApplication::~TApplication() {
+  // Forms must go before the framework; by now both should be gone through Shutdown.
+  for (auto& clear : clearInstances_) clear();
+  for (auto& form : owned_) (void)form.release();
+}
+
+void TApplication::Initialize(int& argc, char** argv) {
+  if (!QApplication::instance()) qapp_ = std::make_unique<GuardedQApplication>(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  if (!realUi_) realUi_ = std::make_unique<QtUserInterface>();
+  ui::Install(realUi_.get());
+}
+
+void TApplication::SetTitle(std::string title) {
+  title_ = std::move(title);
+  QApplication::setApplicationName(Q(title_));
+  QGuiApplication::setApplicationDisplayName(Q(title_));
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearInstance) {
+  order_.push_back(form.get());
+  owned_.push_back(std::move(form));
+  clearInstances_.push_back(std::move(clearInstance));
+}
+
+int TApplication::Run() {
+  TForm* main = MainForm();
+  if (!main || terminated_) return 0;
+  running_ = true;
+  main->Show();
+  if (!terminated_ && main->isVisible()) QApplication::exec();
+  running_ = false;
+  return 0;
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  for (TForm* form : order_) {
+    if (form->IsModal()) form->Close();
+  }
+  QCoreApplication::exit(0);
+}
+
+void TApplication::MainFormClosed() {
+  if (running_) QCoreApplication::exit(0);
+}
+
+int TApplication::MessageBox(std::string_view text, std::string_view caption, int flags) {
+  return ui::MessageBox(text, caption, flags);
+}
+
+void TApplication::ShowException(const std::exception& e) {
+  ui::SetCursor(ui::Cursor::Default);
+  std::string text = e.what();
+  if (!text.empty() && text.back() != '.') text += '.';
+  ui::MessageBox(text, title_, ui::MB_OK);
+}
+
+void TApplication::Activate(TForm* form) {
+  if (form == active_) return;
+  active_ = form;
+  if (form) RunGuarded([form] { form->FormActivate(); });
+}
+
+void TApplication::FormHidden(TForm* form) {
+  if (active_ == form) active_ = nullptr;
+}
+
+ModalDriver* TApplication::SetModalDriver(ModalDriver* driver) {
+  ModalDriver* previous = modalDriver_;
+  modalDriver_ = driver;
+  return previous;
+}
+
+void TApplication::DestroyForms() {
+  active_ = nullptr;
+  for (auto& clear : clearInstances_) clear();
+  clearInstances_.clear();
+  order_.clear();
+  // Destroy in reverse order of creation.
+  while (!owned_.empty()) owned_.pop_back();
+}
+
+void TApplication::Shutdown() {
+  DestroyForms();
+  if (ui::Installed() == realUi_.get()) ui::Install(nullptr);
+  realUi_.reset();
+  qapp_.reset();
+}
+
+void TApplication::ResetForTests() {
+  terminated_ = false;
+  active_ = nullptr;
+}
+
+bool StartProgram(std::string_view winPath) {
+  auto host = QString::fromStdString(drive::HostPath(winPath).string());
+  return QProcess::startDetached(host, {});
+}
+
+}  // namespace corvane::forms

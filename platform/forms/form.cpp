@@ -1,0 +1,105 @@
+#include "platform/forms/form.h"
+
+#include <QCloseEvent>
+
+#include <vector>
+
+#include "platform/forms/application.h"
+
+namespace corvane::forms {
+
+TForm::TForm(std::string_view caption, QWidget* parent) : QWidget(parent, Qt::Window) {
+  SetCaption(caption);
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+TForm::~TForm() {
+  if (modalLoop_) modalLoop_->exit(0);
+}
+
+std::string TForm::Caption() const { return windowTitle().toStdString(); }
+
+void TForm::SetCaption(std::string_view caption) {
+  setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
+}
+
+void TForm::Show() {
+  show();
+  raise();
+  activateWindow();
+  if (isEnabled()) Application.Activate(this);
+}
+
+int TForm::ShowModal() {
+  if (modalRunning_) return 0;
+  TForm* beneath = Application.ActiveForm();
+
+  // Like the platform's modal run: the windows visible now are disabled until it ends;
+  // windows shown later from inside the run stay usable.
+  std::vector<QPointer<TForm>> disabled;
+  for (TForm* form : Application.Forms()) {
+    if (form != this && form->isVisible() && form->isEnabled()) {
+      form->setEnabled(false);
+      disabled.emplace_back(form);
+    }
+  }
+
+  modalRunning_ = true;
+  closeRequested_ = false;
+  show();
+  raise();
+  activateWindow();
+  Application.Activate(this);
+
+  if (!closeRequested_ && !Application.Terminated()) {
+    if (ModalDriver* driver = Application.modalDriver()) {
+      driver->Run(*this);
+      if (!closeRequested_ && !Application.Terminated()) driver->LeftOpen(*this);
+    } else {
+      QEventLoop loop;
+      modalLoop_ = &loop;
+      loop.exec(QEventLoop::DialogExec);
+      modalLoop_ = nullptr;
+    }
+  }
+
+  modalRunning_ = false;
+  hide();
+  Application.FormHidden(this);
+  for (auto& form : disabled) {
+    if (form) form->setEnabled(true);
+  }
+  if (beneath && beneath != this && beneath->isVisible() && !Application.Terminated())
+    Application.Activate(beneath);
+  return 0;
+}
+
+void TForm::Hide() {
+  hide();
+  Application.FormHidden(this);
+}
+
+void TForm::Close() {
+  if (modalRunning_) {
+    closeRequested_ = true;
+    if (modalLoop_) modalLoop_->exit(0);
+    return;
+  }
+  Hide();
+  if (this == Application.MainForm()) Application.MainFormClosed();
+}
+
+bool TForm::event(QEvent* e) {
+  if (e->type() == QEvent::WindowActivate && isEnabled() && isVisible()) {
+    Application.Activate(this);
+  }
+  return QWidget::event(e);
+}
+
+void TForm::closeEvent(QCloseEvent* e) {
+  // The close box closes the form our way: a modal run ends, a modeless form hides.
+  e->ignore();
+  RunGuarded([this] { Close(); });
+}
+
+}  // namespace corvane::forms

@@ -1,0 +1,51 @@
+// A window of the program. Every form lives from its creation to the end of the program;
+// what it must do each time it is shown it does in FormActivate.
+#pragma once
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+namespace corvane::forms {
+
+class TForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm(std::string_view caption, QWidget* parent = nullptr);
+  ~TForm() override;
+
+  // Shows the form without waiting (modeless), brought to the front.
+  void Show();
+  // Shows the form, disables the program's other visible windows, runs until the form
+  // closes, then hides it and activates the form that was active before.
+  int ShowModal();
+  void Hide();
+  // Closes the form: ends its modal run, hides a modeless form, ends the program for the
+  // main form.
+  void Close();
+  bool IsModal() const { return modalRunning_; }
+  bool Showing() const { return isVisible(); }
+
+  std::string Caption() const;
+  void SetCaption(std::string_view caption);
+
+  // Runs once, right after the application object created the form.
+  virtual void FormCreate() {}
+  // Runs every time the form becomes the program's active form coming from another.
+  virtual void FormActivate() {}
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  bool modalRunning_ = false;
+  bool closeRequested_ = false;
+  QEventLoop* modalLoop_ = nullptr;
+};
+
+}  // namespace corvane::forms
