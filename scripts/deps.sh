@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Corvane need on Debian 12 (as root).
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev fonts-dejavu-core
+  libcurl4-openssl-dev libsodium-dev libssl-dev openssl
+  libgtest-dev libgmock-dev
+  python3-pyftpdlib microsocks vsftpd curl
+  xvfb xdotool x11-apps imagemagick
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
