@@ -34,7 +34,6 @@ QAction* AddItem(QMenu* menu, const char* caption, std::function<void()> handler
 }  // namespace
 
 TMainPrg::TMainPrg() : TForm("Quorix Encryption FTP v4.0") {
-  resize(640, 451);
   move(27, 103);
 
   auto* layout = new QVBoxLayout(this);
@@ -61,12 +60,11 @@ TMainPrg::TMainPrg() : TForm("Quorix Encryption FTP v4.0") {
   Connect2 = AddItem(Connections1, "Connect", [this] { Connect1Click(); });
   Setups1 = AddItem(Connections1, "Define FTP Sites", [this] { Setups1Click(); });
 
-  auto* client = new QWidget(this);
-  client->setMinimumSize(632, 405);
-  layout->addWidget(client, 1);
-
-  Panel1 = new forms::TPanel(client);
-  Panel1->setGeometry(0, 0, 632, 405);
+  // The background panel fills the client area (632 x 405 at the designed size).
+  resize(632, 405 + MainMenu1->sizeHint().height());
+  Panel1 = new forms::TPanel(this);
+  Panel1->setMinimumSize(632, 405);
+  layout->addWidget(Panel1, 1);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel1->setLineWidth(2);
   Panel1->OnMouseMove = [this] { Panel1MouseMove(); };

@@ -4,7 +4,7 @@
 
 #include "platform/forms/form.h"
 
-namespace corvane::testing {
+namespace corvane::test {
 
 ScriptedUser::ScriptedUser() {
   previousUi_ = ui::Install(this);
@@ -62,4 +62,4 @@ void ScriptedUser::LeftOpen(forms::TForm& form) {
   ADD_FAILURE() << "modal form \"" << form.Caption() << "\" was left open by its script";
 }
 
-}  // namespace corvane::testing
+}  // namespace corvane::test

@@ -12,7 +12,7 @@
 #include "platform/core/ui.h"
 #include "platform/forms/application.h"
 
-namespace corvane::testing {
+namespace corvane::test {
 
 struct ShownBox {
   std::string text;
@@ -64,4 +64,4 @@ class ScriptedUser : public ui::UserInterface, public forms::ModalDriver {
   forms::ModalDriver* previousDriver_ = nullptr;
 };
 
-}  // namespace corvane::testing
+}  // namespace corvane::test

@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-namespace corvane::testing {
+namespace corvane::test {
 
 TempDriveC::TempDriveC(bool installFolders) {
   if (const char* prev = std::getenv("CORVANE_DRIVE_C")) {
@@ -75,4 +75,4 @@ bool TempDriveC::Exists(std::string_view winPath) const {
   return fs::exists(Host(winPath), ec);
 }
 
-}  // namespace corvane::testing
+}  // namespace corvane::test

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane::testing {
+namespace corvane::test {
 
 class TempDriveC {
  public:
@@ -32,4 +32,4 @@ class TempDriveC {
   bool hadPrevious_ = false;
 };
 
-}  // namespace corvane::testing
+}  // namespace corvane::test

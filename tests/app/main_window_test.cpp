@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/about_form.h"
+#include "app/main_form.h"
+#include "app/splash_form.h"
+#include "app/win_main.h"
+#include "ftp/ftp_form.h"
+#include "platform/drive/known_paths.h"
+#include "platform/forms/application.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/temp_drive.h"
+
+using namespace corvane;
+using forms::Application;
+
+namespace {
+
+const char kInPlace[] = "System in Place";
+const char kNotInPlace[] = "System Not in Place";
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application.ResetForTests();
+    SplashTicks = 0;
+    CreateAllForms();
+  }
+  void TearDown() override { Application.DestroyForms(); }
+
+  test::TempDriveC c;
+  test::ScriptedUser user;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, GatesFollowK1Dat) {
+  struct Case {
+    const char* name;
+    bool k1Exists;
+  } cases[] = {{"absent", false}, {"present", true}};
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    if (tc.k1Exists) c.Write(paths::kK1Dat, "Jw01\0\0\0\0");
+    if (tc.k1Exists) {
+      user.Ok(kInPlace).Ok(kInPlace).CloseModal();
+    } else {
+      user.CloseModal().CloseModal().Ok(kNotInPlace);
+    }
+    MainPrg->CreateSystem1Click();
+    MainPrg->RestoreSystem1Click();
+    MainPrg->TransferSystem1Click();
+    if (tc.k1Exists) {
+      EXPECT_EQ(user.ModalCaptions().back(), "Copy System");
+    } else {
+      ASSERT_GE(user.ModalCaptions().size(), 2u);
+      EXPECT_EQ(user.ModalCaptions()[0], "Create System");
+      EXPECT_EQ(user.ModalCaptions()[1], "Restore System");
+    }
+  }
+  const auto& boxes = user.Boxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text,
+            "A System is not currently present in your system directory.  You must Create or "
+            "Restore a system before you can Copy  a System.");
+  EXPECT_EQ(boxes[1].text,
+            "A System is currently present in your system directory.  You must first Kill the "
+            "system before you can Create a new one.");
+  EXPECT_EQ(boxes[2].text,
+            "A System is currently present in your system directory.  You must first Kill the "
+            "system before you can Restore another one.");
+  for (const auto& box : boxes) EXPECT_EQ(box.flags, ui::MB_OK);
+}
+
+TEST_F(MainWindow, AnEmptyK1DatIsAPresentSystem) {
+  c.Write(paths::kK1Dat, "");
+  user.Ok(kInPlace).CloseModal();
+  MainPrg->CreateSystem1Click();
+  MainPrg->TransferSystem1Click();
+  EXPECT_EQ(user.ModalCaptions(), (std::vector<std::string>{"Copy System"}));
+}
+
+TEST_F(MainWindow, WindowsWithoutGateOpenWhateverTheSystem) {
+  user.CloseModal().CloseModal().CloseModal();
+  MainPrg->CodeBook1Click();
+  MainPrg->Setups1Click();
+  MainPrg->About1Click();
+  EXPECT_EQ(user.ModalCaptions(),
+            (std::vector<std::string>{"Code Book", "Define FTP Sites", "About Skarvolin FTP"}));
+}
+
+TEST_F(MainWindow, ConnectWarnsWithoutSystemAndShowsOneFtpWindow) {
+  MainPrg->Show();
+  user.Ok("No System Files");
+  MainPrg->Connect1Click();
+  EXPECT_TRUE(FTPCon->isVisible());
+  EXPECT_FALSE(FTPCon->IsModal());
+  EXPECT_EQ(user.Boxes()[0].text,
+            "There are not any System Files currently present in your system.  You will need "
+            "to either Create or Restore your System Files before you transmit or receive "
+            "encrypted data.");
+  c.Write(paths::kK1Dat, "");
+  MainPrg->Connect1Click();  // the same window comes forward, no box this time
+  EXPECT_TRUE(FTPCon->isVisible());
+  EXPECT_EQ(Application.ActiveForm(), FTPCon);
+  EXPECT_EQ(user.Boxes().size(), 1u);
+}
+
+TEST_F(MainWindow, HintsFollowTheMouse) {
+  MainPrg->Show();
+  struct Case {
+    void (TMainPrg::*hover)();
+    const char* text;
+    int left;
+  } cases[] = {
+      {&TMainPrg::SpeedButton1MouseMove, " Connect ", 8},
+      {&TMainPrg::SpeedButton2MouseMove, " Define FTP Sites ", 32},
+      {&TMainPrg::SpeedButton3MouseMove, " Code Book ", 64},
+      {&TMainPrg::SpeedButton4MouseMove, " Create System ", 96},
+      {&TMainPrg::SpeedButton5MouseMove, " Kill System ", 128},
+      {&TMainPrg::SpeedButton6MouseMove, " Restore System ", 160},
+      {&TMainPrg::SpeedButton7MouseMove, " Copy System ", 192},
+  };
+  const int top = MainPrg->Label1->y();
+  for (const auto& tc : cases) {
+    (MainPrg->*tc.hover)();
+    EXPECT_TRUE(MainPrg->Label1->isVisible());
+    EXPECT_EQ(MainPrg->Label1->text().toStdString(), tc.text);
+    EXPECT_EQ(MainPrg->Label1->x(), tc.left);
+    EXPECT_EQ(MainPrg->Label1->y(), top);
+    MainPrg->Panel2MouseMove();  // the gap after the button
+    EXPECT_FALSE(MainPrg->Label1->isVisible());
+  }
+  MainPrg->SpeedButton3MouseMove();
+  MainPrg->Panel1MouseMove();
+  EXPECT_FALSE(MainPrg->Label1->isVisible());
+  EXPECT_EQ(top, 29);
+}
+
+TEST_F(MainWindow, LinksHideTheHintExceptMessenger) {
+  MainPrg->Show();
+  user.Ok("Quorix Messager not Installed")
+      .Ok("Quorix 5.0 not Installed")
+      .Ok("Quorix Email not Installed");
+  MainPrg->SpeedButton1MouseMove();
+  MainPrg->SkarvolinChat1Click();
+  EXPECT_TRUE(MainPrg->Label1->isVisible());
+  MainPrg->Skarvolin331Click();
+  EXPECT_FALSE(MainPrg->Label1->isVisible());
+  MainPrg->SpeedButton1MouseMove();
+  MainPrg->SkarvolinEMail1Click();
+  EXPECT_FALSE(MainPrg->Label1->isVisible());
+  EXPECT_EQ(user.Boxes()[1].text,
+            "Quorix Encryption 5.0 is not installed on your computer.  Please contact Trennic "
+            "for the lastest version of Quorix Encryption and other encryption products.");
+}
+
+TEST_F(MainWindow, LinksStartAProgramPresentAtItsMappedPath) {
+  auto marker = c.Root() / "started.txt";
+  c.Write(paths::kQuorixChatExe,
+          "#!/bin/sh\necho \"$0\" > \"" + marker.string() + ".tmp\"\nmv \"" + marker.string() +
+              ".tmp\" \"" + marker.string() + "\"\n");
+  ::chmod(c.Host(paths::kQuorixChatExe).c_str(), 0700);
+  MainPrg->SkarvolinChat1Click();  // no message box: the program is there
+  // The program runs on its own; wait for what it writes, not for a time.
+  for (int i = 0; i < 1000 && !std::filesystem::exists(marker); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(std::filesystem::exists(marker));
+  EXPECT_EQ(c.ReadText("c:\\started.txt"), c.Host(paths::kQuorixChatExe).string() + "\n");
+}
+
+TEST_F(MainWindow, InstalledSystemWarningOnEveryActivation) {
+  struct Case {
+    std::string firstLine;
+    bool warns;
+  } cases[] = {
+      {"Variriv98", true},
+      {"VARIRIV98", true},
+      {"variriv98\r\nsecond line", true},
+      {"Variriv98 ", false},
+      {"Variriv9", false},
+      {"Variriv98" + std::string(80, 'x'), false},
+      {std::string(90, 'x'), false},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.firstLine);
+    c.Write(paths::kSysnameDat, tc.firstLine);
+    std::size_t before = user.Boxes().size();
+    if (tc.warns) user.Ok("Installed System In Place");
+    MainPrg->FormActivate();
+    EXPECT_EQ(user.Boxes().size(), before + (tc.warns ? 1 : 0));
+  }
+}
+
+TEST_F(MainWindow, WarningReturnsAfterClosingTheCodeBook) {
+  c.Write(paths::kSysnameDat, "VARIRIV98");
+  user.Ok("Installed System In Place");
+  MainPrg->Show();
+  user.CloseModal().Ok("Installed System In Place");
+  MainPrg->CodeBook1Click();
+  EXPECT_EQ(user.Boxes().size(), 2u);
+  EXPECT_EQ(user.Boxes()[1].text,
+            "WARNING: The Installed System Control Files are currently in your computer.  For "
+            "maximum security it is required to create your own System Control Files.  See the "
+            "Help files regarding creating your own files and other security issues.");
+}
+
+TEST_F(MainWindow, ActivationClearsTheHintText) {
+  MainPrg->Show();
+  MainPrg->SpeedButton4MouseMove();
+  MainPrg->FormActivate();
+  EXPECT_TRUE(MainPrg->Label1->text().isEmpty());
+  EXPECT_TRUE(MainPrg->Label1->isVisible());  // visibility unchanged
+}
+
+TEST_F(MainWindow, SplashShowsTheMainWindowOnTheFourthTick) {
+  FTPCover->Show();
+  for (int tick = 1; tick <= 3; ++tick) {
+    FTPCover->Timer1Timer();
+    EXPECT_EQ(SplashTicks, tick);
+    EXPECT_TRUE(FTPCover->isVisible());
+    EXPECT_FALSE(MainPrg->isVisible());
+  }
+  bool shown = false;
+  user.OnModal([&](forms::TForm& form) {
+    shown = true;
+    EXPECT_EQ(&form, MainPrg);
+    EXPECT_FALSE(FTPCover->isVisible());
+    EXPECT_FALSE(FTPCover->Timer1->Enabled());
+    MainPrg->Exit1Click();
+  });
+  FTPCover->Timer1Timer();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(Application.Terminated());
+  EXPECT_FALSE(FTPCover->isVisible());
+  EXPECT_EQ(FTPCover->Label2->text().toStdString(), "Copyright \u00a9 1999-2026 Trennic");
+}
+
+TEST_F(MainWindow, FormsAreCreatedInTheirFixedOrder) {
+  std::vector<std::string> captions;
+  for (auto* form : Application.Forms()) captions.push_back(form->metaObject()->className());
+  EXPECT_EQ(captions, (std::vector<std::string>{
+                          "corvane::TFTPCover", "corvane::TMainPrg", "corvane::TCodeBook",
+                          "corvane::TCreate", "corvane::TResSys", "corvane::TTransSys",
+                          "corvane::TAbout", "corvane::TDefine", "corvane::TFTPCon",
+                          "corvane::TRenm", "corvane::TCrDir", "corvane::TEditFile",
+                          "corvane::TCrypt", "corvane::TRCrDir", "corvane::TStats"}));
+  EXPECT_EQ(Application.MainForm(), FTPCover);
+  EXPECT_EQ(MainPrg->Caption(), "Quorix Encryption FTP v4.0");
+  EXPECT_EQ(MainPrg->File1->title().toStdString(), "&File");
+  EXPECT_EQ(MainPrg->Exit1->text().toStdString(), "E&xit");
+  EXPECT_TRUE(MainPrg->N1->isSeparator());
+}

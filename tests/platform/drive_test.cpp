@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/drive/drive.h"
+#include "platform/drive/file.h"
+#include "platform/drive/known_paths.h"
+#include "tests/support/temp_drive.h"
+
+namespace fs = std::filesystem;
+using namespace corvane;
+
+TEST(Drive, SpellingsOfOneFolderReachTheSameFile) {
+  test::TempDriveC c;
+  c.Write(paths::kK1Dat, "Jw01");
+  for (std::string_view spelling :
+       {"c:\\quorix\\ftp\\system\\k1.dat", "C:\\quorix\\ftp\\SYSTEM\\k1.dat",
+        "C:\\QUORIX\\FTP\\System\\K1.DAT", "c:/quorix/ftp/system/k1.dat",
+        "c:\\quorix\\ftp\\tmp\\..\\system\\k1.dat"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_EQ(drive::HostPath(spelling), c.Root() / "quorix/ftp/system/k1.dat");
+    EXPECT_TRUE(drive::CanOpenForReading(spelling));
+  }
+}
+
+TEST(Drive, NewNamesAreCreatedAsWritten) {
+  test::TempDriveC c;
+  // An existing folder is found whatever the case; what does not exist keeps its spelling.
+  EXPECT_EQ(drive::HostPath("C:\\QUORIX\\FTP\\NewFolder\\Sub\\File.TXT"),
+            c.Root() / "quorix/ftp/NewFolder/Sub/File.TXT");
+  ASSERT_TRUE(drive::WriteWholeFile("c:\\quorix\\ftp\\Hello.Txt", "hi"));
+  EXPECT_TRUE(fs::exists(c.Root() / "quorix/ftp/Hello.Txt"));
+  EXPECT_EQ(drive::HostPath("c:\\quorix\\ftp\\hello.txt"), c.Root() / "quorix/ftp/Hello.Txt");
+}
+
+TEST(Drive, DriveZIsTheHostRootAndUnmappedDrivesOpenNothing) {
+  test::TempDriveC c;
+  EXPECT_EQ(drive::HostPath("Z:\\"), fs::path("/"));
+  EXPECT_EQ(drive::HostPath("z:\\ETC\\hostname"), fs::path("/etc/hostname"));
+  EXPECT_TRUE(drive::HostPath("q:\\anything").empty());
+  EXPECT_FALSE(drive::CanOpenForReading("q:\\anything"));
+  EXPECT_EQ(drive::DiskFree(17), -1);
+}
+
+TEST(Drive, WinPathsInTheFolderListForm) {
+  test::TempDriveC c;
+  EXPECT_EQ(drive::WinPath(c.Root()), "C:\\");
+  EXPECT_EQ(drive::WinPath(c.Root() / "quorix" / "ftp"), "C:\\quorix\\ftp");
+  EXPECT_EQ(drive::WinPath("/"), "Z:\\");
+  EXPECT_EQ(drive::WinPath("/home/me/keys"), "Z:\\home\\me\\keys");
+  EXPECT_EQ(drive::JoinWin("C:\\", "a.txt"), "C:\\a.txt");
+  EXPECT_EQ(drive::JoinWin("Z:\\home", "a.txt"), "Z:\\home\\a.txt");
+}
+
+TEST(Drive, InstallFoldersAreOwnerOnly) {
+  test::TempDriveC c;
+  for (std::string_view folder :
+       {paths::kFtpFolder, paths::kSystemFolder, paths::kTmpFolder, paths::kHelpFolder}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(drive::HostPath(folder).c_str(), &st), 0) << folder;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+  EXPECT_FALSE(c.Exists(paths::kNickFolder));
+}
+
+TEST(Drive, DiskFreeAsksTheDrivesFolderAndCanBeReplaced) {
+  test::TempDriveC c;
+  EXPECT_GT(drive::DiskFree(0), 0);
+  EXPECT_EQ(drive::DiskFree(0), drive::DiskFree(3));
+  drive::SetDiskFreeForTests([](int n) { return n * 1000; });
+  EXPECT_EQ(drive::DiskFree(26), 26000);
+}
+
+TEST(File, NewFilesAreOwnerOnlyAndWholeWritesReplaceAtOnce) {
+  test::TempDriveC c;
+  ASSERT_TRUE(drive::WriteWholeFile(paths::kSysnameDat, "First name"));
+  ASSERT_TRUE(drive::WriteWholeFile(paths::kSysnameDat, "Two"));
+  EXPECT_EQ(c.ReadText(paths::kSysnameDat), "Two");
+  struct stat st {};
+  ASSERT_EQ(::stat(c.Host(paths::kSysnameDat).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  {
+    drive::File f(paths::kLogDat, drive::OpenMode::Update);
+    ASSERT_TRUE(f);
+  }
+  ASSERT_EQ(::stat(c.Host(paths::kLogDat).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // Nothing of the temporary file is left beside the target.
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(c.Host(paths::kSystemFolder))) ++entries;
+  EXPECT_EQ(entries, 2);
+}
+
+TEST(File, WholeWriteIntoAMissingFolderFailsAndLeavesNothing) {
+  test::TempDriveC c;
+  EXPECT_FALSE(drive::WriteWholeFile("c:\\no\\such\\folder\\x.dat", "data"));
+  EXPECT_FALSE(c.Exists("c:\\no"));
+}
+
+TEST(File, AFolderIsNotAFile) {
+  test::TempDriveC c;
+  EXPECT_FALSE(drive::CanOpenForReading(paths::kSystemFolder));
+  EXPECT_FALSE(drive::ReadWholeFile(paths::kSystemFolder).has_value());
+}
+
+TEST(File, FirstLineStopsAtTheLineEndOrTheLimit) {
+  test::TempDriveC c;
+  struct Case {
+    const char* content;
+    std::size_t max;
+    const char* line;
+  } cases[] = {
+      {"Variriv98\r\nsecond", 79, "Variriv98"},
+      {"Variriv98\nsecond", 79, "Variriv98"},
+      {"no line end", 79, "no line end"},
+      {"abcdef", 3, "abc"},
+      {"", 79, ""},
+  };
+  for (const auto& tc : cases) {
+    c.Write(paths::kSysnameDat, tc.content);
+    EXPECT_EQ(drive::ReadFirstLine(paths::kSysnameDat, tc.max), tc.line) << tc.content;
+  }
+  EXPECT_FALSE(drive::ReadFirstLine("c:\\missing.txt", 79).has_value());
+}

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "platform/core/ui.h"
+#include "platform/forms/application.h"
+#include "platform/forms/form.h"
+#include "platform/forms/widgets.h"
+#include "tests/support/scripted_user.h"
+
+using namespace corvane;
+using forms::Application;
+
+namespace {
+
+class CountingForm : public forms::TForm {
+ public:
+  CountingForm() : TForm("Counting") {}
+  void FormActivate() override { ++activations; }
+  int activations = 0;
+};
+
+CountingForm* First = nullptr;
+CountingForm* Second = nullptr;
+CountingForm* Third = nullptr;
+
+class Forms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application.ResetForTests();
+    Application.CreateForm(First);
+    Application.CreateForm(Second);
+    Application.CreateForm(Third);
+  }
+  void TearDown() override { Application.DestroyForms(); }
+};
+
+}  // namespace
+
+TEST_F(Forms, ClosingAModalFormReactivatesTheFormBeneath) {
+  test::ScriptedUser user;
+  First->Show();
+  EXPECT_EQ(First->activations, 1);
+  user.OnModal([](forms::TForm& form) {
+    EXPECT_EQ(&form, Second);
+    EXPECT_EQ(Second->activations, 1);
+    EXPECT_FALSE(First->isEnabled());  // the windows beneath are held off
+    form.Close();
+  });
+  Second->ShowModal();
+  EXPECT_EQ(First->activations, 2);
+  EXPECT_TRUE(First->isEnabled());
+  EXPECT_FALSE(Second->isVisible());
+  EXPECT_EQ(Application.ActiveForm(), First);
+}
+
+TEST_F(Forms, MessageBoxesDoNotCountAsActivation) {
+  test::ScriptedUser user;
+  First->Show();
+  user.Ok("Caption");
+  ui::MessageBox("text", "Caption", ui::MB_OK);
+  Application.Activate(First);  // the form regains focus after the box
+  EXPECT_EQ(First->activations, 1);
+  ASSERT_EQ(user.Boxes().size(), 1u);
+  EXPECT_EQ(user.Boxes()[0].text, "text");
+}
+
+TEST_F(Forms, SwitchingBetweenModelessFormsActivatesEachTime) {
+  First->Show();
+  Second->Show();
+  Application.Activate(First);
+  Application.Activate(First);  // another program and back: no new activation
+  EXPECT_EQ(First->activations, 2);
+  EXPECT_EQ(Second->activations, 1);
+}
+
+TEST_F(Forms, NestedModalFormsUnwindInOrder) {
+  test::ScriptedUser user;
+  First->Show();
+  user.OnModal([&](forms::TForm&) {
+    Third->ShowModal();
+    EXPECT_EQ(Second->activations, 2);  // back from Third
+    Second->Close();
+  });
+  user.CloseModal();
+  Second->ShowModal();
+  EXPECT_EQ(Third->activations, 1);
+  EXPECT_EQ(First->activations, 2);
+  EXPECT_EQ(user.ModalCaptions().size(), 2u);
+}
+
+TEST_F(Forms, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
+  test::ScriptedUser user;
+  Application.SetTitle("Quorix Encryption FTP");
+  user.Ok("Quorix Encryption FTP");
+  QPushButton button;
+  int after = 0;
+  QObject::connect(&button, &QPushButton::clicked, &button, forms::Guard([] {
+                     ui::SetCursor(ui::Cursor::HourGlass);
+                     throw std::runtime_error("530 Login incorrect");
+                   }));
+  button.click();
+  ++after;
+  ASSERT_EQ(user.Boxes().size(), 1u);
+  EXPECT_EQ(user.Boxes()[0].text, "530 Login incorrect.");
+  EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
+  EXPECT_EQ(after, 1);
+}
+
+TEST_F(Forms, TerminateEndsTheModalRunsForReal) {
+  // A real nested loop: no modal driver plays the user; Terminate must end it.
+  First->Show();
+  QTimer::singleShot(0, [] { Application.Terminate(); });
+  Second->ShowModal();
+  EXPECT_TRUE(Application.Terminated());
+  EXPECT_FALSE(Second->isVisible());
+  EXPECT_EQ(First->activations, 1);  // nothing is activated on the way out
+}
+
+TEST_F(Forms, CloseBoxEndsAModalRun) {
+  First->Show();
+  QTimer::singleShot(0, [] { Second->close(); });  // the window manager's close
+  Second->ShowModal();
+  EXPECT_FALSE(Second->isVisible());
+  EXPECT_EQ(First->activations, 2);
+}
+
+TEST(Gauge, RepaintsOnlyWhenTheWholePercentChanges) {
+  forms::TCGauge gauge;
+  for (int done = 0; done <= 7000; ++done) gauge.SetProgress(forms::TCGauge::Percent(done, 7000));
+  EXPECT_EQ(gauge.Progress(), 100);
+  EXPECT_EQ(gauge.RepaintCount(), 100);
+  EXPECT_EQ(forms::TCGauge::Percent(46415, 46416), 99);
+  EXPECT_EQ(forms::TCGauge::Percent(5, 0), 0);
+}
