@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -135,4 +137,43 @@ TEST(Gauge, RepaintsOnlyWhenTheWholePercentChanges) {
   EXPECT_EQ(gauge.RepaintCount(), 100);
   EXPECT_EQ(forms::TCGauge::Percent(46415, 46416), 99);
   EXPECT_EQ(forms::TCGauge::Percent(5, 0), 0);
+}
+
+namespace {
+// Presses a button of the message box on screen once it is up.
+void PressOnBox(QMessageBox::StandardButton which, bool closeInstead = false) {
+  QTimer::singleShot(0, [which, closeInstead] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    if (closeInstead) {
+      box->reject();  // what the close box and Escape do
+    } else {
+      box->button(which)->click();
+    }
+  });
+}
+}  // namespace
+
+TEST(RealMessageBox, ButtonsAndAnswersFollowTheFlags) {
+  // No scripted user: the application object's own boxes are on screen.
+  ASSERT_NE(ui::Installed(), nullptr);
+  struct Case {
+    int flags;
+    QMessageBox::StandardButton press;
+    bool close;
+    int answer;
+  } cases[] = {
+      {ui::MB_OK, QMessageBox::Ok, false, ui::IDOK},
+      {ui::MB_YESNOCANCEL, QMessageBox::Yes, false, ui::IDYES},
+      {ui::MB_YESNOCANCEL, QMessageBox::No, false, ui::IDNO},
+      {ui::MB_YESNOCANCEL, QMessageBox::Cancel, false, ui::IDCANCEL},
+      {ui::MB_YESNOCANCEL, QMessageBox::NoButton, true, ui::IDCANCEL},
+      {ui::MB_YESNO, QMessageBox::Yes, false, ui::IDYES},
+      {ui::MB_YESNO, QMessageBox::No, false, ui::IDNO},
+  };
+  for (const auto& tc : cases) {
+    PressOnBox(tc.press, tc.close);
+    EXPECT_EQ(ui::MessageBox("Delete it?", "Are you Sure?", tc.flags), tc.answer)
+        << "flags " << tc.flags;
+  }
 }
