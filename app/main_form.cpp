@@ -12,6 +12,7 @@
 #include "system/code_book_form.h"
 #include "system/copy_form.h"
 #include "system/create_form.h"
+#include "system/kill_system.h"
 #include "system/open_restore.h"
 #include "system/records/system_present.h"
 #include "ftp/define_form.h"
@@ -184,7 +185,10 @@ void TMainPrg::CreateSystem1Click() {
   Create->ShowModal();
 }
 
-void TMainPrg::KillSystem1Click() { Label1->hide(); }
+void TMainPrg::KillSystem1Click() {
+  Label1->hide();
+  KillSystemFiles(/*appendLogRecord=*/false);
+}
 
 void TMainPrg::RestoreSystem1Click() {
   Label1->hide();

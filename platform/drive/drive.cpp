@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "platform/core/text.h"
 #include "platform/drive/known_paths.h"
 
 namespace fs = std::filesystem;
@@ -19,16 +20,6 @@ std::function<std::int64_t(int)>& DiskFreeOverride() {
   return query;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 // The entry of `folder` whose name matches `name` without regard to case; the exact name
 // wins when it exists, and a name nothing matches is kept as written.
 std::string ResolveComponent(const fs::path& folder, const std::string& name) {
@@ -39,7 +30,7 @@ std::string ResolveComponent(const fs::path& folder, const std::string& name) {
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string entry = it->path().filename().string();
-    if (EqualNoCase(entry, name)) return entry;
+    if (text::EqualNoCase(entry, name)) return entry;
   }
   return name;
 }

@@ -255,3 +255,19 @@ TEST_F(MainWindow, FormsAreCreatedInTheirFixedOrder) {
   EXPECT_EQ(MainPrg->Exit1->text().toStdString(), "E&xit");
   EXPECT_TRUE(MainPrg->N1->isSeparator());
 }
+
+TEST_F(MainWindow, KillSystemFromTheMenuWipesTheKeySet) {
+  c.Write(paths::kK1Dat, std::string("Jw01\0\0\0\0", 8));
+  c.Write("c:\\quorix\\ftp\\system\\Jw01.txt", std::string(1880, 'x'));
+  c.Write("c:\\quorix\\ftp\\system\\Jw01.bin", std::string(5120, 'y'));
+  c.Write(paths::kK2Dat, std::string(104, 'z'));
+  user.Answer(ui::IDNO, "Are you Sure?");
+  MainPrg->KillSystem1Click();
+  EXPECT_TRUE(c.Exists(paths::kK1Dat));  // No changes nothing
+  user.Answer(ui::IDYES).Ok("System Files Killed");
+  MainPrg->KillSystem1Click();
+  EXPECT_FALSE(c.Exists(paths::kK1Dat));
+  EXPECT_FALSE(c.Exists("c:\\quorix\\ftp\\system\\Jw01.bin"));
+  EXPECT_FALSE(c.Exists(paths::kK2Dat));
+  EXPECT_FALSE(c.Exists(paths::kLogDat));  // only the message window's kill logs
+}
