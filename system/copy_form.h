@@ -1,6 +1,15 @@
+// Copy System: backs the installed key set up into a folder the user picks, with the code
+// book when asked.
 #pragma once
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/forms/drive_lists.h"
 #include "platform/forms/form.h"
+#include "platform/forms/widgets.h"
+#include "system/system_copy.h"
 
 namespace corvane {
 
@@ -8,6 +17,27 @@ class TTransSys : public forms::TForm {
   Q_OBJECT
  public:
   TTransSys();
+
+  forms::TDriveComboBox* DriveComboBox1;
+  forms::TDirectoryListBox* DirectoryListBox1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  QLabel* Label1;
+  QLabel* Label2;        // the folder line, during a run the current step
+  QCheckBox* CheckBox1;  // "Include Code Book"
+  QLabel* Label3;
+  forms::TCGauge* CGauge1;
+
+  void FormCreate() override;
+  void FormActivate() override;
+  void DriveComboBox1Change();
+  void DirectoryListBox1Change();
+  void Button1Click();
+  void Button2Click();
+
+ private:
+  // The folder line and the gauge as a copy run drives them.
+  syscopy::RunView View();
 };
 
 extern TTransSys* TransSys;

@@ -1,0 +1,185 @@
+#include "platform/forms/drive_lists.h"
+
+#include <QStyle>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "platform/drive/drive.h"
+#include "platform/forms/application.h"
+
+namespace fs = std::filesystem;
+
+namespace corvane::forms {
+namespace {
+
+char Upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool IsMapped(char letter) {
+  return !drive::DriveRoot(letter).empty();
+}
+
+// A host path without a trailing separator, so that two spellings compare alike.
+fs::path Trimmed(const fs::path& p) {
+  fs::path out = p.lexically_normal();
+  if (out.has_relative_path() && !out.has_filename()) out = out.parent_path();
+  return out;
+}
+
+// The folder list's own form of a folder's Windows path: the drive letter in capitals and
+// every name as it stands on the disk. Nothing when the path names no folder.
+std::optional<std::string> FolderForm(std::string_view winPath) {
+  char letter = 'C';
+  if (winPath.size() >= 2 && winPath[1] == ':') letter = Upper(winPath[0]);
+  if (!IsMapped(letter)) return std::nullopt;
+  fs::path host = drive::HostPath(winPath);
+  std::error_code ec;
+  if (host.empty() || !fs::is_directory(host, ec)) return std::nullopt;
+  std::string out{letter, ':'};
+  for (const auto& part : Trimmed(host).lexically_relative(Trimmed(drive::DriveRoot(letter)))) {
+    std::string name = part.string();
+    if (name.empty() || name == ".") continue;
+    out += '\\';
+    out += name;
+  }
+  if (out.size() == 2) out += '\\';
+  return out;
+}
+
+bool LessNoCase(const std::string& a, const std::string& b) {
+  auto lower = [](unsigned char c) { return std::tolower(c); };
+  return std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [&](unsigned char x, unsigned char y) { return lower(x) < lower(y); });
+}
+
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
+
+}  // namespace
+
+TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
+  for (char letter : drive::Drives()) {
+    char upper = Upper(letter);
+    addItem(Q(std::string{upper, ':'}), QVariant(static_cast<int>(upper)));
+  }
+  drive_ = count() > 0 ? static_cast<char>(itemData(0).toInt()) : 'C';
+  int own = findData(QVariant(static_cast<int>('C')));
+  if (own >= 0) {
+    setCurrentIndex(own);
+    drive_ = 'C';
+  }
+  QObject::connect(this, &QComboBox::currentIndexChanged, this,
+                   [this](int index) { RunGuarded([&] { Shown(index); }); });
+}
+
+bool TDriveComboBox::SetDrive(char letter) {
+  int index = findData(QVariant(static_cast<int>(Upper(letter))));
+  if (index < 0) return false;
+  setCurrentIndex(index);  // reports through Shown when the drive changes
+  return true;
+}
+
+void TDriveComboBox::Shown(int index) {
+  if (index < 0) return;
+  char letter = static_cast<char>(itemData(index).toInt());
+  if (letter == drive_) return;
+  drive_ = letter;
+  if (OnChange) OnChange();
+}
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
+  directory_ = FolderForm("C:\\").value_or("C:\\");
+  Fill();
+  QObject::connect(this, &QListWidget::itemActivated, this,
+                   [this](QListWidgetItem* item) { RunGuarded([&] { OpenEntry(row(item)); }); });
+}
+
+bool TDirectoryListBox::SetDirectory(std::string_view winPath) {
+  return Go(winPath, false);
+}
+
+bool TDirectoryListBox::SetDrive(char letter) {
+  letter = Upper(letter);
+  if (!IsMapped(letter)) return false;
+  auto last = lastOnDrive_.find(letter);
+  if (last != lastOnDrive_.end() && Go(last->second, false)) return true;
+  return Go(std::string{letter, ':', '\\'}, false);
+}
+
+void TDirectoryListBox::OpenEntry(int row) {
+  QListWidgetItem* entry = item(row);
+  if (!entry) return;
+  Go(entry->data(Qt::UserRole).toString().toStdString(), true);
+}
+
+void TDirectoryListBox::Rescan() {
+  Fill();
+}
+
+std::vector<std::string> TDirectoryListBox::Entries() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < count(); ++i)
+    out.push_back(item(i)->data(Qt::UserRole).toString().toStdString());
+  return out;
+}
+
+bool TDirectoryListBox::Go(std::string_view winPath, bool reportAlways) {
+  std::optional<std::string> folder = FolderForm(winPath);
+  if (!folder) return false;
+  bool changed = *folder != directory_;
+  directory_ = *folder;
+  lastOnDrive_[Drive()] = directory_;
+  if (changed) Fill();
+  if ((changed || reportAlways) && OnChange) OnChange();
+  return true;
+}
+
+void TDirectoryListBox::Fill() {
+  clear();
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  auto add = [this](const QIcon& icon, int level, const std::string& name,
+                    const std::string& path) {
+    auto* entry = new QListWidgetItem(icon, QString(level * 2, ' ') + Q(name), this);
+    entry->setData(Qt::UserRole, Q(path));
+  };
+
+  // The ancestors, the root first, down to the current folder.
+  std::string root = directory_.substr(0, 3);
+  add(open, 0, root, root);
+  int level = 0;
+  std::string path = root;
+  for (std::size_t pos = 3; pos < directory_.size();) {
+    std::size_t end = directory_.find('\\', pos);
+    if (end == std::string::npos) end = directory_.size();
+    std::string name = directory_.substr(pos, end - pos);
+    path = drive::JoinWin(path, name);
+    add(open, ++level, name, path);
+    pos = end + 1;
+  }
+  setCurrentRow(count() - 1);
+
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(drive::HostPath(directory_),
+                            fs::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code kindError;
+    if (it->is_directory(kindError)) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    if (LessNoCase(a, b)) return true;
+    if (LessNoCase(b, a)) return false;
+    return a < b;
+  });
+  for (const auto& name : names) add(closed, level + 1, name, drive::JoinWin(directory_, name));
+}
+
+}  // namespace corvane::forms

@@ -1,0 +1,278 @@
+#include "system/system_copy.h"
+
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "platform/core/ui.h"
+#include "platform/drive/drive.h"
+#include "platform/drive/file.h"
+#include "platform/drive/known_paths.h"
+#include "system/code_book.h"
+#include "system/records/key_records.h"
+#include "system/records/system_log.h"
+
+namespace fs = std::filesystem;
+
+namespace corvane::syscopy {
+namespace {
+
+// The file name of a fixed path ("k1.dat" of "c:\quorix\ftp\system\k1.dat").
+std::string_view NameOf(std::string_view winPath) {
+  return winPath.substr(winPath.find_last_of('\\') + 1);
+}
+
+std::string In(std::string_view base, std::string_view name) {
+  std::string path(base);
+  path += name;
+  return path;
+}
+
+// The record files copied in blocks after the wheel sets, each advancing the gauge.
+struct RecordFile {
+  std::string_view systemPath;
+  std::size_t blockSize;
+  std::string_view restoring;
+  std::string_view copying;
+};
+constexpr RecordFile kRecordFiles[] = {
+    {paths::kK2Dat, records::SchemeRecord::kSize, "Restoring Schemes", "Copying Schemes"},
+    {paths::kK3Txt, records::ParameterRecord::kSize, "Restoring Text Parameters",
+     "Copying Text Parameters"},
+    {paths::kK3Bin, records::ParameterRecord::kSize, "Restoring Binary Parameters",
+     "Transferring Binary Parameters"},
+};
+
+// Restore keeps more of the system name than Copy does.
+constexpr std::size_t kRestoredNameChars = 29;
+constexpr std::size_t kCopiedNameChars = 10;
+
+std::int64_t SizeOf(std::string_view winPath) {
+  drive::File file(winPath, drive::OpenMode::Read);
+  std::int64_t size = file ? file.Size() : 0;
+  return size > 0 ? size : 0;
+}
+
+// A wheel-set name becomes part of a path; one holding a separator would reach outside
+// the folder, so its wheel files are not copied (like wheel files that are missing).
+bool IsPlainName(std::string_view name) {
+  return name.find_first_of("\\/") == std::string_view::npos;
+}
+
+bool Ask(std::string_view text) {
+  return ui::MessageBox(text, "Are you Sure?", ui::MB_YESNO) == ui::IDYES;
+}
+
+RunOutcome Failed(const BlockCopy& copy) {
+  return {RunResult::Failed, copy.FailedFile()};
+}
+
+}  // namespace
+
+std::string FolderBase(std::string_view folderLine) {
+  std::string base(folderLine);
+  if (base.empty() || base.back() != '\\') base += '\\';
+  return base;
+}
+
+bool NamesSystemFolder(std::string_view folder) {
+  fs::path chosen = drive::HostPath(folder);
+  fs::path system = drive::HostPath(paths::kSystemFolder);
+  if (chosen.empty() || system.empty()) return false;
+  std::error_code ec;
+  if (fs::equivalent(chosen, system, ec)) return true;
+  std::error_code ec1, ec2;
+  fs::path a = fs::weakly_canonical(chosen, ec1);
+  fs::path b = fs::weakly_canonical(system, ec2);
+  if (ec1 || ec2) return false;
+  auto trimmed = [](fs::path p) {
+    p = p.lexically_normal();
+    if (p.has_relative_path() && !p.has_filename()) p = p.parent_path();
+    return p;
+  };
+  return trimmed(a) == trimmed(b);
+}
+
+bool MayStartRun(std::string_view folderLine) {
+  if (folderLine.empty()) {
+    ui::MessageBox("No folder has been chosen.  Choose a drive and a folder first.",
+                   "No Folder Chosen", ui::MB_OK);
+    return false;
+  }
+  if (NamesSystemFolder(FolderBase(folderLine))) {
+    ui::MessageBox("The chosen folder is the system directory itself.  Choose a different folder.",
+                   "Bad Folder", ui::MB_OK);
+    return false;
+  }
+  return true;
+}
+
+std::int64_t ByteTotal(std::string_view sourceBase) {
+  std::int64_t total = SizeOf(In(sourceBase, NameOf(paths::kK1Dat))) /
+                       static_cast<std::int64_t>(records::WheelSetRecord::kSize) *
+                       static_cast<std::int64_t>(records::kWheelSetBytes);
+  for (const RecordFile& file : kRecordFiles)
+    total += SizeOf(In(sourceBase, NameOf(file.systemPath)));
+  return total;
+}
+
+int DriveNumber(std::string_view folderBase) {
+  if (folderBase.empty() || folderBase.front() < 'A' || folderBase.front() > 'Z') return 0;
+  return folderBase.front() - 'A' + 1;
+}
+
+bool HasRoomFor(std::string_view folderBase, std::int64_t byteTotal) {
+  return drive::DiskFree(DriveNumber(folderBase)) >= byteTotal;
+}
+
+BlockCopy::BlockCopy(std::int64_t byteTotal, std::function<void(int)> showProgress)
+    : total_(byteTotal), showProgress_(std::move(showProgress)) {
+  if (showProgress_) showProgress_(0);
+}
+
+void BlockCopy::Advance(std::size_t bytes) {
+  done_ += static_cast<std::int64_t>(bytes);
+  if (showProgress_) showProgress_(total_ > 0 ? static_cast<int>(done_ * 100 / total_) : 0);
+}
+
+bool BlockCopy::Fail(std::string_view target) {
+  if (failed_.empty()) failed_ = target;
+  return false;
+}
+
+bool BlockCopy::CopyInBlocks(std::string_view source, std::string_view target,
+                             std::size_t blockSize, bool advancesGauge) {
+  drive::File in(source, drive::OpenMode::Read);
+  std::int64_t size = in ? in.Size() : 0;
+  std::size_t blocks = size > 0 ? static_cast<std::size_t>(size) / blockSize : 0;
+  std::vector<std::uint8_t> whole(blocks * blockSize);
+  for (std::size_t i = 0; i < blocks; ++i) {
+    std::span<std::uint8_t> block(whole.data() + i * blockSize, blockSize);
+    // A source that ends early (changed under us, or unreadable) cannot give a whole copy.
+    if (in.ReadAt(static_cast<std::int64_t>(i * blockSize), block) != blockSize)
+      return Fail(target);
+    if (advancesGauge) Advance(blockSize);
+  }
+  in.Close();
+  return drive::WriteWholeFile(target, whole) || Fail(target);
+}
+
+bool BlockCopy::CopyWheelSets(std::string_view sourceBase, std::string_view targetBase) {
+  constexpr std::size_t kRecord = records::WheelSetRecord::kSize;
+  const std::string target = In(targetBase, NameOf(paths::kK1Dat));
+  drive::File in(In(sourceBase, NameOf(paths::kK1Dat)), drive::OpenMode::Read);
+  std::int64_t size = in ? in.Size() : 0;
+  std::size_t count = size > 0 ? static_cast<std::size_t>(size) / kRecord : 0;
+  std::vector<std::uint8_t> whole(count * kRecord);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::span<std::uint8_t> record(whole.data() + i * kRecord, kRecord);
+    if (in.ReadAt(static_cast<std::int64_t>(i * kRecord), record) != kRecord) return Fail(target);
+    std::string name = records::WheelSetRecord::Decode(record).Name;
+    if (IsPlainName(name)) {
+      const std::string text(NameOf(records::TextWheelFile(name)));
+      const std::string binary(NameOf(records::BinaryWheelFile(name)));
+      if (!CopyInBlocks(In(sourceBase, text), In(targetBase, text), records::kTextAlphabetSize,
+                        true) ||
+          !CopyInBlocks(In(sourceBase, binary), In(targetBase, binary),
+                        records::kBinaryAlphabetSize, true))
+        return false;
+    }
+    Advance(kRecord);
+  }
+  in.Close();
+  return drive::WriteWholeFile(target, whole) || Fail(target);
+}
+
+bool BlockCopy::CopySystemName(std::string_view source, std::string_view target,
+                               std::size_t maxChars) {
+  std::string name = drive::ReadFirstLine(source, maxChars).value_or("");
+  return drive::WriteWholeFile(target, name) || Fail(target);
+}
+
+std::optional<RunOutcome> RunFromFolderLine(std::string_view folderLine, const RunView& view,
+                                            const CopyRun& copy) {
+  if (!MayStartRun(folderLine)) return std::nullopt;
+  const std::string base = FolderBase(folderLine);
+  RunOutcome outcome;
+  {
+    view.showStatus("");
+    ui::HourGlass wait;  // also while a question of the run is open
+    view.showGauge(true);
+    outcome = copy(base, view);
+  }
+  if (outcome.result != RunResult::NoRoom) {
+    view.showStatus(base);
+    view.showGauge(false);
+  }
+  return outcome;
+}
+
+RunOutcome RestoreSystemFiles(std::string_view folderBase, const RunView& view) {
+  const std::string_view P = folderBase;
+  BlockCopy copy(ByteTotal(P), view.showProgress);
+
+  view.showStatus("Restoring WheelSets");
+  if (!copy.CopyWheelSets(P, paths::kSystemFolder)) return Failed(copy);
+  for (const RecordFile& file : kRecordFiles) {
+    view.showStatus(file.restoring);
+    if (!copy.CopyInBlocks(In(P, NameOf(file.systemPath)), file.systemPath, file.blockSize, true))
+      return Failed(copy);
+  }
+  if (!copy.CopySystemName(In(P, NameOf(paths::kSysnameDat)), paths::kSysnameDat,
+                           kRestoredNameChars))
+    return Failed(copy);
+
+  const std::string codeBook = In(P, NameOf(paths::kCodeBookDat));
+  if (drive::CanOpenForReading(codeBook) &&
+      Ask("A Code Book is present in the restore path.  Restoring it will overwrite the Code "
+          "Book if it currently exists.  Do you wish to restore the Code Book?")) {
+    view.showStatus("Restoring Code Book");
+    if (!copy.CopyInBlocks(codeBook, paths::kCodeBookDat, CodeBookRecord::kSize, false))
+      return Failed(copy);
+  }
+
+  const std::string addressBook = In(P, NameOf(paths::kNicksDat));
+  if (drive::CanOpenForReading(addressBook) &&
+      Ask("An Address Book is present in the restore path.  Restoring it will overwrite the "
+          "Address Book if it currently exists.  Do you wish to Restore the Address Book?")) {
+    view.showStatus("Restoring Address Book");
+    // The nick folder belongs to the sister programs: where none is installed there is
+    // nothing to restore into, and it is not made here.
+    if (drive::IsFolder(paths::kNickFolder) &&
+        !copy.CopyInBlocks(addressBook, paths::kNicksDat, kAddressBookRecordSize, false))
+      return Failed(copy);
+  }
+
+  records::AppendLogEntry("System Restored");
+  return {};
+}
+
+RunOutcome CopySystemFiles(std::string_view folderBase, bool includeCodeBook, const RunView& view) {
+  const std::string_view P = folderBase;
+  const std::string_view S = paths::kSystemFolder;
+  BlockCopy copy(ByteTotal(S), view.showProgress);
+  if (!HasRoomFor(P, copy.ByteTotal())) return {RunResult::NoRoom, {}};
+
+  view.showStatus("Copying WheelSets");
+  if (!copy.CopyWheelSets(S, P)) return Failed(copy);
+  for (const RecordFile& file : kRecordFiles) {
+    view.showStatus(file.copying);
+    if (!copy.CopyInBlocks(file.systemPath, In(P, NameOf(file.systemPath)), file.blockSize, true))
+      return Failed(copy);
+  }
+  if (!copy.CopySystemName(paths::kSysnameDat, In(P, NameOf(paths::kSysnameDat)), kCopiedNameChars))
+    return Failed(copy);
+
+  if (includeCodeBook && drive::CanOpenForReading(paths::kCodeBookDat)) {
+    view.showStatus("Copying Code Book");
+    if (!copy.CopyInBlocks(paths::kCodeBookDat, In(P, NameOf(paths::kCodeBookDat)),
+                           CodeBookRecord::kSize, false))
+      return Failed(copy);
+  }
+
+  records::AppendLogEntry("System Transferred");
+  return {};
+}
+
+}  // namespace corvane::syscopy
