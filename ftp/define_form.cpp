@@ -1,9 +1,162 @@
 #include "ftp/define_form.h"
 
+#include <QFont>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "ftp/site_setup.h"
+#include "platform/core/ui.h"
+#include "platform/forms/application.h"
+#include "platform/forms/widgets.h"
+
 namespace corvane {
 
 TDefine* Define = nullptr;
 
-TDefine::TDefine() : TForm("Define FTP Sites") {}
+namespace {
+
+std::string Text(const QLineEdit* edit) {
+  return edit->text().toStdString();
+}
+
+}  // namespace
+
+TDefine::TDefine() : TForm("Define FTP Sites") {
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(bold);
+
+  ListBox1 = new forms::TListBox(this);
+  auto* grid = new QGridLayout;
+  auto row = [&](QLabel*& label, const char* caption, QLineEdit*& edit, int r, int width) {
+    label = new QLabel(caption, this);
+    edit = new QLineEdit(this);
+    if (width > 0) edit->setFixedWidth(width);
+    grid->addWidget(label, r, 0);
+    grid->addWidget(edit, r, 1, Qt::AlignLeft);
+    edit->setMinimumWidth(width > 0 ? width : 240);
+  };
+  row(Label6, "Setup Name", Edit6, 0, 0);
+  row(Label1, "Host", Edit1, 1, 0);
+  row(Label2, "User ID", Edit2, 2, 0);
+  row(Label3, "Password", Edit3, 3, 0);
+  row(Label4, "Proxy Server", Edit4, 4, 0);
+  row(Label5, "Proxy Port", Edit5, 5, 64);
+  Edit3->setEchoMode(QLineEdit::Password);
+
+  Button2 = new QPushButton("&Save", this);
+  Button3 = new QPushButton("&Delete", this);
+  Button4 = new QPushButton("&Reset", this);
+  Button1 = new QPushButton("E&xit", this);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {Button2, Button3, Button4, Button1}) buttons->addWidget(b);
+
+  auto* right = new QVBoxLayout;
+  right->addLayout(grid);
+  right->addStretch();
+  right->addLayout(buttons);
+  auto* top = new QHBoxLayout(this);
+  top->addWidget(ListBox1);
+  top->addLayout(right);
+
+  connect(ListBox1, &QListWidget::itemClicked, this,
+          forms::Guard<QListWidgetItem*>([this](QListWidgetItem*) { ListBox1Click(); }));
+  connect(Button2, &QPushButton::clicked, this, forms::Guard([this] { Button2Click(); }));
+  connect(Button3, &QPushButton::clicked, this, forms::Guard([this] { Button3Click(); }));
+  connect(Button4, &QPushButton::clicked, this, forms::Guard([this] { Button4Click(); }));
+  connect(Button1, &QPushButton::clicked, this, forms::Guard([this] { Button1Click(); }));
+}
+
+void TDefine::DefaultBoxes() {
+  for (QLineEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) edit->clear();
+  Edit3->setText("anonymous");
+}
+
+void TDefine::FillNames() {
+  ListBox1->Clear();
+  ListBox1->AddAll(ReadSetupNames());
+}
+
+void TDefine::FormActivate() {
+  DefaultBoxes();
+  FillNames();
+}
+
+void TDefine::ListBox1Click() {
+  auto name = ListBox1->FirstSelected();
+  if (!name) return;
+  auto site = FindSiteSetup(*name);
+  if (!site) return;  // the file changed since the list was filled: nothing to show
+  Edit1->setText(forms::ToQ(site->Host));
+  Edit2->setText(forms::ToQ(site->UserId));
+  Edit3->setText(forms::ToQ(site->Password));
+  Edit4->setText(forms::ToQ(site->ProxyServer));
+  Edit5->setText(forms::ToQ(site->ProxyPort));
+  Edit6->setText(forms::ToQ(*name));
+}
+
+void TDefine::Button2Click() {
+  SiteSetupRecord typed;
+  typed.SetupName = Text(Edit6);
+  typed.Host = Text(Edit1);
+  typed.UserId = Text(Edit2);
+  typed.Password = Text(Edit3);
+  typed.ProxyServer = Text(Edit4);
+  typed.ProxyPort = Text(Edit5);
+  if (auto problem = CheckSiteSetup(typed)) {
+    ui::MessageBox(*problem, "Invalid Setup Data", ui::MB_OK);
+    return;
+  }
+  SiteSave result;
+  {
+    ui::HourGlass hourGlass;
+    result = SaveSiteSetup(typed);
+    if (result == SiteSave::Added) FillNames();
+  }
+  switch (result) {
+    case SiteSave::Added:
+      ui::MessageBox(typed.SetupName + " was Added.", "Setup Altered", ui::MB_OK);
+      break;
+    case SiteSave::Updated:
+      ui::MessageBox(typed.SetupName + " was Updated.", "Setup Altered", ui::MB_OK);
+      break;
+    case SiteSave::Failed:
+      ui::MessageBox(typed.SetupName + " could not be saved.", "Setup Not Saved", ui::MB_OK);
+      break;
+  }
+}
+
+void TDefine::Button3Click() {
+  auto name = ListBox1->FirstSelected();
+  if (!name) return;
+  std::optional<std::size_t> left;
+  {
+    ui::HourGlass hourGlass;
+    left = DeleteSiteSetup(*name);
+    if (left) ListBox1->Clear();
+  }
+  if (!left) {
+    ui::MessageBox(*name + " could not be deleted.", "Setup Not Deleted", ui::MB_OK);
+    return;
+  }
+  if (*left == 0) {
+    ui::MessageBox(
+        "All Setups have been Deleted.  You must define a FTP Setup before you can connect and "
+        "transfer files.",
+        "No Users Defined", ui::MB_OK);
+    return;
+  }
+  FillNames();
+  DefaultBoxes();
+}
+
+void TDefine::Button4Click() {
+  DefaultBoxes();
+}
+
+void TDefine::Button1Click() {
+  Close();
+}
 
 }  // namespace corvane

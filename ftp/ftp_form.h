@@ -1,13 +1,129 @@
 #pragma once
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ftp/listing.h"
+#include "ftp/status_blink.h"
+#include "platform/forms/drive_lists.h"
+#include "platform/forms/file_list.h"
 #include "platform/forms/form.h"
+#include "platform/forms/widgets.h"
+#include "platform/ftp/nmftp.h"
 
 namespace corvane {
 
+// The FTP window: one site at a time, the local disk and the remote folder side by side, the
+// key components for encrypted transfers, transfers and file management.
 class TFTPCon : public forms::TForm {
   Q_OBJECT
  public:
   TFTPCon();
+
+  // Connection and listings.
+  void FormActivate() override;
+  void ListBox3Click();  // connect through a site
+  void NMFTP1ListItem(const std::string& line);
+  void Button5Click();  // Reload
+  void Button1Click();  // Disconnect
+  void Button2Click();  // Exit
+  void ListBox1DblClick();
+  void ListBox4Click();  // code-book pick
+  void Timer1Timer();
+  void NMFTP1PacketSent();
+  void NMFTP1PacketRecvd();
+  void DriveComboBox1Change();
+  void DirectoryListBox1Change();
+
+  // Steps the transfers and the file management share.
+  // Rebuilds the remote lists from Memo1; callers clear ListBox1, add "..", clear ListBox2.
+  void ParseListingLines();
+  void SkipEmptyFileNames();
+  // The connected gate: true when connected, else tells the user and gives false.
+  bool CheckConnected();
+  // The remote lists afresh from the current remote folder.
+  void ResetRemoteLists();
+
+  // Local panel.
+  QLabel* Label14;  // local address
+  QLabel* Label2;
+  forms::TDriveComboBox* DriveComboBox1;
+  forms::TDirectoryListBox* DirectoryListBox1;
+  forms::TFileListBox* FileListBox1;
+  forms::TPanel* Panel2;
+  QLabel* Label4;         // local status line
+  QPushButton* Button13;  // Delete Files
+  QPushButton* Button14;  // Rename Files
+  QPushButton* Button15;  // Make Dir
+  QPushButton* Button16;  // Edit File
+  QPushButton* Button11;  // Reset
+  // Transfer strip.
+  forms::TPanel* Panel3;
+  forms::TSpeedButton* SpeedButton1;  // plain upload
+  forms::TSpeedButton* SpeedButton2;  // encrypted upload
+  forms::TSpeedButton* SpeedButton3;  // plain download
+  forms::TSpeedButton* SpeedButton4;  // decrypting download
+  // Remote panel.
+  forms::TPanel* Panel4;
+  QLabel* Label15;  // remote address
+  QLabel* Label1;
+  forms::TListBox* ListBox1;  // remote folders, ".." first
+  forms::TListBox* ListBox2;  // remote files, sorted, several selectable
+  forms::TPanel* Panel7;
+  QLabel* Label5;         // remote status line
+  QPushButton* Button7;   // Delete
+  QPushButton* Button8;   // Rename
+  QPushButton* Button6;   // Edit File
+  QPushButton* Button9;   // Make Dir
+  QPushButton* Button10;  // Delete Dir
+  QPushButton* Button17;  // Dir Stats
+  QPushButton* Button12;  // Reset
+  // Sites.
+  forms::TPanel* Panel5;
+  forms::TListBox* ListBox3;  // site setup names
+  QLabel* Label3;             // connection status line
+  // Settings panel.
+  forms::TPanel* Panel6;
+  QLabel* Label6;
+  forms::TListBox* ListBox4;  // code names
+  QLabel* Label7;
+  QComboBox* ComboBox1;  // wheel-set name
+  QLabel* Label8;
+  QComboBox* ComboBox2;  // scheme number
+  QLabel* Label9;
+  QComboBox* ComboBox3;  // text parameter number
+  QLabel* Label10;
+  QComboBox* ComboBox4;  // binary parameter number
+  QLabel* Label11;
+  QComboBox* ComboBox5;  // shift ratio
+  QLabel* Label13;
+  QComboBox* ComboBox6;  // encryption mode
+  QCheckBox* CheckBox1;  // use expansion
+  QLabel* Label12;
+  QPushButton* Button3;  // Kill System
+  QPushButton* Button4;  // Restore System
+  forms::TPanel* Panel8;
+  QPushButton* Button5;  // Reload
+  QPushButton* Button1;  // Disconnect
+  QPushButton* Button2;  // Exit
+  forms::TCGauge* CGauge1;
+  forms::TTimer* Timer1;
+
+  // The raw lines of the current remote listing (a hidden store, not shown).
+  ListingMemo Memo1;
+  ftp::TNMFTP NMFTP1;
+
+  // Module state shared by the window's handlers.
+  int IsConnected = 0;
+  StatusBlinkState StatusBlink;
+
+ private:
+  // Fills the site list, and with sites defined the key-component boxes and code names;
+  // false (after telling the user) when no site is defined.
+  bool LoadSitesAndKeys(bool withShiftAndMode);
+  void SetRemoteModifyButtons(bool enabled);
 };
 
 extern TFTPCon* FTPCon;

@@ -30,6 +30,8 @@ inline constexpr std::string_view kCodeBookTmp = "c:\\quorix\\ftp\\system\\codeb
 inline constexpr std::string_view kSetupDat = "c:\\quorix\\ftp\\system\\setup.dat";
 inline constexpr std::string_view kSetupTmp = "c:\\quorix\\ftp\\system\\setup.tmp";
 inline constexpr std::string_view kSetupCur = "c:\\quorix\\ftp\\system\\setup.cur";
+// This installation's random key that protects the site passwords of setup.dat.
+inline constexpr std::string_view kSiteKey = "c:\\quorix\\ftp\\system\\site.key";
 inline constexpr std::string_view kLogDat = "c:\\quorix\\ftp\\system\\log.dat";
 
 // Address book (written by Restore System only).

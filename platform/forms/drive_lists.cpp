@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/core/text.h"
 #include "platform/drive/drive.h"
 #include "platform/forms/application.h"
 
@@ -49,13 +50,6 @@ std::optional<std::string> FolderForm(std::string_view winPath) {
   }
   if (out.size() == 2) out += '\\';
   return out;
-}
-
-bool LessNoCase(const std::string& a, const std::string& b) {
-  auto lower = [](unsigned char c) { return std::tolower(c); };
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(),
-      [&](unsigned char x, unsigned char y) { return lower(x) < lower(y); });
 }
 
 QString Q(const std::string& s) {
@@ -174,11 +168,8 @@ void TDirectoryListBox::Fill() {
     std::error_code kindError;
     if (it->is_directory(kindError)) names.push_back(it->path().filename().string());
   }
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    if (LessNoCase(a, b)) return true;
-    if (LessNoCase(b, a)) return false;
-    return a < b;
-  });
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return text::LessNoCase(a, b); });
   for (const auto& name : names) add(closed, level + 1, name, drive::JoinWin(directory_, name));
 }
 

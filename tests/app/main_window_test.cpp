@@ -95,7 +95,7 @@ TEST_F(MainWindow, WindowsWithoutGateOpenWhateverTheSystem) {
 
 TEST_F(MainWindow, ConnectWarnsWithoutSystemAndShowsOneFtpWindow) {
   MainPrg->Show();
-  user.Ok("No System Files");
+  user.Ok("No System Files").Ok("No Setups Defined");
   MainPrg->Connect1Click();
   EXPECT_TRUE(FTPCon->isVisible());
   EXPECT_FALSE(FTPCon->IsModal());
@@ -104,10 +104,10 @@ TEST_F(MainWindow, ConnectWarnsWithoutSystemAndShowsOneFtpWindow) {
             "to either Create or Restore your System Files before you transmit or receive "
             "encrypted data.");
   c.Write(paths::kK1Dat, "");
-  MainPrg->Connect1Click();  // the same window comes forward, no box this time
+  MainPrg->Connect1Click();  // the same window comes forward: no box, no new activation
   EXPECT_TRUE(FTPCon->isVisible());
   EXPECT_EQ(Application.ActiveForm(), FTPCon);
-  EXPECT_EQ(user.Boxes().size(), 1u);
+  EXPECT_EQ(user.Boxes().size(), 2u);
 }
 
 TEST_F(MainWindow, HintsFollowTheMouse) {

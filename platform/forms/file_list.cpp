@@ -1,0 +1,136 @@
+#include "platform/forms/file_list.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/core/text.h"
+#include "platform/drive/drive.h"
+
+namespace fs = std::filesystem;
+
+namespace corvane::forms {
+
+namespace {
+QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
+}  // namespace
+
+TListBox::TListBox(QWidget* parent, bool multiSelect, bool sorted)
+    : QListWidget(parent), sorted_(sorted) {
+  setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection
+                               : QAbstractItemView::SingleSelection);
+  // Every entry is one line: the view need not measure each one (lists of many thousands).
+  setUniformItemSizes(true);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+}
+
+void TListBox::Clear() {
+  clear();
+  topIndex_ = 0;
+}
+
+void TListBox::Add(std::string_view text) {
+  int row = count();
+  if (sorted_) {
+    int lo = 0, hi = count();
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      if (text::LessNoCase(text, Text(mid))) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    row = lo;
+  }
+  insertItem(row, Q(text));
+}
+
+void TListBox::AddAll(std::vector<std::string> texts) {
+  if (sorted_) {
+    std::vector<std::string> all = Texts();
+    all.insert(all.end(), std::make_move_iterator(texts.begin()),
+               std::make_move_iterator(texts.end()));
+    std::stable_sort(all.begin(), all.end(),
+                     [](const std::string& a, const std::string& b) { return text::LessNoCase(a, b); });
+    texts = std::move(all);
+    clear();
+  }
+  QStringList items;
+  items.reserve(static_cast<int>(texts.size()));
+  for (const auto& t : texts) items.push_back(Q(t));
+  addItems(items);
+}
+
+std::string TListBox::Text(int row) const {
+  const QListWidgetItem* it = item(row);
+  return it ? it->text().toStdString() : std::string();
+}
+
+std::vector<std::string> TListBox::Texts() const {
+  std::vector<std::string> out;
+  out.reserve(count());
+  for (int i = 0; i < count(); ++i) out.push_back(Text(i));
+  return out;
+}
+
+std::vector<std::string> TListBox::SelectedTexts() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < count(); ++i) {
+    if (item(i)->isSelected()) out.push_back(Text(i));
+  }
+  return out;
+}
+
+std::optional<std::string> TListBox::FirstSelected() const {
+  for (int i = 0; i < count(); ++i) {
+    if (item(i)->isSelected()) return Text(i);
+  }
+  return std::nullopt;
+}
+
+int TListBox::TopIndex() const {
+  if (isVisible()) {
+    QModelIndex top = indexAt(QPoint(1, 1));
+    if (top.isValid()) return top.row();
+  }
+  return topIndex_;
+}
+
+void TListBox::SetTopIndex(int row) {
+  if (row < 0 || row >= count()) return;
+  topIndex_ = row;
+  scrollToItem(item(row), QAbstractItemView::PositionAtTop);
+}
+
+TFileListBox::TFileListBox(QWidget* parent) : TListBox(parent, true, true) {}
+
+void TFileListBox::SetDirectory(std::string_view winPath) {
+  directory_ = std::string(winPath);
+  Update();
+}
+
+void TFileListBox::Update() {
+  Clear();
+  if (directory_.empty()) return;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(drive::HostPath(directory_), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    // Hidden files (a leading dot) are not offered, as the folder views of the desktop do.
+    if (name.empty() || name.front() == '.') continue;
+    std::error_code kind;
+    if (it->is_regular_file(kind)) names.push_back(std::move(name));
+  }
+  AddAll(std::move(names));
+}
+
+std::string TFileListBox::FilePath(std::string_view name) const {
+  return drive::JoinWin(directory_, name);
+}
+
+}  // namespace corvane::forms
