@@ -1,0 +1,156 @@
+// The wheel engine run over a whole stream of symbols.
+//
+// The wheels' rotations do not depend on the data: after t symbol steps from counters 0,
+// wheel k has moved floor(t / P_k) times, where P_0 = 1 and P_{k+1} = P_k * max(Trigger_k, 1).
+// So the rotation of every wheel at each step of a block is known before the block is
+// enciphered, and the block can be pushed through one wheel after the other (with SIMD table
+// lookups where the CPU has them). The results are those of the symbol operations, step for
+// step, and the engine is left as they would leave it.
+//
+// Symbols are handled as codes: the alphabet's symbols are their positions 0 to Size - 1, the
+// other byte values follow in ascending order, so a code is always one byte.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "cipher/wheel_engine.h"
+
+namespace corvane::cipher {
+
+enum class Kernel {
+  Portable,  // plain C++, any x86-64
+  Avx512,    // AVX-512 with byte permutes (VBMI)
+};
+
+bool KernelAvailable(Kernel kernel);
+// The kernel the file routines use: the fastest available, unless one was forced.
+Kernel ChosenKernel();
+// Forces a kernel (tests, benchmarks); nothing restores the automatic choice. A kernel that
+// the CPU lacks is never chosen.
+void ForceKernel(std::optional<Kernel> kernel);
+
+// The SIMD kernels. Up to StreamCipher::kBlock symbols at consecutive steps go through every
+// wheel, 64 at a time; wheel k's rotation offset at the i-th of them is
+// bases[k] + patterns[k][i] (modulo the wheel size).
+namespace simd {
+struct Block {
+  std::uint8_t* codes;
+  int count;
+  const std::uint8_t* const* patterns;
+  const std::uint8_t* bases;
+  const std::uint8_t* tables;  // 256 bytes per wheel: the wheel, or its positions
+  int wheelCount;              // wheels looked up one by one
+  int passes;
+  // The wheels after them, still for the whole block, as one map of the 256 codes (applied
+  // after the wheels when encrypting, before them when decrypting); null when none.
+  const std::uint8_t* composite;
+};
+void EncryptBinary(const Block& block);
+void DecryptBinary(const Block& block);
+void EncryptText(const Block& block);
+void DecryptText(const Block& block);
+}  // namespace simd
+
+class StreamCipher {
+ public:
+  static constexpr int kBlock = 256;  // symbol steps whose rotations are laid out at once
+
+  // Takes the engine as a run starts: wheels, rotation offsets, Shift, counts, triggers and
+  // directions; its counters must be 0. `decrypt` says which way the run goes.
+  StreamCipher(const WheelEngine& engine, bool decrypt, Kernel kernel);
+
+  std::uint8_t CodeOf(std::uint8_t byte) const { return codeOf_[byte]; }
+  std::uint8_t ByteOf(std::uint8_t code) const { return byteOf_[code]; }
+  int Size() const { return size_; }
+
+  // Enciphers or deciphers codes in place, one symbol step each.
+  void Encrypt(std::uint8_t* codes, std::size_t count);
+  void Decrypt(std::uint8_t* codes, std::size_t count);
+  // One symbol step on one code.
+  std::uint8_t EncryptOne(std::uint8_t code);
+  std::uint8_t DecryptOne(std::uint8_t code);
+  // Encryption with fillers: chain i is codes[i] followed by lengths[i] - 1 fillers, each
+  // the encryption of the symbol before it. Writes the sum of the lengths (at most kWindow)
+  // codes to `out` in stream order. Chains are independent of one another, so several are
+  // enciphered side by side.
+  static constexpr std::size_t kWindow = 4096;
+  void EncryptChains(const std::uint8_t* codes, const std::uint32_t* lengths, std::size_t count,
+                     std::size_t totalSteps, std::uint8_t* out);
+  // Symbol steps without a symbol (skipped fillers).
+  void Skip(std::uint64_t steps);
+
+  std::uint64_t Steps() const { return blockStart_ + pos_; }
+  // Leaves the engine's rotation offsets and counters as the symbol operations would.
+  void Finish(WheelEngine& engine);
+
+ private:
+  void AdvanceOdometer(std::uint64_t steps);  // moves blockStart_ and the per-wheel state
+  void LayOutBlock();                         // finds each wheel's place in its pattern
+  // Rotation offsets of wheel k for `take` steps from the current one.
+  void LayOffsets(int k, int take, std::uint8_t* out) const;
+  // Rotation offset of wheel k at step blockStart_ + j.
+  std::uint32_t Offset(int k, int j) const {
+    std::uint32_t v = offset_[k] + pattern_[k][start_[k] + j];
+    return v >= static_cast<std::uint32_t>(size_) ? v - size_ : v;
+  }
+  void Step();  // after one symbol step
+  void BuildDecryptMaps();
+  // Whether the slow wheels stay still through the current block; if so, composite_ is made
+  // to hold them.
+  bool CompositeForBlock();
+  // Runs `work(codes, take)` on the stretches of codes that lie in one block each.
+  template <typename Work>
+  void InBlocks(std::uint8_t* codes, std::size_t count, const Work& work);
+  template <bool kText>
+  void PortableEncrypt(std::uint8_t* codes, int take, bool composite);
+  template <bool kText>
+  void PortableDecrypt(std::uint8_t* codes, int take, bool composite);
+  simd::Block SimdBlock(std::uint8_t* codes, int count, const std::uint8_t* tables, bool composite);
+
+  int size_ = 0;
+  int wheels_ = 0;
+  int passes_ = 0;
+  bool decrypt_ = false;
+  Kernel kernel_ = Kernel::Portable;
+  // Every wheel in use holds no code twice, so a code's one position in it decrypts it.
+  bool oneToOne_ = false;
+
+  std::array<std::uint8_t, 256> codeOf_{};
+  std::array<std::uint8_t, 256> byteOf_{};
+  // Wheels in codes; and where each code first stands in a wheel (0xFF: nowhere, text only).
+  alignas(64) std::array<std::array<std::uint8_t, 256>, kMaxWheels> wheelCodes_{};
+  alignas(64) std::array<std::array<std::uint8_t, 256>, kMaxWheels> wheelPositions_{};
+  // Decryption through damaged wheels: per wheel and rotation offset, the map of the 256 codes.
+  std::vector<std::uint8_t> maps_;
+
+  // Odometer: per wheel the step period of its moves, the offset change per move, the
+  // offset at blockStart_ and blockStart_ modulo the period.
+  std::array<std::uint64_t, kMaxWheels> period_{};
+  std::array<std::uint32_t, kMaxWheels> delta_{};
+  std::array<std::uint32_t, kMaxWheels> offset_{};
+  std::array<std::uint64_t, kMaxWheels> phase_{};
+  // Offset changes over 2 * kBlock steps from a move boundary, per wheel.
+  std::array<std::array<std::uint8_t, 2 * kBlock>, kMaxWheels> pattern_{};
+  std::uint64_t blockStart_ = 0;
+  int pos_ = 0;  // current step within the block
+  // Wheels from slowStart_ on move at most once in kComposeAfter steps; while they stand
+  // still they act as one map, composite_, made for the offsets in compositeOffsets_.
+  static constexpr std::uint64_t kComposeAfter = 2048;
+  int slowStart_ = 0;
+  bool compositeMade_ = false;
+  alignas(64) std::array<std::uint8_t, 256> composite_{};
+  std::array<std::uint32_t, kMaxWheels> compositeOffsets_{};
+  // Rotation offsets of every step of a chain window, kWindow + 1 per wheel.
+  std::vector<std::uint8_t> window_;
+  // Where the block at blockStart_ begins in each wheel's pattern.
+  std::array<std::uint32_t, kMaxWheels> start_{};
+  // For the SIMD kernels: each wheel's pattern from the current step, and its offset.
+  std::array<const std::uint8_t*, kMaxWheels> patternAt_{};
+  alignas(64) std::array<std::uint8_t, kMaxWheels> base_{};
+};
+
+}  // namespace corvane::cipher

@@ -1,0 +1,295 @@
+// Whole files through the encrypted transfer file and back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cipher/cipher_setup.h"
+#include "cipher/expansion.h"
+#include "cipher/file_crypt.h"
+#include "cipher/wheel_engine.h"
+#include "platform/drive/drive.h"
+#include "platform/drive/file.h"
+#include "platform/drive/known_paths.h"
+#include "system/records/text_alphabet.h"
+#include "tests/cipher/key_fixture.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/temp_drive.h"
+
+namespace corvane::cipher_test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::string_view kPlain = "c:\\quorix\\ftp\\letter.txt";
+constexpr std::string_view kDownload = "c:\\quorix\\ftp\\download.txt";
+
+Bytes B(std::string_view s) {
+  return Bytes(s.begin(), s.end());
+}
+
+Bytes Read(std::string_view path) {
+  return drive::ReadWholeFile(path).value_or(Bytes{});
+}
+
+// Encrypts `plain` as the FTP window does (setup, then the routine) and returns crypt.dat.
+Bytes Encrypt(bool text, const Bytes& plain) {
+  WriteOrThrow(kPlain, plain);
+  EXPECT_TRUE(LoadSetupOf(text));
+  EXPECT_TRUE(text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain));
+  return Read(paths::kCryptDat);
+}
+
+// Decrypts an encrypted transfer file downloaded as kDownload and returns what replaced it.
+Bytes Decrypt(bool text, const Bytes& encrypted) {
+  WriteOrThrow(kDownload, encrypted);
+  EXPECT_TRUE(LoadSetupOf(text));
+  EXPECT_TRUE(text ? cipher::DecryptTextFile(kDownload) : cipher::DecryptBinaryFile(kDownload));
+  EXPECT_FALSE(drive::FileExists(paths::kCryptDat)) << "crypt.dat became the downloaded file";
+  return Read(kDownload);
+}
+
+// Stream length for `symbols` plain symbols under the current table.
+std::size_t StreamBytes(std::size_t symbols) {
+  std::size_t n = 10;
+  for (std::size_t p = 0; p < symbols; ++p) n += 1 + cipher::ExpansionTable[p % 20000];
+  return n;
+}
+
+Bytes TextPlain(std::size_t bytes, std::uint64_t seed) {
+  Generator g(seed);
+  Bytes out;
+  while (out.size() < bytes) {
+    if (g.Uniform(0, 30) == 0) {
+      out.push_back('\r');
+      out.push_back('\n');
+    } else {
+      std::uint8_t c = records::kTextAlphabet[g.Uniform(0, 92)];  // not the carriage return
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+class CipherFileTest : public ::testing::Test {
+ protected:
+  void Use(bool expansion, const std::string& shift = "7", std::uint64_t seed = 11) {
+    set_ = MakeKeySet(seed, 2, 2);
+    set_.Write();
+    ChooseFirstRecords(set_, shift, expansion);
+  }
+  test::TempDriveC drive_;
+  test::ScriptedUser user_;
+  KeySet set_;
+};
+
+TEST_F(CipherFileTest, RoundTripsInEveryModeWithAndWithoutExpansion) {
+  for (bool expansion : {false, true}) {
+    Use(expansion);
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{63}, std::size_t{64},
+                             std::size_t{65}, std::size_t{20001}, std::size_t{45000}}) {
+      const std::string what = std::to_string(size) + (expansion ? " expansion" : "");
+      // Binary: every byte value.
+      Generator g(size);
+      const Bytes binary = g.Bytes(size);
+      const Bytes encrypted = Encrypt(false, binary);
+      ASSERT_EQ(encrypted.size(), StreamBytes(size)) << what;
+      ASSERT_TRUE(std::equal(cipher::kCryptSignature.begin(), cipher::kCryptSignature.end(),
+                             encrypted.begin()))
+          << what;
+      if (size > 100 && !expansion) {
+        EXPECT_NE(Bytes(encrypted.begin() + 10, encrypted.end()), binary) << what;
+      }
+      ASSERT_EQ(Decrypt(false, encrypted), binary) << what;
+      // Text: the alphabet with carriage return and line feed line ends.
+      const Bytes text = TextPlain(size, size + 1);
+      const Bytes textEncrypted = Encrypt(true, text);
+      for (std::size_t i = 10; i < textEncrypted.size(); ++i)
+        ASSERT_TRUE(records::InTextAlphabet(textEncrypted[i])) << what << " byte " << i;
+      ASSERT_EQ(Decrypt(true, textEncrypted), text) << what;
+    }
+  }
+}
+
+TEST_F(CipherFileTest, PlainSymbol20001TakesTheFillersOfSymbol1) {
+  Use(true);
+  ASSERT_TRUE(LoadSetupOf(false));
+  const std::int32_t first = cipher::ExpansionTable[0];
+  ASSERT_NE(first, cipher::ExpansionTable[19999]);
+  const Bytes plain(20001, 0x41);
+  const std::size_t before = StreamBytes(20000);
+  const Bytes encrypted = Encrypt(false, plain);
+  ASSERT_EQ(encrypted.size(), before + 1 + static_cast<std::size_t>(first));
+  EXPECT_EQ(cipher::ExpansionIndex, 1);
+  // Decryption ends exactly at the file's end, also when it ends inside the fillers.
+  EXPECT_EQ(Decrypt(false, encrypted), plain);
+  Bytes cut(encrypted.begin(), encrypted.end() - 1);
+  EXPECT_EQ(Decrypt(false, cut), plain);
+}
+
+TEST_F(CipherFileTest, TextLineEnds) {
+  Use(false);
+  struct Case {
+    std::string plain;
+    std::size_t symbols;
+    std::string decrypted;
+  };
+  const std::vector<Case> cases{
+      {"AB\r\nC\r\n", 5, "AB\r\nC\r\n"},
+      {"AB\r\nC", 4, "AB\r\nC"},
+      {"one\ntwo\rthree\r\r\n", 15, "one\r\ntwo\r\nthree\r\n\r\n"},
+      {std::string(3000, 'x') + "\r\n" + std::string(5000, 'y'), 8001,
+       std::string(3000, 'x') + "\r\n" + std::string(5000, 'y')},
+  };
+  for (const auto& c : cases) {
+    const Bytes encrypted = Encrypt(true, B(c.plain));
+    EXPECT_EQ(encrypted.size(), 10 + c.symbols) << c.plain.substr(0, 20);
+    EXPECT_EQ(Decrypt(true, encrypted), B(c.decrypted)) << c.plain.substr(0, 20);
+  }
+}
+
+TEST_F(CipherFileTest, DroppedCharactersAreReportedAfterTheFileIsWritten) {
+  Use(false);
+  std::string plain = "a\tb";
+  plain += static_cast<char>(188);
+  plain += "_c\t_";
+  plain += std::string{'\0', '\x1a', static_cast<char>(255), '`', '\x7f', '\x01', '_', 'd'};
+  user_.Ok("Errors Detected");
+  const Bytes encrypted = Encrypt(true, B(plain));
+  ASSERT_EQ(user_.Boxes().size(), 1u);
+  const auto& box = user_.Boxes()[0];
+  EXPECT_EQ(box.flags, 0);
+  EXPECT_EQ(box.text,
+            "Errors were detected.  Be sure to check the file for characters not supported in "
+            "Text mode.  Those characters in error will not be decrypted and will be missing from "
+            "the decrypted file. The Errors found were:\n"
+            ". # errors 2 / Tab Key Invalid     \n"
+            ". # errors 1 / Invalid Character   \n"
+            "_ # errors 3 / Not in Character Set\n"
+            "` # errors 1 / Not in Character Set\n"
+            "\x7f # errors 1 / Not in Character Set\n"
+            ". # errors 1 / Invalid Character   \n");
+  // The stream carries a, b, c, d only, as the file without the dropped bytes would.
+  EXPECT_EQ(encrypted, Encrypt(true, B("abcd")));
+  EXPECT_EQ(Decrypt(true, encrypted), B("abcd"));
+}
+
+TEST_F(CipherFileTest, ShiftsThatLeaveTheWheelsInPlace) {
+  const Bytes text =
+      B("AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\r\nthe same line\r\nthe same line\r\n");
+  Use(false, "0");
+  const Bytes still = Encrypt(true, text);
+  // Shift 0: no wheel ever moves, so equal plain symbols give equal cipher symbols.
+  for (std::size_t i = 11; i < 50; ++i) EXPECT_EQ(still[i], still[10]) << i;
+  for (const std::string shift : {"94", "188", "-3"}) {
+    ChooseFirstRecords(set_, shift, false);
+    EXPECT_EQ(Encrypt(true, text), still) << "Shift " << shift;
+  }
+  ChooseFirstRecords(set_, "1", false);
+  const Bytes moving = Encrypt(true, text);
+  EXPECT_NE(moving, still);
+  // Binary: no Shift from 1 to 254 brings a wheel back.
+  Generator g(3);
+  const Bytes binary(300, 0x55);
+  ChooseFirstRecords(set_, "0", false);
+  const Bytes binaryStill = Encrypt(false, binary);
+  for (int shift : {1, 2, 128, 254}) {
+    ChooseFirstRecords(set_, std::to_string(shift), false);
+    EXPECT_NE(Encrypt(false, binary), binaryStill) << shift;
+  }
+}
+
+TEST_F(CipherFileTest, WheelCount25ActsAs20) {
+  Use(true);
+  const Bytes text = TextPlain(2000, 5);
+  Generator g(8);
+  const Bytes binary = g.Bytes(2000);
+  const Bytes text20 = Encrypt(true, text);
+  const Bytes binary20 = Encrypt(false, binary);
+  set_.schemes[0].WheelCount = 25;
+  set_.Write();
+  EXPECT_EQ(Encrypt(true, text), text20);
+  EXPECT_EQ(Encrypt(false, binary), binary20);
+  EXPECT_EQ(Decrypt(false, binary20), binary);
+}
+
+TEST_F(CipherFileTest, OtherKeyComponentsGiveWrongContentWithoutAnError) {
+  Use(false);
+  Generator g(9);
+  const Bytes binary = g.Bytes(5000);
+  const Bytes encrypted = Encrypt(false, binary);
+  cipher::CipherSettings.SchemeNumber = "2";
+  const Bytes wrong = Decrypt(false, encrypted);
+  EXPECT_EQ(wrong.size(), binary.size());
+  EXPECT_NE(wrong, binary);
+}
+
+TEST_F(CipherFileTest, UnreadablePlainFileEndsWithAMessage) {
+  Use(false);
+  WriteOrThrow(paths::kCryptDat, B("stale"));
+  for (bool text : {true, false}) {
+    user_.Ok("File Error");
+    ASSERT_TRUE(LoadSetupOf(text));
+    EXPECT_FALSE(text ? cipher::EncryptTextFile("c:\\quorix\\ftp\\missing.txt")
+                      : cipher::EncryptBinaryFile("c:\\quorix\\ftp\\missing.txt"));
+    EXPECT_FALSE(drive::FileExists(paths::kCryptDat)) << "no old crypt.dat is left to upload";
+  }
+  EXPECT_NE(user_.Boxes().back().text.find("missing.txt"), std::string::npos);
+}
+
+TEST_F(CipherFileTest, UnwritableCryptDatLeavesTheDownloadedFileAsItWas) {
+  Use(true);
+  Generator g(4);
+  const Bytes plain = g.Bytes(1000);
+  const Bytes encrypted = Encrypt(false, plain);
+  // crypt.dat cannot be created while a folder stands in its place.
+  ASSERT_TRUE(drive::RemoveFile(paths::kCryptDat));
+  ASSERT_TRUE(drive::MakeFolder(paths::kCryptDat));
+  for (bool text : {true, false}) {
+    WriteOrThrow(kDownload, encrypted);
+    user_.Ok("File Error");
+    ASSERT_TRUE(LoadSetupOf(text));
+    EXPECT_FALSE(text ? cipher::DecryptTextFile(kDownload) : cipher::DecryptBinaryFile(kDownload));
+    EXPECT_EQ(Read(kDownload), encrypted);
+    user_.Ok("File Error");
+    ASSERT_TRUE(LoadSetupOf(text));
+    EXPECT_FALSE(text ? cipher::EncryptTextFile(kDownload) : cipher::EncryptBinaryFile(kDownload));
+  }
+  std::filesystem::remove(drive::HostPath(paths::kCryptDat));
+  // A download that cannot be read is reported too.
+  user_.Ok("File Error");
+  ASSERT_TRUE(LoadSetupOf(false));
+  EXPECT_FALSE(cipher::DecryptBinaryFile("c:\\quorix\\ftp\\gone.dat"));
+}
+
+// A routine runs only on a fresh successful setup of its mode: never after a failed one, nor
+// a second time on wheels that the first file turned.
+TEST_F(CipherFileTest, NoFileRunsWithoutItsOwnSuccessfulSetup) {
+  Use(false);
+  const Bytes encrypted = Encrypt(false, B("first file"));
+  Bytes download = encrypted;
+  WriteOrThrow(kDownload, download);
+  EXPECT_FALSE(cipher::EncryptBinaryFile(kPlain)) << "the setup was used by the first file";
+  EXPECT_FALSE(cipher::DecryptBinaryFile(kDownload));
+  ASSERT_TRUE(LoadSetupOf(true));
+  EXPECT_FALSE(cipher::EncryptBinaryFile(kPlain)) << "a text setup does not serve binary files";
+  user_.Ok("Bad Setup");
+  cipher::CipherSettings.SchemeNumber = "0";
+  EXPECT_FALSE(LoadSetupOf(false));
+  EXPECT_FALSE(cipher::DecryptBinaryFile(kDownload));
+  EXPECT_EQ(Read(paths::kCryptDat), encrypted) << "crypt.dat untouched";
+  EXPECT_EQ(Read(kDownload), download) << "the downloaded file untouched";
+}
+
+TEST_F(CipherFileTest, DecryptingCryptDatItselfIsRefusedWithoutLosingIt) {
+  Use(false);
+  const Bytes encrypted = Encrypt(false, B("hello"));
+  user_.Ok("File Error");
+  ASSERT_TRUE(LoadSetupOf(false));
+  EXPECT_FALSE(cipher::DecryptBinaryFile("C:\\QUORIX\\FTP\\CRYPT.DAT"));
+  EXPECT_EQ(Read(paths::kCryptDat), encrypted);
+}
+
+}  // namespace
+}  // namespace corvane::cipher_test

@@ -1,0 +1,125 @@
+// The file format, fixed: the expansion table for given keys and the encrypted transfer file
+// of a fixture key set in each mode. Other installations must read these files alike, so a
+// change here breaks every file already sent. Set CORVANE_UPDATE_GOLDEN=1 only to create
+// missing fixtures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "cipher/expansion.h"
+#include "cipher/file_crypt.h"
+#include "cipher/stream_cipher.h"
+#include "platform/drive/file.h"
+#include "platform/drive/known_paths.h"
+#include "tests/cipher/key_fixture.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/temp_drive.h"
+
+namespace corvane::cipher_test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Keys = std::array<std::int16_t, 10>;
+
+std::uint64_t Fnv1a(const std::array<std::int32_t, cipher::kExpansionEntries>& table) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (std::int32_t v : table) {
+    auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) {
+      h ^= (u >> (8 * i)) & 0xFF;
+      h *= 0x100000001b3ull;
+    }
+  }
+  return h;
+}
+
+TEST(CipherGoldenTest, ExpansionTables) {
+  const std::vector<std::pair<Keys, std::uint64_t>> cases{
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0x34742a18500fd57ull},
+      {{99, 1, 50, 7, 7, 23, 88, 2, 64, 10}, 0x8718f6ed226dbd81ull},
+      {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0x12d05ea241238bd7ull},
+      {{-40, 3, 0, 12, -7, 99, 5, 5, -1, 30}, 0xdd2fc2b0ce92ff65ull},
+  };
+  for (const auto& [keys, digest] : cases) {
+    std::array<std::int32_t, cipher::kExpansionEntries> table;
+    cipher::DeriveExpansionTable(keys, 1, table);
+    EXPECT_EQ(Fnv1a(table), digest) << std::hex << "0x" << Fnv1a(table) << " for keys starting "
+                                    << std::dec << keys[0] << "," << keys[1];
+  }
+}
+
+std::filesystem::path Golden(const std::string& name) {
+  return std::filesystem::path(CIPHER_GOLDEN_DIR) / name;
+}
+
+Bytes ReadHost(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct Fixture {
+  std::string file;
+  bool text;
+  bool expansion;
+};
+
+Bytes GoldenPlain(bool text) {
+  if (!text) return Generator(77).Bytes(600);
+  std::string s =
+      "Quarterly figures for the northern depots\r\n"
+      "Depot 1: 4,512 units (up 3%)\r\n"
+      "Depot 2: 3,980 units; see note {a} & [b].\r\n"
+      "\r\n"
+      "Totals are final as of 12/14 ~ 09:30.\r\n"
+      "Last line without an end: ?!#$%^*()+=|\\<>\"'";
+  return Bytes(s.begin(), s.end());
+}
+
+TEST(CipherGoldenTest, EncryptedTransferFiles) {
+  const bool update = std::getenv("CORVANE_UPDATE_GOLDEN") != nullptr;
+  const std::vector<Fixture> fixtures{{"text.crypt", true, false},
+                                      {"text-expansion.crypt", true, true},
+                                      {"binary.crypt", false, false},
+                                      {"binary-expansion.crypt", false, true}};
+  std::vector<cipher::Kernel> kernels{cipher::Kernel::Portable};
+  if (cipher::KernelAvailable(cipher::Kernel::Avx512)) kernels.push_back(cipher::Kernel::Avx512);
+  for (const auto& f : fixtures) {
+    for (cipher::Kernel kernel : kernels) {
+      cipher::ForceKernel(kernel);
+      test::TempDriveC drive;
+      test::ScriptedUser user;
+      const KeySet set = MakeKeySet(20261216, 1, 1);
+      set.Write();
+      ChooseFirstRecords(set, "7", f.expansion);
+      const Bytes plain = GoldenPlain(f.text);
+      WriteOrThrow("c:\\quorix\\ftp\\plain", plain);
+      ASSERT_TRUE(LoadSetupOf(f.text));
+      ASSERT_TRUE(f.text ? cipher::EncryptTextFile("c:\\quorix\\ftp\\plain")
+                         : cipher::EncryptBinaryFile("c:\\quorix\\ftp\\plain"));
+      const Bytes encrypted = drive::ReadWholeFile(paths::kCryptDat).value_or(Bytes{});
+      if (update && !std::filesystem::exists(Golden(f.file))) {
+        std::ofstream(Golden(f.file), std::ios::binary)
+            .write(reinterpret_cast<const char*>(encrypted.data()),
+                   static_cast<std::streamsize>(encrypted.size()));
+      }
+      const Bytes golden = ReadHost(Golden(f.file));
+      ASSERT_FALSE(golden.empty()) << "missing fixture " << f.file;
+      EXPECT_EQ(encrypted, golden) << f.file;
+      // And the fixture decrypts to the plain file.
+      WriteOrThrow("c:\\quorix\\ftp\\download", golden);
+      ASSERT_TRUE(LoadSetupOf(f.text));
+      ASSERT_TRUE(f.text ? cipher::DecryptTextFile("c:\\quorix\\ftp\\download")
+                         : cipher::DecryptBinaryFile("c:\\quorix\\ftp\\download"));
+      EXPECT_EQ(drive::ReadWholeFile("c:\\quorix\\ftp\\download").value_or(Bytes{}), plain)
+          << f.file;
+    }
+  }
+  cipher::ForceKernel(std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvane::cipher_test
