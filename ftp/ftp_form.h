@@ -5,8 +5,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "ftp/listing.h"
 #include "ftp/status_blink.h"
+#include "ftp/transfer.h"
 #include "platform/forms/drive_lists.h"
 #include "platform/forms/file_list.h"
 #include "platform/forms/form.h"
@@ -36,6 +41,14 @@ class TFTPCon : public forms::TForm {
   void NMFTP1PacketRecvd();
   void DriveComboBox1Change();
   void DirectoryListBox1Change();
+
+  // Transfers and the settings panel's system buttons.
+  void SpeedButton1Click();  // plain upload
+  void SpeedButton2Click();  // encrypted upload
+  void SpeedButton3Click();  // plain download
+  void SpeedButton4Click();  // decrypting download
+  void Button3Click();       // Kill System
+  void Button4Click();       // Restore System
 
   // Steps the transfers and the file management share.
   // Rebuilds the remote lists from Memo1; callers clear ListBox1, add "..", clear ListBox2.
@@ -124,6 +137,23 @@ class TFTPCon : public forms::TForm {
   // false (after telling the user) when no site is defined.
   bool LoadSitesAndKeys(bool withShiftAndMode);
   void SetRemoteModifyButtons(bool enabled);
+
+  // The gates of a transfer: the system (encrypted transfers only, named by the word the
+  // question uses, "encrypted" or "decrypted"), the connection, a selection in `source` and,
+  // for several encrypted files, the user's consent. The selected names, or nothing.
+  std::optional<std::vector<std::string>> PassTransferGates(forms::TListBox* source,
+                                                            const char* cryptWord);
+  // Writes a step text into a status line and restarts the blink on it.
+  void ShowStep(QLabel* line, int direction, const std::string& text);
+  void ShowGaugeAtZero();
+  std::string LocalPath(const std::string& name) const;
+  // Uploads a local file under `name` in image mode and lists the name.
+  void UploadAs(const std::string& localPath, const std::string& name);
+  // Downloads `name` in image mode into the local folder and shows the new file.
+  void DownloadTo(const std::string& name, const std::string& localPath);
+  // Tells the user a remote name cannot become a local file name; true when it is refused.
+  bool RefuseRemoteName(const std::string& name);
+  transfer::SettingsPanel SettingsPanelTexts() const;
 };
 
 extern TFTPCon* FTPCon;

@@ -1,0 +1,81 @@
+#include "ftp/transfer.h"
+
+#include <array>
+#include <cstdint>
+
+#include "cipher/cipher_setup.h"
+#include "cipher/file_crypt.h"
+#include "cipher/wheel_engine.h"
+#include "platform/core/text.h"
+#include "platform/drive/file.h"
+
+namespace corvane::transfer {
+
+namespace {
+
+// An empty box keeps what the field held; a text holds at most the field's width less one.
+void Take(std::string& field, std::string_view box, std::size_t width) {
+  if (box.empty()) return;
+  field = std::string(box.substr(0, width - 1));
+}
+
+}  // namespace
+
+void FillCipherSettings(const SettingsPanel& panel) {
+  auto& settings = cipher::CipherSettings;
+  Take(settings.WheelSetName, panel.WheelSetName, kWheelSetNameWidth);
+  Take(settings.SchemeNumber, panel.SchemeNumber, kSchemeNumberWidth);
+  Take(settings.TextParameterNumber, panel.TextParameterNumber, kParameterNumberWidth);
+  Take(settings.BinaryParameterNumber, panel.BinaryParameterNumber, kParameterNumberWidth);
+  Take(settings.ShiftRatio, panel.ShiftRatio, kShiftRatioWidth);
+  Take(settings.EncryptionMode, panel.EncryptionMode, kEncryptionModeWidth);
+  settings.UseExpansion = panel.UseExpansion ? 1 : 0;
+  const std::int32_t shift = cipher::DecimalValue(settings.ShiftRatio);
+  cipher::TextEngine.Shift = shift;
+  cipher::BinaryEngine.Shift = shift;
+}
+
+bool IsRefusedRemoteName(std::string_view name) {
+  return name.find_first_of("\\/") != std::string_view::npos ||
+         name.find("..") != std::string_view::npos;
+}
+
+std::string RefusedRemoteNameText(std::string_view name) {
+  return "The remote file name " + std::string(name) +
+         " cannot be used as a local file name: it holds a back slash, a slash or two dots "
+         "in a row.  This file has not been downloaded.";
+}
+
+Signature ReadSignature(std::string_view winPath) {
+  drive::File file(winPath, drive::OpenMode::Read);
+  if (!file) return Signature::Unreadable;
+  std::array<std::uint8_t, cipher::kCryptSignature.size()> head{};
+  if (file.ReadAt(0, head) != head.size()) return Signature::Absent;
+  std::string_view got(reinterpret_cast<const char*>(head.data()), head.size());
+  return text::EqualNoCase(got, cipher::kCryptSignature) ? Signature::Present : Signature::Absent;
+}
+
+namespace {
+
+using FileRoutine = bool (*)(std::string_view);
+
+// The setup of the chosen mode, loaded afresh for every file, then that mode's routine.
+CryptResult SetUpAndRun(std::string_view path, FileRoutine textRoutine, FileRoutine binaryRoutine) {
+  const bool textMode = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
+  if (!(textMode ? cipher::LoadTextSetup() : cipher::LoadBinarySetup()))
+    return CryptResult::SetupFailed;
+  return (textMode ? textRoutine : binaryRoutine)(path) ? CryptResult::Done
+                                                        : CryptResult::FileFailed;
+}
+
+}  // namespace
+
+CryptResult EncryptForUpload(std::string_view localPath) {
+  return SetUpAndRun(localPath, &cipher::EncryptTextFile, &cipher::EncryptBinaryFile);
+}
+
+CryptResult DecryptDownload(std::string_view localPath) {
+  return SetUpAndRun(localPath, &cipher::DecryptTextFile, &cipher::DecryptBinaryFile);
+}
+
+}  // namespace corvane::transfer

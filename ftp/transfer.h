@@ -1,0 +1,58 @@
+// The logic of the FTP window's transfers that needs no window: the cipher settings taken
+// from the settings panel, the check of remote names that become local file names, the
+// signature test of a downloaded file, and the cipher's setup and file routine of the chosen
+// mode for one file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace corvane::transfer {
+
+// Widths of the cipher settings' text fields; a field holds one character less.
+inline constexpr std::size_t kWheelSetNameWidth = 10;
+inline constexpr std::size_t kSchemeNumberWidth = 15;
+inline constexpr std::size_t kParameterNumberWidth = 12;
+inline constexpr std::size_t kShiftRatioWidth = 5;
+inline constexpr std::size_t kEncryptionModeWidth = 16;
+
+// The settings panel's boxes as the user left them.
+struct SettingsPanel {
+  std::string WheelSetName;           // Key Component 1
+  std::string SchemeNumber;           // Component 2
+  std::string TextParameterNumber;    // Component 3 - Text
+  std::string BinaryParameterNumber;  // Component 3 - Binary
+  std::string ShiftRatio;
+  std::string EncryptionMode;
+  bool UseExpansion = false;
+};
+
+// Fills cipher::CipherSettings from the panel, once per press of an encrypted transfer: a box
+// left empty keeps its field's previous value, a longer text is cut to its field; the Shift
+// Ratio's number (0 without digits) becomes the Shift of both engines.
+void FillCipherSettings(const SettingsPanel& panel);
+
+// A remote name that would leave the local folder, or name another place in it, when it
+// becomes part of a local path: it holds a back slash, a slash or two dots in a row.
+bool IsRefusedRemoteName(std::string_view name);
+// The message that refuses such a name, and its caption.
+std::string RefusedRemoteNameText(std::string_view name);
+inline constexpr std::string_view kRefusedRemoteNameCaption = "Invalid File Name";
+
+enum class Signature { Present, Absent, Unreadable };
+// Whether a local file begins with the encrypted transfer file's signature, in any letter
+// case (a file shorter than the signature does not).
+Signature ReadSignature(std::string_view winPath);
+
+enum class CryptResult {
+  Done,
+  SetupFailed,  // the setup told the user; the same settings fail for every file
+  FileFailed,   // the file routine told the user; the file was left as it was
+};
+// Loads the setup of the chosen mode and encrypts a local file into crypt.dat.
+CryptResult EncryptForUpload(std::string_view localPath);
+// Loads the setup of the chosen mode and decrypts a downloaded file in place.
+CryptResult DecryptDownload(std::string_view localPath);
+
+}  // namespace corvane::transfer
