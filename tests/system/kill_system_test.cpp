@@ -16,6 +16,7 @@
 #include "system/records/key_records.h"
 #include "system/records/system_log.h"
 #include "system/records/system_present.h"
+#include "tests/support/pattern.h"
 #include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
 
@@ -35,12 +36,7 @@ const std::string kKilled =
     "System Files have been Killed.  You must either create a new system or perform a Restore "
     "before any cryptions can take place.";
 
-// Bytes that never repeat one value for long, so no record of them looks like a filler.
-Bytes Pattern(std::size_t size, int seed) {
-  Bytes b(size);
-  for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>((i * 7 + seed) % 251);
-  return b;
-}
+using test::Pattern;
 
 class KillSystem : public ::testing::Test {
  protected:

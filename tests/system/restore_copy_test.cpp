@@ -19,6 +19,7 @@
 #include "system/records/key_records.h"
 #include "system/restore_form.h"
 #include "system/system_copy.h"
+#include "tests/support/pattern.h"
 #include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
 
@@ -41,12 +42,7 @@ const std::string kAddressBookQuestion =
     "An Address Book is present in the restore path.  Restoring it will overwrite the Address "
     "Book if it currently exists.  Do you wish to Restore the Address Book?";
 
-Bytes Pattern(std::size_t size, int seed) {
-  Bytes b(size);
-  for (std::size_t i = 0; i < size; ++i)
-    b[i] = static_cast<std::uint8_t>((i * 7 + seed * 13) % 251);
-  return b;
-}
+using test::Pattern;
 
 std::string Name(const std::string& prefix, int n) {
   char digits[3];
