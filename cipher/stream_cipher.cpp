@@ -39,6 +39,31 @@ inline std::uint8_t DecryptStep(const std::uint8_t* positions, std::uint8_t x,
 
 std::optional<Kernel> g_forced;
 
+// A SIMD kernel's four routines.
+struct SimdRoutines {
+  void (*encryptBinary)(const simd::Block&);
+  void (*decryptBinary)(const simd::Block&);
+  void (*encryptText)(const simd::Block&);
+  void (*decryptText)(const simd::Block&);
+};
+
+// Null for the portable kernel.
+const SimdRoutines* RoutinesOf(Kernel kernel) {
+  static constexpr SimdRoutines kAvx512{simd::avx512::EncryptBinary, simd::avx512::DecryptBinary,
+                                        simd::avx512::EncryptText, simd::avx512::DecryptText};
+  static constexpr SimdRoutines kAvx2{simd::avx2::EncryptBinary, simd::avx2::DecryptBinary,
+                                      simd::avx2::EncryptText, simd::avx2::DecryptText};
+  switch (kernel) {
+    case Kernel::Avx512:
+      return &kAvx512;
+    case Kernel::Avx2:
+      return &kAvx2;
+    case Kernel::Portable:
+      break;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 bool KernelAvailable(Kernel kernel) {
@@ -47,7 +72,8 @@ bool KernelAvailable(Kernel kernel) {
   static const bool avx512 = __builtin_cpu_supports("avx512f") &&
                              __builtin_cpu_supports("avx512bw") &&
                              __builtin_cpu_supports("avx512vbmi");
-  return avx512;
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return kernel == Kernel::Avx512 ? avx512 : avx2;
 #else
   return false;
 #endif
@@ -55,7 +81,27 @@ bool KernelAvailable(Kernel kernel) {
 
 Kernel ChosenKernel() {
   if (g_forced && KernelAvailable(*g_forced)) return *g_forced;
-  return KernelAvailable(Kernel::Avx512) ? Kernel::Avx512 : Kernel::Portable;
+  for (Kernel kernel : {Kernel::Avx512, Kernel::Avx2})
+    if (KernelAvailable(kernel)) return kernel;
+  return Kernel::Portable;
+}
+
+const char* KernelName(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::Avx512:
+      return "avx512";
+    case Kernel::Avx2:
+      return "avx2";
+    case Kernel::Portable:
+      break;
+  }
+  return "portable";
+}
+
+std::optional<Kernel> KernelNamed(std::string_view name) {
+  for (Kernel kernel : {Kernel::Portable, Kernel::Avx2, Kernel::Avx512})
+    if (name == KernelName(kernel)) return kernel;
+  return std::nullopt;
 }
 
 void ForceKernel(std::optional<Kernel> kernel) {
@@ -137,6 +183,34 @@ bool StreamCipher::CompositeForBlock() {
   for (int k = slowStart_; k < wheels_ && current; ++k)
     current = compositeOffsets_[k] == offset_[k];
   if (current) return true;
+  for (int k = slowStart_; k < wheels_; ++k) compositeOffsets_[k] = offset_[k];
+  compositeMade_ = true;
+  for (int x = 0; x < 256; ++x) composite_[x] = static_cast<std::uint8_t>(x);
+  // The map is the 256 codes put through the slow wheels at their offsets: a SIMD kernel
+  // does that as a block of symbols whose rotations do not change.
+  const SimdRoutines* routines = RoutinesOf(kernel_);
+  if (routines && (!decrypt_ || oneToOne_)) {
+    static constexpr std::array<std::uint8_t, 256> kStill{};
+    std::array<const std::uint8_t*, kMaxWheels> still;
+    still.fill(kStill.data());
+    std::array<std::uint8_t, kMaxWheels> bases{};
+    for (int k = slowStart_; k < wheels_; ++k)
+      bases[k - slowStart_] = static_cast<std::uint8_t>(offset_[k]);
+    const auto& tables = decrypt_ ? wheelPositions_ : wheelCodes_;
+    const simd::Block b{.codes = composite_.data(),
+                        .count = 256,
+                        .patterns = still.data(),
+                        .bases = bases.data(),
+                        .tables = tables[slowStart_].data(),
+                        .wheelCount = wheels_ - slowStart_,
+                        .passes = 1,
+                        .composite = nullptr};
+    if (!decrypt_)
+      size_ == 256 ? routines->encryptBinary(b) : routines->encryptText(b);
+    else
+      size_ == 256 ? routines->decryptBinary(b) : routines->decryptText(b);
+    return true;
+  }
   const std::size_t stride = static_cast<std::size_t>(size_) * 256;
   for (int x = 0; x < 256; ++x) {
     auto y = static_cast<std::uint8_t>(x);
@@ -158,8 +232,6 @@ bool StreamCipher::CompositeForBlock() {
     }
     composite_[x] = y;
   }
-  for (int k = slowStart_; k < wheels_; ++k) compositeOffsets_[k] = offset_[k];
-  compositeMade_ = true;
   return true;
 }
 
@@ -380,9 +452,9 @@ void StreamCipher::InBlocks(std::uint8_t* codes, std::size_t count, const Work& 
 void StreamCipher::Encrypt(std::uint8_t* codes, std::size_t count) {
   InBlocks(codes, count, [this](std::uint8_t* block, int take) {
     const bool composite = CompositeForBlock();
-    if (kernel_ == Kernel::Avx512) {
+    if (const SimdRoutines* routines = RoutinesOf(kernel_)) {
       const simd::Block b = SimdBlock(block, take, wheelCodes_[0].data(), composite);
-      size_ == 256 ? simd::EncryptBinary(b) : simd::EncryptText(b);
+      size_ == 256 ? routines->encryptBinary(b) : routines->encryptText(b);
     } else {
       size_ == 256 ? PortableEncrypt<false>(block, take, composite)
                    : PortableEncrypt<true>(block, take, composite);
@@ -393,9 +465,10 @@ void StreamCipher::Encrypt(std::uint8_t* codes, std::size_t count) {
 void StreamCipher::Decrypt(std::uint8_t* codes, std::size_t count) {
   InBlocks(codes, count, [this](std::uint8_t* block, int take) {
     const bool composite = CompositeForBlock();
-    if (kernel_ == Kernel::Avx512 && oneToOne_) {
+    const SimdRoutines* routines = RoutinesOf(kernel_);
+    if (routines && oneToOne_) {
       const simd::Block b = SimdBlock(block, take, wheelPositions_[0].data(), composite);
-      size_ == 256 ? simd::DecryptBinary(b) : simd::DecryptText(b);
+      size_ == 256 ? routines->decryptBinary(b) : routines->decryptText(b);
     } else {
       size_ == 256 ? PortableDecrypt<false>(block, take, composite)
                    : PortableDecrypt<true>(block, take, composite);

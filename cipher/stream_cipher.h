@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cipher/wheel_engine.h"
@@ -24,7 +25,12 @@ namespace corvane::cipher {
 enum class Kernel {
   Portable,  // plain C++, any x86-64
   Avx512,    // AVX-512 with byte permutes (VBMI)
+  Avx2,      // AVX2, for CPUs without the above
 };
+
+// Lower-case name of a kernel ("portable", "avx2", "avx512"), and the kernel of a name.
+const char* KernelName(Kernel kernel);
+std::optional<Kernel> KernelNamed(std::string_view name);
 
 bool KernelAvailable(Kernel kernel);
 // The kernel the file routines use: the fastest available, unless one was forced.
@@ -34,7 +40,7 @@ Kernel ChosenKernel();
 void ForceKernel(std::optional<Kernel> kernel);
 
 // The SIMD kernels. Up to StreamCipher::kBlock symbols at consecutive steps go through every
-// wheel, 64 at a time; wheel k's rotation offset at the i-th of them is
+// wheel, a vector at a time; wheel k's rotation offset at the i-th of them is
 // bases[k] + patterns[k][i] (modulo the wheel size).
 namespace simd {
 struct Block {
@@ -49,10 +55,19 @@ struct Block {
   // after the wheels when encrypting, before them when decrypting); null when none.
   const std::uint8_t* composite;
 };
+// One set per kernel, alike in their results.
+namespace avx512 {
 void EncryptBinary(const Block& block);
 void DecryptBinary(const Block& block);
 void EncryptText(const Block& block);
 void DecryptText(const Block& block);
+}  // namespace avx512
+namespace avx2 {
+void EncryptBinary(const Block& block);
+void DecryptBinary(const Block& block);
+void EncryptText(const Block& block);
+void DecryptText(const Block& block);
+}  // namespace avx2
 }  // namespace simd
 
 class StreamCipher {

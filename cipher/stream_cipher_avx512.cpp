@@ -9,7 +9,7 @@
 
 #define CORVANE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
-namespace corvane::cipher::simd {
+namespace corvane::cipher::simd::avx512 {
 
 namespace {
 
@@ -111,15 +111,15 @@ CORVANE_AVX512 void DecryptText(const Block& b) {
   }
 }
 
-}  // namespace corvane::cipher::simd
+}  // namespace corvane::cipher::simd::avx512
 
 #else  // no such CPU: the kernels are never chosen
 
-namespace corvane::cipher::simd {
+namespace corvane::cipher::simd::avx512 {
 void EncryptBinary(const Block&) {}
 void DecryptBinary(const Block&) {}
 void EncryptText(const Block&) {}
 void DecryptText(const Block&) {}
-}  // namespace corvane::cipher::simd
+}  // namespace corvane::cipher::simd::avx512
 
 #endif

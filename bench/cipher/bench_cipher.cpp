@@ -3,7 +3,7 @@
 // reference on a sample of the same data, and `openssl enc -aes-256-ctr` on the same file.
 // MB are 10^6 bytes of the plain file. Prints "figure_name: value unit". Files go to /dev/shm
 // when it exists (CORVANE_BENCH_DIR overrides); CORVANE_CIPHER_PORTABLE=1 measures the
-// portable kernel.
+// portable kernel, CORVANE_CIPHER_KERNEL=portable|avx2|avx512 the kernel named.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -105,6 +105,15 @@ double DecryptMBps(bool text, std::size_t bytes) {
 }  // namespace
 
 int main() {
+  // CORVANE_CIPHER_PORTABLE=1 measures the portable kernel instead of the fastest; else
+  // CORVANE_CIPHER_KERNEL the kernel it names (one the CPU has).
+  if (std::getenv("CORVANE_CIPHER_PORTABLE")) {
+    cipher::ForceKernel(cipher::Kernel::Portable);
+  } else if (const char* name = std::getenv("CORVANE_CIPHER_KERNEL")) {
+    const auto kernel = cipher::KernelNamed(name);
+    Require(kernel && cipher::KernelAvailable(*kernel), "CORVANE_CIPHER_KERNEL");
+    cipher::ForceKernel(kernel);
+  }
   // Files live in memory (tmpfs) where the machine has it, so that the figures are the
   // cipher's and not the disk's write-back; CORVANE_BENCH_DIR chooses another folder.
   fs::path base = fs::temp_directory_path();
@@ -121,10 +130,7 @@ int main() {
   set.Write();
   cipher_test::ChooseFirstRecords(set, "7", false);
   WriteData(kPlain, kDataBytes);
-  // CORVANE_CIPHER_PORTABLE=1 measures the portable kernel instead of the fastest.
-  if (std::getenv("CORVANE_CIPHER_PORTABLE")) cipher::ForceKernel(cipher::Kernel::Portable);
-  std::printf("kernel: %s\n",
-              cipher::ChosenKernel() == cipher::Kernel::Avx512 ? "avx512" : "portable");
+  std::printf("kernel: %s\n", cipher::KernelName(cipher::ChosenKernel()));
   std::printf("files: %s\n", base.c_str());
 
   Print("binary_encrypt_MBps", EncryptMBps(false, kPlain, kDataBytes), "MB/s");

@@ -86,7 +86,8 @@ TEST(CipherGoldenTest, EncryptedTransferFiles) {
                                       {"binary.crypt", false, false},
                                       {"binary-expansion.crypt", false, true}};
   std::vector<cipher::Kernel> kernels{cipher::Kernel::Portable};
-  if (cipher::KernelAvailable(cipher::Kernel::Avx512)) kernels.push_back(cipher::Kernel::Avx512);
+  for (cipher::Kernel kernel : {cipher::Kernel::Avx2, cipher::Kernel::Avx512})
+    if (cipher::KernelAvailable(kernel)) kernels.push_back(kernel);
   for (const auto& f : fixtures) {
     for (cipher::Kernel kernel : kernels) {
       cipher::ForceKernel(kernel);
@@ -108,14 +109,14 @@ TEST(CipherGoldenTest, EncryptedTransferFiles) {
       }
       const Bytes golden = ReadHost(Golden(f.file));
       ASSERT_FALSE(golden.empty()) << "missing fixture " << f.file;
-      EXPECT_EQ(encrypted, golden) << f.file;
+      EXPECT_EQ(encrypted, golden) << f.file << " " << cipher::KernelName(kernel);
       // And the fixture decrypts to the plain file.
       WriteOrThrow("c:\\quorix\\ftp\\download", golden);
       ASSERT_TRUE(LoadSetupOf(f.text));
       ASSERT_TRUE(f.text ? cipher::DecryptTextFile("c:\\quorix\\ftp\\download")
                          : cipher::DecryptBinaryFile("c:\\quorix\\ftp\\download"));
       EXPECT_EQ(drive::ReadWholeFile("c:\\quorix\\ftp\\download").value_or(Bytes{}), plain)
-          << f.file;
+          << f.file << " " << cipher::KernelName(kernel);
     }
   }
   cipher::ForceKernel(std::nullopt);

@@ -30,7 +30,8 @@ constexpr std::string_view kDownload = "c:\\quorix\\ftp\\download.dat";
 
 std::vector<Kernel> Kernels() {
   std::vector<Kernel> out{Kernel::Portable};
-  if (cipher::KernelAvailable(Kernel::Avx512)) out.push_back(Kernel::Avx512);
+  for (Kernel kernel : {Kernel::Avx2, Kernel::Avx512})
+    if (cipher::KernelAvailable(kernel)) out.push_back(kernel);
   return out;
 }
 
@@ -45,14 +46,17 @@ struct Case {
   std::size_t plainBytes;
   int keyMax = 2;   // expansion keys 0 to keyMax
   int trigger = 0;  // every trigger this value; 0: random ones
+  // Each text wheel holds one byte outside the alphabet in place of a symbol, and no
+  // repeats: the wheels still decrypt by position.
+  bool foreign = false;
 };
 
 std::string Describe(const Case& c, Kernel kernel) {
   return "seed " + std::to_string(c.seed) + (c.text ? " text" : " binary") + " wheels " +
          std::to_string(c.wheelCount) + " passes " + std::to_string(c.passCount) + " shift " +
          std::to_string(c.shift) + (c.expansion ? " expansion" : "") +
-         (c.damaged ? " damaged" : "") + " bytes " + std::to_string(c.plainBytes) +
-         (kernel == Kernel::Avx512 ? " avx512" : " portable");
+         (c.damaged ? " damaged" : "") + (c.foreign ? " foreign" : "") + " bytes " +
+         std::to_string(c.plainBytes) + " " + cipher::KernelName(kernel);
 }
 
 // A key set whose first scheme and parameter records take the case's values, with triggers
@@ -79,6 +83,15 @@ KeySet CaseKeySet(const Case& c) {
                                                : set.textWheels[g.Uniform(0, 20 * 94 - 1)];
       std::size_t b = static_cast<std::size_t>(g.Uniform(0, 20 * 256 - 1));
       set.binaryWheels[b] = set.binaryWheels[g.Uniform(0, 20 * 256 - 1)];
+    }
+  }
+  if (c.foreign) {
+    for (int k = 0; k < 20; ++k) {
+      std::uint8_t byte;
+      do {
+        byte = static_cast<std::uint8_t>(g.Uniform(0, 255));
+      } while (std::ranges::find(records::kTextAlphabet, byte) != records::kTextAlphabet.end());
+      set.textWheels[static_cast<std::size_t>(k * 94 + g.Uniform(0, 93))] = byte;
     }
   }
   return set;
@@ -229,6 +242,9 @@ TEST(CipherReferenceTest, ShiftsWheelCountAbove20AndLongerFiles) {
       // Keys this large give runs of fillers longer than the engine's chain window.
       {21, false, 3, 1, 1, true, false, 40, 3000},
       {22, true, 4, 2, 1, true, false, 40, 3000},
+      // Text wheels holding a byte from outside the alphabet.
+      {23, true, 6, 2, 3, false, false, 3000, 2, 0, true},
+      {24, true, 20, 1, 1, true, false, 900, 2, 3, true},
   };
   for (const Case& c : cases) RunCase(c);
 }
