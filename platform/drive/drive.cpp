@@ -20,19 +20,19 @@ std::function<std::int64_t(int)>& DiskFreeOverride() {
   return query;
 }
 
-// The entry of `folder` whose name matches `name` without regard to case; the exact name
-// wins when it exists, and a name nothing matches is kept as written.
-std::string ResolveComponent(const fs::path& folder, const std::string& name) {
+// The entry of `folder` whose name matches `name` without regard to case (the exact name
+// wins when it exists); nothing when no entry matches.
+std::optional<std::string> ResolveComponent(const fs::path& folder, const std::string& name) {
   std::error_code ec;
   if (fs::exists(fs::symlink_status(folder / name, ec))) return name;
   fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  if (ec) return name;
+  if (ec) return std::nullopt;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string entry = it->path().filename().string();
     if (text::EqualNoCase(entry, name)) return entry;
   }
-  return name;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -59,8 +59,9 @@ fs::path HostPath(std::string_view win) {
     letter = win[0];
     win.remove_prefix(2);
   }
-  fs::path host = DriveRoot(letter);
-  if (host.empty()) return {};
+  const fs::path root = DriveRoot(letter);
+  if (root.empty()) return {};
+  fs::path host = root;
 
   std::size_t pos = 0;
   bool resolving = true;  // once a component is missing, nothing below it can exist
@@ -71,17 +72,14 @@ fs::path HostPath(std::string_view win) {
     pos = end + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
-      if (host != DriveRoot(letter)) host = host.parent_path();
+      if (host != root) host = host.parent_path();
       continue;
     }
-    if (resolving) {
-      std::string found = ResolveComponent(host, part);
-      std::error_code ec;
-      if (!fs::exists(fs::symlink_status(host / found, ec))) resolving = false;
-      host /= found;
-    } else {
-      host /= part;
-    }
+    // A name nothing matches is kept as written, and so is everything below it.
+    std::optional<std::string> found;
+    if (resolving) found = ResolveComponent(host, part);
+    resolving = found.has_value();
+    host /= found ? *found : part;
   }
   return host;
 }
