@@ -67,7 +67,10 @@ TEST(Drive, InstallFoldersAreOwnerOnly) {
 TEST(Drive, DiskFreeAsksTheDrivesFolderAndCanBeReplaced) {
   test::TempDriveC c;
   EXPECT_GT(drive::DiskFree(0), 0);
-  EXPECT_EQ(drive::DiskFree(0), drive::DiskFree(3));
+  // The current drive is C. Other tests write to the same file system meanwhile, so the two
+  // answers may differ by what they wrote, never by another file system's size.
+  EXPECT_NEAR(static_cast<double>(drive::DiskFree(0)), static_cast<double>(drive::DiskFree(3)),
+              256.0 * 1024 * 1024);
   drive::SetDiskFreeForTests([](int n) { return n * 1000; });
   EXPECT_EQ(drive::DiskFree(26), 26000);
 }
