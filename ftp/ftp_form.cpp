@@ -284,6 +284,7 @@ TFTPCon::TFTPCon() : TForm("Quorix Encryption FTP v4.0") {
   connect(Button2, &QPushButton::clicked, this, Guard([this] { Button2Click(); }));
   connect(Button3, &QPushButton::clicked, this, Guard([this] { Button3Click(); }));
   connect(Button4, &QPushButton::clicked, this, Guard([this] { Button4Click(); }));
+  connect(Button17, &QPushButton::clicked, this, Guard([this] { Button17Click(); }));
   connect(SpeedButton1, &QToolButton::clicked, this, Guard([this] { SpeedButton1Click(); }));
   connect(SpeedButton2, &QToolButton::clicked, this, Guard([this] { SpeedButton2Click(); }));
   connect(SpeedButton3, &QToolButton::clicked, this, Guard([this] { SpeedButton3Click(); }));

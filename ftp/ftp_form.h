@@ -50,6 +50,9 @@ class TFTPCon : public forms::TForm {
   void Button3Click();       // Kill System
   void Button4Click();       // Restore System
 
+  // Directory statistics.
+  void Button17Click();  // Dir Stats
+
   // Steps the transfers and the file management share.
   // Rebuilds the remote lists from Memo1; callers clear ListBox1, add "..", clear ListBox2.
   void ParseListingLines();

@@ -134,7 +134,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   EXPECT_FALSE(Text(window->Label14).empty());
   EXPECT_EQ(window->Memo1.Lines.size(), 4u);
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{"..", "docs"}));
-  EXPECT_EQ(window->ListBox2->Texts(), (Texts{"A.txt", "b.txt", "notes.txt"}));
+  EXPECT_EQ(window->ListBox2->Texts(), (Texts{"A.txt", "b.txt", "my notes.txt"}));
   EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
 
   Select(window->ListBox1, "docs");
@@ -143,7 +143,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"inner.txt"}));
   Select(window->ListBox1, "..");
   window->ListBox1DblClick();
-  EXPECT_EQ(window->ListBox2->Texts(), (Texts{"A.txt", "b.txt", "notes.txt"}));
+  EXPECT_EQ(window->ListBox2->Texts(), (Texts{"A.txt", "b.txt", "my notes.txt"}));
 
   // A folder that went away meanwhile: the server's refusal is shown, the lists stay.
   server.Put("gone/x", "x");
@@ -161,7 +161,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   window->Button5Click();
   EXPECT_EQ(Text(window->Label3), "Reloading Files.");
   EXPECT_EQ(Text(window->Label5), "");
-  EXPECT_EQ(window->ListBox2->Texts(), (Texts{"A.txt", "b.txt", "c.txt", "notes.txt"}));
+  EXPECT_EQ(window->ListBox2->Texts(), (Texts{"A.txt", "b.txt", "c.txt", "my notes.txt"}));
   EXPECT_EQ(window->ListBox3->Texts(), (Texts{"Mine", "Anon"}));
 
   std::string local = Text(window->Label14);
@@ -374,7 +374,7 @@ TEST(FtpWindowListing, ParsesFoldersFilesAndSkipsEmptyNames) {
   window.ParseListingLines();
   window.SkipEmptyFileNames();
   EXPECT_EQ(window.ListBox1->Texts(), (Texts{"..", "docs", ".."}));
-  EXPECT_EQ(window.ListBox2->Texts(), (Texts{"", "alpha", "notes.txt", "Zeta"}));
+  EXPECT_EQ(window.ListBox2->Texts(), (Texts{"", "alpha", "my notes.txt", "Zeta"}));
   EXPECT_EQ(window.ListBox2->TopIndex(), 1);
   forms::Application.ResetForTests();
 }

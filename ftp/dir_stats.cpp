@@ -1,0 +1,95 @@
+#include "ftp/dir_stats.h"
+
+#include <cstdint>
+
+#include "ftp/listing.h"
+
+namespace corvane::dirstats {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The characters of a column that lie within the line; none when it starts beyond the end.
+std::string_view Column(std::string_view line, std::size_t begin, std::size_t width) {
+  if (begin >= line.size()) return {};
+  return line.substr(begin, width);
+}
+
+// Leading blanks skipped, then the digits up to the first character that is not one.
+std::uint64_t LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::uint64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+std::string Row(std::string_view name, std::string_view date, std::string_view size) {
+  std::string row = FitColumn(name, kNameWidth);
+  row += "  ";
+  row += date;
+  row += ' ';
+  if (size.size() < kSizeWidth) row.append(kSizeWidth - size.size(), ' ');
+  row += size;
+  return row;
+}
+
+}  // namespace
+
+std::string FitColumn(std::string_view text, std::size_t width) {
+  std::size_t characters = 0;
+  std::size_t end = 0;
+  for (; end < text.size(); ++end) {
+    if (IsContinuationByte(text[end])) continue;
+    if (characters == width) break;
+    ++characters;
+  }
+  std::string out(text.substr(0, end));
+  out.append(width - characters, ' ');
+  return out;
+}
+
+std::string Report(const std::vector<std::string>& lines) {
+  std::string report(kHeader);
+  report += kLineEnd;
+  std::uint64_t total = 0;
+  for (const std::string& line : lines) {
+    if (IsListingTotal(line)) continue;
+    std::string row;
+    if (auto entry = ReadListingLine(line)) {
+      total += entry->Size;
+      row = Row(entry->Name, entry->Date, std::to_string(entry->Size));
+    } else {
+      const std::string_view size = Column(line, kFixedSizeColumn, kSizeWidth);
+      total += LeadingNumber(size);
+      row = Row(Column(line, kFixedNameColumn, std::string_view::npos),
+                Column(line, kFixedDateColumn, kDateWidth), size);
+      // A line too short to reach the name column names nothing.
+      if (row.starts_with("  ")) continue;
+    }
+    report += row;
+    report += kLineEnd;
+  }
+  report.append(kLineWidth, '=');
+  report += kLineEnd;
+  report += "              Total bytes: " + std::to_string(total) + " (" +
+            std::to_string(total / 1024) + "K)";
+  report += kLineEnd;
+  return report;
+}
+
+std::string RawLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += kLineEnd;
+  }
+  return text;
+}
+
+}  // namespace corvane::dirstats

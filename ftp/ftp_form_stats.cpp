@@ -1,0 +1,41 @@
+// The FTP window's Dir Stats: the last listing of the remote folder as a report in the
+// statistics viewer. No new listing is asked for; the report describes the folder as the last
+// listing found it.
+#include <string>
+
+#include "ftp/dir_stats.h"
+#include "ftp/ftp_form.h"
+#include "ftp/stats_form.h"
+#include "platform/core/ui.h"
+#include "platform/drive/file.h"
+#include "platform/drive/known_paths.h"
+
+namespace corvane {
+
+namespace {
+
+// A file of the report that could not be written: said, so that an empty or missing report
+// is never shown as the folder's.
+bool Written(std::string_view winPath, const std::string& text) {
+  if (drive::WriteWholeFile(winPath, text)) return true;
+  ui::SetCursor(ui::Cursor::Default);
+  ui::MessageBox("The file " + std::string(winPath) + " could not be written.", "File Error",
+                 ui::MB_OK);
+  return false;
+}
+
+}  // namespace
+
+void TFTPCon::Button17Click() {
+  if (!CheckConnected()) return;
+  if (!Written(paths::kCurrentSt, dirstats::RawLines(Memo1.Lines))) return;
+  {
+    ui::HourGlass hourGlass;
+    if (!Written(paths::kStatsDat, dirstats::Report(Memo1.Lines))) return;
+  }
+  Stats->ShowModal();
+  // The report is handed over for this showing only.
+  drive::RemoveFile(paths::kStatsDat);
+}
+
+}  // namespace corvane
