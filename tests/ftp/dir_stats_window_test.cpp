@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,29 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
   EXPECT_EQ(user.ModalCaptions().size(), 2u);
   EXPECT_FALSE(drive.Exists(paths::kStatsDat));
   EXPECT_EQ(drive.ReadText(paths::kCurrentSt), raw);
+}
+
+// A report file that cannot be written is said, and no report is shown in its place.
+TEST_F(DirStatsWindow, AReportFileThatCannotBeWrittenIsSaid) {
+  server.Put("a.txt", "a");
+  Connect();
+  for (std::string_view blocked : {paths::kCurrentSt, paths::kStatsDat}) {
+    SCOPED_TRACE(std::string(blocked));
+    // A folder where the file should be: nothing can replace it.
+    std::filesystem::create_directories(drive.Host(blocked));
+    const std::string text = "The file " + std::string(blocked) + " could not be written.";
+    user.Ok("File Error");
+    Click(window->Button17);
+    ASSERT_FALSE(user.Boxes().empty());
+    EXPECT_EQ(user.Boxes().back().text, text);
+    EXPECT_EQ(user.Boxes().back().cursor, ui::Cursor::Default);
+    EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+    EXPECT_TRUE(user.ModalCaptions().empty());
+    std::filesystem::remove(drive.Host(blocked));
+  }
+  // current.st was written before stats.dat failed; the report itself never was.
+  EXPECT_EQ(drive.ReadText(paths::kCurrentSt), window->Memo1.Lines.at(0) + "\r\n");
+  EXPECT_FALSE(drive.Exists(paths::kStatsDat));
 }
 
 }  // namespace
