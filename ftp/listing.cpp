@@ -27,8 +27,8 @@ std::vector<Token> Tokens(std::string_view line) {
 }
 
 bool AllDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(),
-                                      [](char c) { return c >= '0' && c <= '9'; });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "-rw-r--r--", "drwxr-xr-x", "lrwxrwxrwx", with an access-list mark ('+', '@', '.') allowed

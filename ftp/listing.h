@@ -25,8 +25,6 @@ struct ListingEntry {
   std::uint64_t Size = 0;  // bytes
   std::string Date;        // "Mon dd hh:mm" or "Mon dd  yyyy", always 12 characters
   std::string Name;        // everything after the date, blanks included; a link's own name
-
-  bool operator==(const ListingEntry&) const = default;
 };
 
 // Reads a listing line by its fields rather than by character positions, since servers place

@@ -54,10 +54,13 @@ TStats::TStats() : TForm("Current Directory Stats") {
   top->addWidget(Panel1);
   top->addLayout(buttons);
 
-  // Wide enough for a whole report line beside the scroll bar, and a screenful of rows.
+  // Wide enough for a report line beside the scroll bar, with room for sizes a few digits
+  // wider than their column, and a screenful of rows.
   const QFontMetrics metrics(Memo1->font());
-  const int textWidth = metrics.horizontalAdvance(QString(int(dirstats::kLineWidth) + 2, 'M'));
-  Memo1->setMinimumSize(textWidth + Memo1->verticalScrollBar()->sizeHint().width() + 8,
+  const int textWidth = metrics.horizontalAdvance(QString(int(dirstats::kLineWidth) + 4, 'M'));
+  const int margins =
+      2 * (static_cast<int>(Memo1->document()->documentMargin()) + Memo1->frameWidth());
+  Memo1->setMinimumSize(textWidth + margins + Memo1->verticalScrollBar()->sizeHint().width(),
                         metrics.lineSpacing() * 20);
   setFixedSize(sizeHint());
   if (QScreen* screen = QGuiApplication::primaryScreen())

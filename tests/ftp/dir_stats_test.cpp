@@ -47,7 +47,8 @@ TEST(DirStatsReport, HeaderWordsStandOverTheirColumns) {
   EXPECT_EQ(header.size(), 53u);
   EXPECT_EQ(header.find("Date"), 33u);
   EXPECT_EQ(header.find("Bytes"), 47u);
-  const std::string row = ReportLines(dirstats::Report({FixedColumnLine("1", "Jan  5 10:00", "a")})).at(1);
+  const std::string row =
+      ReportLines(dirstats::Report({FixedColumnLine("1", "Jan  5 10:00", "a")})).at(1);
   EXPECT_EQ(row.size(), 53u);
   EXPECT_EQ(row.find("Jan"), 32u);  // the date column starts one left of "Date"
   EXPECT_EQ(row.back(), '1');       // the size ends under "Bytes="
@@ -98,20 +99,21 @@ TEST(DirStatsReport, FixedColumnLayoutCases) {
 
 TEST(DirStatsReport, PyftpdlibListingToTheCharacter) {
   const std::string expected = std::string(kHeaderLine) +
-      "  two leading.txt               Dec 17 02:53        1\r\n"
-      " lead                           Dec 17 02:53     4096\r\n"
-      "big.iso                         Dec 17 02:53 5368709120\r\n"
-      "dangling                        Dec 17 02:53       19\r\n"
-      "docs                            Jan 05  2026     4096\r\n"
-      "ends with blank                 Dec 17 02:53        2\r\n"
-      "huge.img                        Dec 17 02:53 123456789012\r\n"
-      "link to plain                   Dec 17 02:53        9\r\n"
-      "my report.txt                   Dec 17 02:53        5\r\n"
-      "name  double  blanks.txt        Dec 17 02:53        2\r\n"
-      "old reports                     Dec 17 02:53     4096\r\n"
-      "old.txt                         Mar 04  2009        2\r\n"
-      "plain.txt                       Dec 01 09:30        4\r\n" +
-      kRuleLine + "              Total bytes: 128825510464 (125806162K)\r\n";
+                               "  two leading.txt               Dec 17 02:53        1\r\n"
+                               " lead                           Dec 17 02:53     4096\r\n"
+                               "big.iso                         Dec 17 02:53 5368709120\r\n"
+                               "dangling                        Dec 17 02:53       19\r\n"
+                               "docs                            Jan 05  2026     4096\r\n"
+                               "ends with blank                 Dec 17 02:53        2\r\n"
+                               "huge.img                        Dec 17 02:53 123456789012\r\n"
+                               "link to plain                   Dec 17 02:53        9\r\n"
+                               "my report.txt                   Dec 17 02:53        5\r\n"
+                               "name  double  blanks.txt        Dec 17 02:53        2\r\n"
+                               "old reports                     Dec 17 02:53     4096\r\n"
+                               "old.txt                         Mar 04  2009        2\r\n"
+                               "plain.txt                       Dec 01 09:30        4\r\n" +
+                               kRuleLine +
+                               "              Total bytes: 128825510464 (125806162K)\r\n";
   EXPECT_EQ(dirstats::Report(test::kPyftpdlibListing), expected);
 }
 
@@ -168,18 +170,13 @@ TEST(DirStatsReport, ColumnsCountCharactersNotBytes) {
     std::size_t width;
     std::string fitted;
   } cases[] = {
-      {"abc", 5, "abc  "},
-      {"abcde", 5, "abcde"},
-      {"abcdefg", 5, "abcde"},
-      {"", 3, "   "},
-      {"Gr\xc3\xbc\xc3\x9f" "e", 6, "Gr\xc3\xbc\xc3\x9f" "e "},
-      {"\xc3\xa9t\xc3\xa9\xc3\xa9", 3, "\xc3\xa9t\xc3\xa9"},
-      {"\xe6\x97\xa5\xe6\x9c\xac", 1, "\xe6\x97\xa5"},
+      {"abc", 5, "abc  "},    {"abcde", 5, "abcde"}, {"abcdefg", 5, "abcde"}, {"", 3, "   "},
+      {"Grüße", 6, "Grüße "}, {"étéé", 3, "été"},    {"日本", 1, "日"},
   };
   for (const auto& c : cases) EXPECT_EQ(dirstats::FitColumn(c.text, c.width), c.fitted) << c.text;
-  const Lines lines = ReportLines(dirstats::Report(
-      {"-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 \xc3\xa9t\xc3\xa9 r\xc3\xa9sum\xc3\xa9.txt"}));
-  EXPECT_EQ(lines.at(1), "\xc3\xa9t\xc3\xa9 r\xc3\xa9sum\xc3\xa9.txt                  Jan  5 10:00        3");
+  const Lines lines =
+      ReportLines(dirstats::Report({"-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 été résumé.txt"}));
+  EXPECT_EQ(lines.at(1), "été résumé.txt                  Jan  5 10:00        3");
 }
 
 TEST(DirStatsReport, RawLinesEndEachWithCrLf) {

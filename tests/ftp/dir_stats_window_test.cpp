@@ -44,7 +44,8 @@ void Type(QWidget* widget, const QString& text) {
 
 Texts MemoLines(const TStats& stats) {
   Texts lines;
-  for (const QString& line : stats.Memo1->toPlainText().split('\n')) lines.push_back(line.toStdString());
+  for (const QString& line : stats.Memo1->toPlainText().split('\n'))
+    lines.push_back(line.toStdString());
   return lines;
 }
 
@@ -87,13 +88,17 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
   server.Put("stats here/a.bin", std::string(1536, 'a'));
   server.Put("stats here/my report.txt", "12345");
   server.Put("stats here/  two leading.txt", "x");
+  // 5 GiB, held sparse: past a 32-bit total and wider than the size column.
+  server.Put("stats here/big.iso", "");
+  std::filesystem::resize_file(server.Root() / "stats here/big.iso", 5368709120ull);
   Connect();
   RemoteFolder("stats here");
-  EXPECT_EQ(window->ListBox2->Texts(), (Texts{"  two leading.txt", "a.bin", "my report.txt"}));
+  EXPECT_EQ(window->ListBox2->Texts(),
+            (Texts{"  two leading.txt", "a.bin", "big.iso", "my report.txt"}));
   // Dir Stats asks for no new listing: a file that arrived since is not in the report.
   server.Put("stats here/late.txt", "late");
   const Texts listed = window->Memo1.Lines;
-  ASSERT_EQ(listed.size(), 3u);
+  ASSERT_EQ(listed.size(), 4u);
 
   user.OnModal([&](forms::TForm& shown) {
     EXPECT_EQ(&shown, &stats);
@@ -102,23 +107,28 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
     EXPECT_TRUE(drive.Exists(paths::kStatsDat));
 
     const Texts lines = MemoLines(stats);
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "Filename=========================Date Time=====Bytes=");
     const struct {
       const char* name;
       const char* size;
-    } rows[] = {{"a.bin", "    1536"}, {"my report.txt", "       5"}, {"  two leading.txt", "       1"}};
+    } rows[] = {
+        {"a.bin", "    1536"}, {"my report.txt", "       5"}, {"  two leading.txt", "       1"}};
     for (const auto& row : rows) {
       const std::string line = RowOf(lines, row.name);
       ASSERT_EQ(line.size(), 53u) << row.name;
       EXPECT_EQ(line.substr(45), row.size) << row.name;
     }
+    EXPECT_EQ(RowOf(lines, "big.iso").substr(44), " 5368709120");
     EXPECT_EQ(RowOf(lines, "late.txt"), "");
-    EXPECT_EQ(lines[4], std::string(53, '='));
-    EXPECT_EQ(lines[5], "              Total bytes: 1542 (1K)");
+    EXPECT_EQ(lines[5], std::string(53, '='));
+    EXPECT_EQ(lines[6], "              Total bytes: 5368710662 (5242881K)");
 
     EXPECT_TRUE(QFontInfo(stats.Memo1->font()).fixedPitch());
     EXPECT_EQ(stats.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    // Whole rows fit the viewer, a size wider than its column included.
+    EXPECT_EQ(stats.Memo1->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(stats.Button1->text().toStdString(), "E&xit");
     // The ground is silver where no text is drawn, and the report's text is drawn on it.
     const QImage image = stats.grab().toImage();
     QWidget* viewport = stats.Memo1->viewport();
@@ -151,7 +161,7 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
   // The next showing loads the report afresh; nothing typed was kept.
   user.OnModal([&](forms::TForm&) {
     EXPECT_FALSE(stats.Memo1->toPlainText().contains("junk"));
-    EXPECT_EQ(MemoLines(stats).back(), "              Total bytes: 1542 (1K)");
+    EXPECT_EQ(MemoLines(stats).back(), "              Total bytes: 5368710662 (5242881K)");
     stats.Button1Click();
   });
   window->Button17Click();

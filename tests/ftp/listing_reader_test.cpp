@@ -74,9 +74,12 @@ TEST(ListingReader, ReadsEveryFieldOfRealAndDocumentedLines) {
        Entry('-', 12, "Jan  5 10:00", "Mar 04  2009 notes")},
       {"an arrow in a file name", "-rw-r--r--   1 ftp ftp 12 Jan  5 10:00 a -> b",
        Entry('-', 12, "Jan  5 10:00", "a -> b")},
-      {"UTF-8 name", "-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 Gr\xc3\xbc\xc3\x9f" "e.txt",
-       Entry('-', 3, "Jan  5 10:00", "Gr\xc3\xbc\xc3\x9f" "e.txt")},
-      {"device", "crw-rw-rw-   1 root root 0 Jan  5 10:00 null", Entry('c', 0, "Jan  5 10:00", "null")},
+      {"UTF-8 name",
+       "-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 Gr\xc3\xbc\xc3\x9f"
+       "e.txt",
+       Entry('-', 3, "Jan  5 10:00", "Grüße.txt")},
+      {"device", "crw-rw-rw-   1 root root 0 Jan  5 10:00 null",
+       Entry('c', 0, "Jan  5 10:00", "null")},
       // Not entries.
       {"total", "total 44", std::nullopt},
       {"DOS folder", "01-05-26  10:00AM       <DIR>          docs", std::nullopt},
@@ -122,18 +125,18 @@ TEST(ListingReader, TellsTheTotalLine) {
     const char* line;
     bool total;
   } cases[] = {
-      {"total 44", true},          {"total 0", true},
-      {"total  12", true},         {"total", false},
-      {"total ", false},           {"total x", false},
-      {"totals 4", false},         {"Total 4", false},
-      {"total 4 more", false},     {"-rw-r--r-- 1 ftp ftp 4 Jan  5 10:00 total 4", false},
+      {"total 44", true},      {"total 0", true},
+      {"total  12", true},     {"total", false},
+      {"total ", false},       {"total x", false},
+      {"totals 4", false},     {"Total 4", false},
+      {"total 4 more", false}, {"-rw-r--r-- 1 ftp ftp 4 Jan  5 10:00 total 4", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsListingTotal(c.line), c.total) << c.line;
 }
 
 TEST(ListingParse, CapturedListingsGiveWholeNames) {
   const Texts folders = {" lead", "docs", "old reports"};
-  const Texts files = {"  two leading.txt", "big.iso",      "ends with blank ",
+  const Texts files = {"  two leading.txt", "big.iso",       "ends with blank ",
                        "huge.img",          "my report.txt", "name  double  blanks.txt",
                        "old.txt",           "plain.txt"};
   ParsedListing py = ParseListing(test::kPyftpdlibListing);
