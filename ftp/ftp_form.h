@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include <optional>
@@ -22,6 +23,11 @@ namespace corvane {
 
 // The FTP window: one site at a time, the local disk and the remote folder side by side, the
 // key components for encrypted transfers, transfers and file management.
+//
+// Where things are: the construction, panel by panel, in ftp_form.cpp; the handlers by what
+// they do in ftp_form_connection.cpp (connecting, listings, blink and gauge),
+// ftp_form_transfers.cpp (the four transfers and the system buttons). The logic that needs
+// no window lives beside them (listing.h, transfer.h, status_blink.h).
 class TFTPCon : public forms::TForm {
   Q_OBJECT
  public:
@@ -133,6 +139,13 @@ class TFTPCon : public forms::TForm {
   StatusBlinkState StatusBlink;
 
  private:
+  // Construction, panel by panel (ftp_form.cpp); each returns what the window lays out.
+  QLayout* BuildLocalPanel();
+  QWidget* BuildTransferStrip();
+  QWidget* BuildRemotePanel();
+  QLayout* BuildSitesAndSettings();
+  void WireHandlers();
+
   // Fills the site list, and with sites defined the key-component boxes and code names;
   // false (after telling the user) when no site is defined.
   bool LoadSitesAndKeys(bool withShiftAndMode);
