@@ -115,8 +115,8 @@ QWidget* TFTPCon::BuildRemotePanel() {
   auto* remote = new QVBoxLayout(Panel4);
   Label15 = MakeLabel(kNotConnected, Panel4);
   Label1 = MakeLabel("Remote", Panel4);
-  ListBox1 = new forms::TListBox(Panel4);
-  ListBox2 = new forms::TListBox(Panel4, true, true);
+  ListBox1 = new TRemoteListBox(Panel4);
+  ListBox2 = new TRemoteListBox(Panel4, true, true);
   for (QWidget* w : std::initializer_list<QWidget*>{Label15, Label1, ListBox1, ListBox2})
     remote->addWidget(w);
   Panel7 = new forms::TPanel(Panel4);
@@ -224,6 +224,18 @@ void TFTPCon::WireHandlers() {
   onClick(SpeedButton4, &TFTPCon::SpeedButton4Click);
   onClick(Button3, &TFTPCon::Button3Click);
   onClick(Button4, &TFTPCon::Button4Click);
+  // File management.
+  onClick(Button13, &TFTPCon::Button13Click);
+  onClick(Button14, &TFTPCon::Button14Click);
+  onClick(Button15, &TFTPCon::Button15Click);
+  onClick(Button16, &TFTPCon::Button16Click);
+  onClick(Button11, &TFTPCon::Button11Click);
+  onClick(Button7, &TFTPCon::Button7Click);
+  onClick(Button8, &TFTPCon::Button8Click);
+  onClick(Button9, &TFTPCon::Button9Click);
+  onClick(Button10, &TFTPCon::Button10Click);
+  onClick(Button6, &TFTPCon::Button6Click);
+  onClick(Button12, &TFTPCon::Button12Click);
 }
 
 }  // namespace corvane

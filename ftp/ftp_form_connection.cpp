@@ -108,9 +108,7 @@ void TFTPCon::ListBox3Click() {
   SetRemoteModifyButtons(!site->IsAnonymous());
 
   Memo1.Clear();
-  ListBox1->Clear();
-  ListBox1->Add("..");
-  ListBox2->Clear();
+  ClearRemoteLists();
   forms::ShowStatus(Label3, "Connecting...");
   ui::HourGlass hourGlass;
 
@@ -144,10 +142,16 @@ void TFTPCon::NMFTP1ListItem(const std::string& line) {
   Memo1.Append(line);
 }
 
-void TFTPCon::ParseListingLines() {
+void TFTPCon::ParseListingLines(bool folders) {
   ParsedListing parsed = ParseListing(Memo1.Lines);
-  for (const auto& folder : parsed.Folders) ListBox1->Add(folder);
-  ListBox2->AddAll(std::move(parsed.Files));
+  if (folders) ListBox1->AddNames(parsed.Folders);
+  ListBox2->AddNames(parsed.Files);
+}
+
+void TFTPCon::ClearRemoteLists() {
+  ListBox1->Clear();
+  ListBox1->AddName("..");
+  ListBox2->Clear();
 }
 
 void TFTPCon::SkipEmptyFileNames() {
@@ -158,9 +162,7 @@ void TFTPCon::SkipEmptyFileNames() {
 }
 
 void TFTPCon::ResetRemoteLists() {
-  ListBox1->Clear();
-  ListBox1->Add("..");
-  ListBox2->Clear();
+  ClearRemoteLists();
   ParseListingLines();
   SkipEmptyFileNames();
 }
@@ -173,9 +175,7 @@ void TFTPCon::Button5Click() {
     Memo1.Clear();
     forms::ShowStatus(Label3, "Reloading Files.");
     NMFTP1.List();
-    ListBox1->Clear();
-    ListBox1->Add("..");
-    ListBox2->Clear();
+    ClearRemoteLists();
     ParseListingLines();
     Label5->setText("");
     SkipEmptyFileNames();
@@ -207,7 +207,7 @@ void TFTPCon::Button2Click() {
 
 void TFTPCon::ListBox1DblClick() {
   ui::HourGlass hourGlass;
-  if (auto folder = ListBox1->FirstSelected()) {
+  if (auto folder = ListBox1->FirstSelectedName()) {
     NMFTP1.ChangeDir(*folder);
     Memo1.Clear();
     NMFTP1.List();

@@ -13,8 +13,8 @@ namespace corvane {
 
 inline constexpr const char* kNotConnected = "<Not Connected>";
 
-// A message in the middle of a batch: shown with the arrow, then the batch's hourglass again.
-void TellDuringBatch(const std::string& text, std::string_view caption);
+// A message shown with the arrow, then the cursor as it was (a batch's hourglass) again.
+void TellWithArrow(const std::string& text, std::string_view caption);
 
 // One press of a button that moves files, past its gates: the hourglass, and at every way
 // out the blink stopped and the gauge hidden before the cursor returns, so that an error of
@@ -23,6 +23,7 @@ void TellDuringBatch(const std::string& text, std::string_view caption);
 // shows the step it stopped at without the blink's star.
 class TransferBatch {
  public:
+  // `source` is the list whose selection a finished batch clears; none for a single step.
   TransferBatch(TFTPCon& window, forms::TListBox* source) : window_(window), source_(source) {}
   ~TransferBatch();
   TransferBatch(const TransferBatch&) = delete;

@@ -4,6 +4,7 @@
 
 #include "ftp/ftp_form.h"
 #include "ftp/ftp_form_shared.h"
+#include "ftp/remote_names.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"
@@ -14,10 +15,11 @@
 
 namespace corvane {
 
-void TellDuringBatch(const std::string& text, std::string_view caption) {
+void TellWithArrow(const std::string& text, std::string_view caption) {
+  const ui::Cursor shown = ui::CurrentCursor();
   ui::SetCursor(ui::Cursor::Default);
   ui::MessageBox(text, caption, ui::MB_OK);
-  ui::SetCursor(ui::Cursor::HourGlass);
+  ui::SetCursor(shown);
 }
 
 TransferBatch::~TransferBatch() {
@@ -29,7 +31,7 @@ TransferBatch::~TransferBatch() {
           ->setText(forms::ToQ(blink.PlainText));
   }
   window_.CGauge1->hide();
-  if (ended_ && clearSelection_) source_->ClearSelection();
+  if (ended_ && clearSelection_ && source_) source_->ClearSelection();
 }
 
 namespace {
@@ -40,8 +42,8 @@ std::string BoxText(const QComboBox* box) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(forms::TListBox* source,
-                                                                   const char* cryptWord) {
+std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(
+    std::vector<std::string> names, const char* cryptWord) {
   if (cryptWord && !records::IsSystemPresent()) {
     ui::MessageBox(
         "There are currently no System Files available in order to transmit Encrypted.  "
@@ -50,7 +52,6 @@ std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(forms::TListB
     return std::nullopt;
   }
   if (!CheckConnected()) return std::nullopt;
-  std::vector<std::string> names = source->SelectedTexts();
   if (names.empty()) {
     ui::MessageBox("There are no Files selected for transmission.", "No Files Selected", ui::MB_OK);
     return std::nullopt;
@@ -97,10 +98,10 @@ std::string TFTPCon::LocalPath(const std::string& name) const {
 void TFTPCon::UploadAs(const std::string& localPath, const std::string& name) {
   NMFTP1.Mode(ftp::MODE_IMAGE);
   NMFTP1.Upload(localPath, name);
-  const auto listed = ListBox2->Texts();
+  const auto listed = ListBox2->Names();
   if (std::none_of(listed.begin(), listed.end(),
                    [&](const std::string& entry) { return text::EqualNoCase(entry, name); }))
-    ListBox2->Add(name);
+    ListBox2->AddName(name);
 }
 
 void TFTPCon::DownloadTo(const std::string& name, const std::string& localPath) {
@@ -111,12 +112,13 @@ void TFTPCon::DownloadTo(const std::string& name, const std::string& localPath) 
 
 bool TFTPCon::RefuseRemoteName(const std::string& name) {
   if (!transfer::IsRefusedRemoteName(name)) return false;
-  TellDuringBatch(transfer::RefusedRemoteNameText(name), transfer::kRefusedRemoteNameCaption);
+  TellWithArrow(transfer::RefusedRemoteNameText(ReadableRemoteText(name)),
+                transfer::kRefusedRemoteNameCaption);
   return true;
 }
 
 void TFTPCon::SpeedButton2Click() {
-  auto names = PassTransferGates(FileListBox1, "encrypted");
+  auto names = PassTransferGates(FileListBox1->SelectedTexts(), "encrypted");
   if (!names) return;
   transfer::FillCipherSettings(SettingsPanelTexts());
   TransferBatch batch(*this, FileListBox1);
@@ -137,14 +139,14 @@ void TFTPCon::SpeedButton2Click() {
 }
 
 void TFTPCon::SpeedButton4Click() {
-  auto names = PassTransferGates(ListBox2, "decrypted");
+  auto names = PassTransferGates(ListBox2->SelectedNames(), "decrypted");
   if (!names) return;
   transfer::FillCipherSettings(SettingsPanelTexts());
   TransferBatch batch(*this, ListBox2);
   for (const std::string& name : *names) {
     if (RefuseRemoteName(name)) continue;
     const std::string local = LocalPath(name);
-    ShowStep(Label5, 3, "Getting " + name);
+    ShowStep(Label5, 3, "Getting " + ReadableRemoteText(name));
     ShowGaugeAtZero();
     DownloadTo(name, local);
     forms::ShowStatus(Label5, "Decrypting");
@@ -159,7 +161,7 @@ void TFTPCon::SpeedButton4Click() {
       case transfer::Signature::Absent:
         break;  // a plain file stays as downloaded
       case transfer::Signature::Unreadable:
-        TellDuringBatch(
+        TellWithArrow(
             "The file " + local + " could not be read to check whether it is encrypted.",
             "File Error");
         break;
@@ -170,7 +172,7 @@ void TFTPCon::SpeedButton4Click() {
 }
 
 void TFTPCon::SpeedButton1Click() {
-  auto names = PassTransferGates(FileListBox1, nullptr);
+  auto names = PassTransferGates(FileListBox1->SelectedTexts(), nullptr);
   if (!names) return;
   TransferBatch batch(*this, FileListBox1);
   for (const std::string& name : *names) {
@@ -183,12 +185,12 @@ void TFTPCon::SpeedButton1Click() {
 }
 
 void TFTPCon::SpeedButton3Click() {
-  auto names = PassTransferGates(ListBox2, nullptr);
+  auto names = PassTransferGates(ListBox2->SelectedNames(), nullptr);
   if (!names) return;
   TransferBatch batch(*this, ListBox2);
   for (const std::string& name : *names) {
     if (RefuseRemoteName(name)) continue;
-    ShowStep(Label5, 3, "Getting " + name);
+    ShowStep(Label5, 3, "Getting " + ReadableRemoteText(name));
     ShowGaugeAtZero();
     DownloadTo(name, LocalPath(name));
     Label5->setText("");
