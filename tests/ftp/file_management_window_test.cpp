@@ -3,7 +3,9 @@
 // and edits on both sides, the reloads that follow, and the names that are refused.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include <filesystem>
 #include <string>
@@ -370,6 +372,47 @@ TEST_F(FileManagement, ResetClearsTheSelectionsOfItsSide) {
   window->Button12Click();
   EXPECT_TRUE(window->ListBox1->SelectedNames().empty());
   EXPECT_TRUE(window->ListBox2->SelectedNames().empty());
+}
+
+TEST_F(FileManagement, EachButtonRunsItsHandlerWhenClicked) {
+  ShowUnconnected();
+  const struct {
+    QPushButton* button;
+    const char* caption;  // of the box its gate shows; nullptr: a dialog opens
+    const char* text;
+  } cases[] = {
+      {window->Button13, "No Files Selected", "There are no Files selected to Delete."},
+      {window->Button14, "No Files Selected", "There are no Files selected to Rename."},
+      {window->Button16, "No Files Selected", "There are no Files selected to Edit."},
+      {window->Button7, "No Connection", "You are not connected to a FTP Server."},
+      {window->Button8, "No Files Selected", "There are no Files selected to Rename."},
+      {window->Button9, "No Connection", "You are not connected to a FTP Server."},
+      {window->Button10, "No Connection", "You are not connected to a FTP Server."},
+      {window->Button6, "No Connection", "You are not connected to a FTP Server."},
+      {window->Button15, nullptr, "Create Directory from C:\\"},
+  };
+  for (const auto& c : cases) {
+    if (c.caption) {
+      user.Ok(c.caption);
+    } else {
+      user.OnModal([&](forms::TForm& shown) {
+        EXPECT_EQ(shown.Caption(), c.text);
+        crDir.Button2->click();
+      });
+    }
+    const QPointF at = QPointF(c.button->rect().center());
+    QMouseEvent press(QEvent::MouseButtonPress, at, c.button->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(c.button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, c.button->mapToGlobal(at),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(c.button, &release);
+    if (c.caption) {
+      EXPECT_EQ(user.Boxes().back().text, c.text) << c.button->text().toStdString();
+    }
+  }
+  EXPECT_EQ(user.PendingAnswers(), 0u);
+  EXPECT_EQ(user.ModalCaptions().size(), 1u);
 }
 
 // ---- Names the server lists that are not plain --------------------------------------------
