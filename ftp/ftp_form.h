@@ -3,13 +3,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ftp/file_management.h"
+#include "ftp/hand_over.h"
 #include "ftp/listing.h"
+#include "ftp/remote_list.h"
 #include "ftp/status_blink.h"
 #include "ftp/transfer.h"
 #include "platform/forms/drive_lists.h"
@@ -22,6 +26,13 @@ namespace corvane {
 
 // The FTP window: one site at a time, the local disk and the remote folder side by side, the
 // key components for encrypted transfers, transfers and file management.
+//
+// Where things are: the construction, panel by panel, in ftp_form.cpp; the handlers by what
+// they do in ftp_form_connection.cpp (connecting, listings, blink and gauge),
+// ftp_form_transfers.cpp (the four transfers and the system buttons), ftp_form_local_files.cpp
+// and ftp_form_remote_files.cpp (file management on either side). The logic that needs no
+// window lives beside them (listing.h, transfer.h, status_blink.h, file_management.h,
+// hand_over.h, remote_names.h).
 class TFTPCon : public forms::TForm {
   Q_OBJECT
  public:
@@ -53,14 +64,32 @@ class TFTPCon : public forms::TForm {
   // Directory statistics.
   void Button17Click();  // Dir Stats
 
+  // Local file management.
+  void Button13Click();  // Delete Files
+  void Button14Click();  // Rename Files
+  void Button15Click();  // Make Dir
+  void Button16Click();  // Edit File
+  void Button11Click();  // Reset
+
+  // Remote file management.
+  void Button7Click();   // Delete
+  void Button8Click();   // Rename
+  void Button9Click();   // Make Dir
+  void Button10Click();  // Delete Dir
+  void Button6Click();   // Edit File
+  void Button12Click();  // Reset
+
   // Steps the transfers and the file management share.
-  // Rebuilds the remote lists from Memo1; callers clear ListBox1, add "..", clear ListBox2.
-  void ParseListingLines();
+  // Rebuilds the remote lists from Memo1 (the folder list only when `folders`); callers
+  // clear ListBox1, add "..", clear ListBox2.
+  void ParseListingLines(bool folders = true);
   void SkipEmptyFileNames();
   // The connected gate: true when connected, else tells the user and gives false.
   bool CheckConnected();
   // The remote lists afresh from the current remote folder.
   void ResetRemoteLists();
+  // Empties both remote lists and puts ".." first in the folder list.
+  void ClearRemoteLists();
 
   // Local panel.
   QLabel* Label14;  // local address
@@ -85,8 +114,8 @@ class TFTPCon : public forms::TForm {
   forms::TPanel* Panel4;
   QLabel* Label15;  // remote address
   QLabel* Label1;
-  forms::TListBox* ListBox1;  // remote folders, ".." first
-  forms::TListBox* ListBox2;  // remote files, sorted, several selectable
+  TRemoteListBox* ListBox1;  // remote folders, ".." first
+  TRemoteListBox* ListBox2;  // remote files, sorted, several selectable
   forms::TPanel* Panel7;
   QLabel* Label5;         // remote status line
   QPushButton* Button7;   // Delete
@@ -136,6 +165,13 @@ class TFTPCon : public forms::TForm {
   StatusBlinkState StatusBlink;
 
  private:
+  // Construction, panel by panel (ftp_form.cpp); each returns what the window lays out.
+  QLayout* BuildLocalPanel();
+  QWidget* BuildTransferStrip();
+  QWidget* BuildRemotePanel();
+  QLayout* BuildSitesAndSettings();
+  void WireHandlers();
+
   // Fills the site list, and with sites defined the key-component boxes and code names;
   // false (after telling the user) when no site is defined.
   bool LoadSitesAndKeys(bool withShiftAndMode);
@@ -144,7 +180,7 @@ class TFTPCon : public forms::TForm {
   // The gates of a transfer: the system (encrypted transfers only, named by the word the
   // question uses, "encrypted" or "decrypted"), the connection, a selection in `source` and,
   // for several encrypted files, the user's consent. The selected names, or nothing.
-  std::optional<std::vector<std::string>> PassTransferGates(forms::TListBox* source,
+  std::optional<std::vector<std::string>> PassTransferGates(std::vector<std::string> selected,
                                                             const char* cryptWord);
   // Writes a step text into a status line and restarts the blink on it.
   void ShowStep(QLabel* line, int direction, const std::string& text);
@@ -157,6 +193,21 @@ class TFTPCon : public forms::TForm {
   // Tells the user a remote name cannot become a local file name; true when it is refused.
   bool RefuseRemoteName(const std::string& name);
   transfer::SettingsPanel SettingsPanelTexts() const;
+
+  // File management (ftp_form_local_files.cpp, ftp_form_remote_files.cpp).
+  // The selection gate: true when `selected` holds an entry, else tells the user `none`.
+  bool CheckSelected(const std::vector<std::string>& selected, std::string_view none);
+  // A file of the current local folder by its full path; nothing (after telling the user)
+  // when the path is longer than `limit`.
+  std::optional<std::string> LocalFileOrRefuse(const std::string& name,
+                                               std::size_t limit = handover::kLocalPathLimit);
+  // Writes a hand-over file; false after telling the user it could not be written.
+  bool HandOver(std::string_view winPath, std::string_view text);
+  // The remote edit of one file: download into the tmp folder, the editor, the upload when
+  // the editor saved.
+  void EditRemoteFile(const std::string& name);
+  // The reload of the remote lists that follows a file operation.
+  void ReloadRemote(files::RemoteReload how);
 };
 
 extern TFTPCon* FTPCon;

@@ -1,13 +1,19 @@
+// The local make-folder dialog: the FTP window gives it the current local folder in
+// create.dat; Create makes the typed folder there itself. Both buttons remove create.dat.
 #pragma once
 
-#include "platform/forms/form.h"
+#include "ftp/hand_over_dialog.h"
 
 namespace corvane {
 
-class TCrDir : public forms::TForm {
+class TCrDir : public TMakeFolderDialog {
   Q_OBJECT
  public:
   TCrDir();
+
+  void FormActivate() override;
+  void Button1Click() override;  // Create
+  void Button2Click() override;  // Exit
 };
 
 extern TCrDir* CrDir;

@@ -1,13 +1,19 @@
+// The remote make-folder dialog: Create answers the FTP window with the typed folder name in
+// remote.crt; Exit writes nothing.
 #pragma once
 
-#include "platform/forms/form.h"
+#include "ftp/hand_over_dialog.h"
 
 namespace corvane {
 
-class TRCrDir : public forms::TForm {
+class TRCrDir : public TMakeFolderDialog {
   Q_OBJECT
  public:
   TRCrDir();
+
+  void FormActivate() override;
+  void Button1Click() override;  // Create
+  void Button2Click() override;  // Exit
 };
 
 extern TRCrDir* RCrDir;

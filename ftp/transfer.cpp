@@ -1,5 +1,6 @@
 #include "ftp/transfer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -36,14 +37,18 @@ void FillCipherSettings(const SettingsPanel& panel) {
 }
 
 bool IsRefusedRemoteName(std::string_view name) {
-  return name.find_first_of("\\/") != std::string_view::npos ||
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  return control || name.find_first_of("\\/") != std::string_view::npos ||
          name.find("..") != std::string_view::npos;
 }
 
 std::string RefusedRemoteNameText(std::string_view name) {
   return "The remote file name " + std::string(name) +
-         " cannot be used as a local file name: it holds a back slash, a slash or two dots "
-         "in a row.  This file has not been downloaded.";
+         " cannot be used as a local file name: it holds a back slash, a slash, two dots "
+         "in a row or a control character.  This file has not been downloaded.";
 }
 
 Signature ReadSignature(std::string_view winPath) {

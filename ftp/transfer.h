@@ -34,7 +34,9 @@ struct SettingsPanel {
 void FillCipherSettings(const SettingsPanel& panel);
 
 // A remote name that would leave the local folder, or name another place in it, when it
-// becomes part of a local path: it holds a back slash, a slash or two dots in a row.
+// becomes part of a local path: it holds a back slash, a slash, two dots in a row or a
+// control character (a NUL ends the path early and names another file; the others are no
+// part of a file name the user could have meant).
 bool IsRefusedRemoteName(std::string_view name);
 // The message that refuses such a name, and its caption.
 std::string RefusedRemoteNameText(std::string_view name);

@@ -168,7 +168,8 @@ TEST_F(MainRoad, ARefusedNameInTheMiddleOfABatchIsSkippedAndTheRestArrives) {
   ASSERT_EQ(user.Boxes().size(), 5u);
   EXPECT_EQ(user.Boxes()[2].text,
             "The remote file name ..\\x.txt cannot be used as a local file name: it holds a back "
-            "slash, a slash or two dots in a row.  This file has not been downloaded.");
+            "slash, a slash, two dots in a row or a control character.  This file has not been "
+            "downloaded.");
   EXPECT_EQ(user.Boxes()[2].cursor, ui::Cursor::Default);
   EXPECT_EQ(drive.ReadText("c:\\get\\first.txt"), "first file");
   EXPECT_EQ(drive.ReadText("c:\\get\\last.txt"), "last file");

@@ -75,7 +75,14 @@ TEST(TransferSettings, ShiftRatioIsReadAsADecimalNumber) {
 TEST(TransferNames, RemoteNamesThatWouldLeaveTheLocalFolderAreRefused) {
   for (const char* name : {"..\\x.txt", "a/b", "a\\b", "..", "x..", "a..b.txt", "/etc/passwd"})
     EXPECT_TRUE(transfer::IsRefusedRemoteName(name)) << name;
-  for (const char* name : {"notes.txt", ".hidden", "a.b.c", "a. .b", ".", "x."})
+  // Control characters: a NUL would end the local path early and name another file.
+  for (const std::string& name :
+       {std::string("victim.txt\0", 11), std::string("nul\0after.txt", 13),
+        std::string("bell\x07.txt"), std::string("tab\tname"), std::string("del\x7f"),
+        std::string("line\nbreak")})
+    EXPECT_TRUE(transfer::IsRefusedRemoteName(name)) << name;
+  for (const char* name :
+       {"notes.txt", ".hidden", "a.b.c", "a. .b", ".", "x.", "latin1-\xe9t\xe9.txt"})
     EXPECT_FALSE(transfer::IsRefusedRemoteName(name)) << name;
 }
 

@@ -42,6 +42,8 @@ class Handler(FTPHandler):
 
 Handler.authorizer = authorizer
 Handler.auth_failed_timeout = 0.1
+# Names pass as the bytes on disk, as on the usual Unix servers, also when they are not UTF-8.
+Handler.unicode_errors = "surrogateescape"
 server = FTPServer(socket.socket(fileno=fd), Handler)
 server.serve_forever()
 )";

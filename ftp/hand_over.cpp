@@ -1,0 +1,31 @@
+#include "ftp/hand_over.h"
+
+#include "platform/core/text.h"
+#include "platform/drive/file.h"
+
+namespace corvane::handover {
+
+bool Write(std::string_view winPath, std::string_view text) {
+  return drive::WriteWholeFile(winPath, text);
+}
+
+std::optional<std::string> Read(std::string_view winPath, std::size_t limit) {
+  // One byte beyond the limit tells whether the cut falls inside a character.
+  auto line = drive::ReadFirstLine(winPath, limit + 1);
+  if (!line) return std::nullopt;
+  return std::string(text::CutUtf8(*line, limit));
+}
+
+std::optional<std::string> Take(std::string_view winPath, std::size_t limit) {
+  auto answer = Read(winPath, limit);
+  if (answer) drive::RemoveFile(winPath);
+  return answer;
+}
+
+bool TakeMark(std::string_view winPath) {
+  if (!drive::CanOpenForReading(winPath)) return false;
+  drive::RemoveFile(winPath);
+  return true;
+}
+
+}  // namespace corvane::handover
