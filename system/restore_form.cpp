@@ -8,6 +8,7 @@
 
 #include "platform/core/ui.h"
 #include "platform/forms/application.h"
+#include "platform/forms/look.h"
 #include "system/system_copy.h"
 
 namespace corvane {
@@ -19,7 +20,7 @@ using forms::Guard;
 TResSys::TResSys() : TForm("Restore System") {
   setWindowFlags(Qt::Tool);
   setFixedSize(427, 310);
-  setFont(QFont("MS Sans Serif", 8));
+  setFont(forms::PointFont("MS Sans Serif", 8));
   QFont bold = font();
   bold.setBold(true);
 
