@@ -5,8 +5,14 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-missing=$(bash "$top/scripts/deps.sh" --missing | tr '\n' ' ')
-if [ -n "${missing// /}" ]; then
+# Said first, before anything is installed or built.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "Corvane is a desktop program and needs a display: start it from a desktop session." >&2
+  exit 1
+fi
+
+missing=$(bash "$top/scripts/deps.sh" --missing | xargs)
+if [ -n "$missing" ]; then
   if [ "$(id -u)" -eq 0 ]; then
     bash "$top/scripts/deps.sh"
   elif command -v sudo >/dev/null; then
@@ -28,16 +34,11 @@ if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; 
     bash "$top/scripts/run.sh" "$@"
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "Corvane is a desktop program and needs a display: start it from a desktop session." >&2
-  exit 1
-fi
-
 # Build beside the sources when this user may write there, else in the user's cache folder
 # (a checkout owned by another user, or a build folder an earlier root run left behind).
 writable() { if [ -e "$1" ]; then [ -w "$1" ]; else [ -w "$(dirname "$1")" ]; fi; }
 build="$top/build"
-if ! writable "$build" || ! writable "$build/CMakeCache.txt"; then
+if ! writable "$build" || { [ -e "$build/CMakeCache.txt" ] && [ ! -w "$build/CMakeCache.txt" ]; }; then
   build="${XDG_CACHE_HOME:-$HOME/.cache}/corvane/build"
 fi
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF >/dev/null

@@ -1,5 +1,6 @@
-// Every text that a window of the program shows is drawn whole: no label or button of any
-// form is narrower than its text, and none is cut off by the panel or window that holds it.
+// Every text that a window of the program shows is drawn whole and can be seen: no label or
+// button of any form is narrower than its text, none is cut off by the panel or window that
+// holds it, and no label's text has the tone of its ground.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@
 #include "app/win_main.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
+#include "tests/app/rendered.h"
 #include "tests/support/temp_drive.h"
 
 using namespace corvane;
@@ -139,6 +141,25 @@ std::string ButtonShortfall(const QAbstractButton* button) {
   return {};
 }
 
+// Every label whose text is drawn in about the tone of the ground beneath it: 1.5:1 is far
+// below what reads comfortably, but text under it is as good as invisible (white on the
+// light default ground gives 1.1:1).
+std::vector<std::string> TextsLostInTheirGround(forms::TForm* form) {
+  std::vector<std::string> lost;
+  const QImage shot = test::Rendered(form);
+  for (QLabel* label : form->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(form) || label->text().trimmed().isEmpty()) continue;
+    const QRect area = ShownPart(label, label->rect());
+    if (area.isEmpty()) continue;
+    const QColor ground = test::GroundOf(shot, area);
+    const double contrast = test::Contrast(test::InkOf(shot, area, ground), ground);
+    if (contrast < 1.5)
+      lost.push_back(Where(label) + ": contrast " + std::to_string(contrast) + " on " +
+                     ground.name().toStdString());
+  }
+  return lost;
+}
+
 // Every label and button that a form shows, with what its text lacks.
 std::vector<std::string> TextsCutIn(forms::TForm* form) {
   std::vector<std::string> cut;
@@ -156,7 +177,7 @@ std::vector<std::string> TextsCutIn(forms::TForm* form) {
 
 }  // namespace
 
-TEST(FormFit, EveryTextOfEveryFormIsDrawnWhole) {
+TEST(FormFit, EveryTextOfEveryFormIsDrawnWholeAndStandsOut) {
   test::TempDriveC c;
   Application.ResetForTests();
   AnyAnswer user;
@@ -172,6 +193,7 @@ TEST(FormFit, EveryTextOfEveryFormIsDrawnWhole) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     labels += form->findChildren<QLabel*>().size();
     for (auto& line : TextsCutIn(form)) cut.push_back(line);
+    for (auto& line : TextsLostInTheirGround(form)) cut.push_back(line);
     form->Hide();
   }
   Application.DestroyForms();
@@ -213,4 +235,31 @@ TEST(FormFit, TheWalkFindsACutText) {
   button->setText("Done");
   EXPECT_TRUE(TextsCutIn(&form).empty());
   form.Hide();
+}
+
+TEST(FormFit, TheWalkFindsATextLostInItsGround) {
+  struct Case {
+    QColor ground, ink;
+    bool lost;
+  } cases[] = {
+      {QColor(239, 239, 239), Qt::white, true},  // the light default ground
+      {QColor(128, 128, 128), QColor(140, 140, 140), true},
+      {QColor(128, 128, 128), Qt::white, false},
+      {QColor(192, 192, 192), Qt::black, false},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.ink.name().toStdString() + " on " + tc.ground.name().toStdString());
+    forms::TForm form("Test");
+    form.resize(200, 100);
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, tc.ground);
+    palette.setColor(QPalette::WindowText, tc.ink);
+    form.setPalette(palette);
+    form.setAutoFillBackground(true);
+    auto* label = new QLabel("Readable?", &form);
+    label->setGeometry(10, 10, 150, 20);
+    form.show();
+    EXPECT_EQ(TextsLostInTheirGround(&form).size(), tc.lost ? 1u : 0u);
+    form.Hide();
+  }
 }
