@@ -30,8 +30,12 @@ TAbout::TAbout() : TForm("About Skarvolin FTP") {
   Label3->setGeometry(0, 90, 427, 16);
   Label3->setAlignment(Qt::AlignHCenter);
 
-  const char* contact[] = {"Trennic", "Encryption Software", "Customer Service",
-                           "support@trennic.example", "www.trennic.example", ""};
+  const char* contact[] = {"Trennic",
+                           "Encryption Software",
+                           "Customer Service",
+                           "support@trennic.example",
+                           "www.trennic.example",
+                           ""};
   QLabel** labels[] = {&Label5, &Label6, &Label7, &Label8, &Label9, &Label10};
   QFont bold = font();
   bold.setBold(true);
@@ -52,8 +56,12 @@ TAbout::TAbout() : TForm("About Skarvolin FTP") {
   CenterOnScreen();
 }
 
-void TAbout::FormActivate() { Label2->setText(QString::fromUtf8(kNoticeLine)); }
+void TAbout::FormActivate() {
+  Label2->setText(QString::fromUtf8(kNoticeLine));
+}
 
-void TAbout::Button1Click() { Close(); }
+void TAbout::Button1Click() {
+  Close();
+}
 
 }  // namespace corvane

@@ -43,6 +43,8 @@ inline std::string_view LocalFontFor(std::string_view named) {
 // Windows sized for 96 dots per inch: a point size becomes the pixel height drawn there
 // (8 points are 11 pixels), whatever the resolution of this screen, so that texts keep the
 // proportion of the controls placed in pixels.
-constexpr int PointsToPixels(int points) { return (points * 96 + 36) / 72; }
+constexpr int PointsToPixels(int points) {
+  return (points * 96 + 36) / 72;
+}
 
 }  // namespace corvane::forms

@@ -9,7 +9,9 @@
 namespace corvane::forms {
 
 namespace {
-QString Q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+QString Q(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
 }  // namespace
 
 void InstallFontMatches() {

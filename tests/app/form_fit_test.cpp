@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -31,8 +31,7 @@ namespace {
 // form can be shown and activated as the program would; it only records what was asked.
 class AnyAnswer : public ui::UserInterface, public forms::ModalDriver {
  public:
-  AnyAnswer()
-      : previousUi_(ui::Install(this)), previousDriver_(Application.SetModalDriver(this)) {}
+  AnyAnswer() : previousUi_(ui::Install(this)), previousDriver_(Application.SetModalDriver(this)) {}
   ~AnyAnswer() override {
     ui::Install(previousUi_);
     Application.SetModalDriver(previousDriver_);
@@ -86,7 +85,7 @@ std::string LabelShortfall(const QLabel* label) {
   if (label->text().isEmpty() || !label->pixmap().isNull()) return {};
   const QFontMetrics metrics(label->font());
   QRect inside = label->contentsRect();
-  int indent = label->indent() >= 0 ? label->indent()
+  int indent = label->indent() >= 0      ? label->indent()
                : label->frameWidth() > 0 ? metrics.horizontalAdvance('x') / 2
                                          : 0;
   inside.adjust(indent, 0, -indent, 0);
@@ -109,7 +108,8 @@ std::string LabelShortfall(const QLabel* label) {
     return {};
   }
   int need = 0;
-  for (const QString& line : text.split('\n')) need = std::max(need, metrics.horizontalAdvance(line));
+  for (const QString& line : text.split('\n'))
+    need = std::max(need, metrics.horizontalAdvance(line));
   if (need > shown.width())
     return "needs " + std::to_string(need) + " px, shows " + std::to_string(shown.width());
   return {};
@@ -129,10 +129,10 @@ std::string ButtonShortfall(const QAbstractButton* button) {
     option.features |= QStyleOptionButton::DefaultButton;
   // Push buttons, check boxes and radio buttons draw their text where the style says;
   // other buttons inside their frame.
-  const bool styled = qobject_cast<const QPushButton*>(button) ||
-                      contents != QStyle::SE_PushButtonContents;
-  QRect inside = styled ? button->style()->subElementRect(contents, &option, button)
-                        : button->contentsRect();
+  const bool styled =
+      qobject_cast<const QPushButton*>(button) || contents != QStyle::SE_PushButtonContents;
+  QRect inside =
+      styled ? button->style()->subElementRect(contents, &option, button) : button->contentsRect();
   const QRect shown = ShownPart(button, inside);
   int need = QFontMetrics(button->font()).horizontalAdvance(Drawn(button->text(), true));
   if (!button->icon().isNull()) need += button->iconSize().width() + 4;

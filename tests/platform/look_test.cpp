@@ -15,10 +15,14 @@ TEST(FontNames, EachNamedFontHasItsLocalMatch) {
     const char* named;
     const char* local;
   } cases[] = {
-      {"Times New Roman", "Liberation Serif"}, {"times new roman", "Liberation Serif"},
-      {"Arial", "Liberation Sans"},            {"Courier New", "Liberation Mono"},
-      {"MS Sans Serif", "Liberation Sans"},    {"Fixedsys", "Liberation Mono"},
-      {"FIXEDSYS", "Liberation Mono"},         {"DejaVu Sans", "DejaVu Sans"},
+      {"Times New Roman", "Liberation Serif"},
+      {"times new roman", "Liberation Serif"},
+      {"Arial", "Liberation Sans"},
+      {"Courier New", "Liberation Mono"},
+      {"MS Sans Serif", "Liberation Sans"},
+      {"Fixedsys", "Liberation Mono"},
+      {"FIXEDSYS", "Liberation Mono"},
+      {"DejaVu Sans", "DejaVu Sans"},
       {"Times New Roman ", "Times New Roman "},  // not the same name: kept as it is
   };
   for (const auto& tc : cases) EXPECT_EQ(LocalFontFor(tc.named), tc.local) << tc.named;
