@@ -1,8 +1,5 @@
 #include "system/copy_form.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 #include <string>
 
@@ -72,8 +69,7 @@ TTransSys::TTransSys() : TForm("Copy System") {
   setTabOrder(DirectoryListBox1, Button1);
   setTabOrder(Button1, Button2);
   setTabOrder(Button2, CheckBox1);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CenterOnScreen();
 }
 
 void TTransSys::FormCreate() {

@@ -1,8 +1,5 @@
 #include "system/restore_form.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 #include <string>
 
@@ -62,8 +59,7 @@ TResSys::TResSys() : TForm("Restore System") {
   setTabOrder(Button1, DriveComboBox1);
   setTabOrder(DriveComboBox1, DirectoryListBox1);
   setTabOrder(DirectoryListBox1, Button2);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CenterOnScreen();
 }
 
 void TResSys::FormCreate() {

@@ -9,6 +9,10 @@
 #include "app/main_form.h"
 #include "app/splash_form.h"
 #include "app/win_main.h"
+#include "system/code_book_form.h"
+#include "system/copy_form.h"
+#include "system/create_form.h"
+#include "system/restore_form.h"
 #include "platform/forms/application.h"
 #include "platform/forms/look.h"
 #include "tests/app/rendered.h"
@@ -95,4 +99,18 @@ TEST_F(WindowLook, SplashIsBlackOnSilverInTheMiddleOfTheScreen) {
                        {FTPCover->Label3, forms::clBlack},
                        {FTPCover->Label4, forms::clBlack}},
                       7.0);
+}
+
+// The windows placed in the middle of the screen have their client area there, whichever
+// window frame the window system adds.
+TEST_F(WindowLook, CentredWindowsAreInTheMiddleOfTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (forms::TForm* form : std::vector<forms::TForm*>{FTPCover, About, Create, CodeBook, ResSys,
+                                                       TransSys}) {
+    SCOPED_TRACE(form->Caption());
+    form->show();
+    EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 1)
+        << form->geometry().x() << "," << form->geometry().y();
+    form->Hide();
+  }
 }
