@@ -9,12 +9,12 @@
 #include "app/main_form.h"
 #include "app/splash_form.h"
 #include "app/win_main.h"
+#include "platform/forms/application.h"
+#include "platform/forms/look.h"
 #include "system/code_book_form.h"
 #include "system/copy_form.h"
 #include "system/create_form.h"
 #include "system/restore_form.h"
-#include "platform/forms/application.h"
-#include "platform/forms/look.h"
 #include "tests/app/rendered.h"
 #include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
@@ -105,8 +105,8 @@ TEST_F(WindowLook, SplashIsBlackOnSilverInTheMiddleOfTheScreen) {
 // window frame the window system adds.
 TEST_F(WindowLook, CentredWindowsAreInTheMiddleOfTheScreen) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  for (forms::TForm* form : std::vector<forms::TForm*>{FTPCover, About, Create, CodeBook, ResSys,
-                                                       TransSys}) {
+  for (forms::TForm* form :
+       std::vector<forms::TForm*>{FTPCover, About, Create, CodeBook, ResSys, TransSys}) {
     SCOPED_TRACE(form->Caption());
     form->show();
     EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 1)
