@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Starts the real program under Xvfb, waits for the main window, takes a screenshot, looks at
-# the captions the window system shows and at the About window, chooses File > Exit and checks
-# that the program ends with exit code 0.
+# Starts the real program under Xvfb, waits for the main window, takes a screenshot, moves the
+# pointer over the toolbar, looks at the captions the window system shows and at the About
+# window, chooses File > Exit and checks that the program ends with exit code 0.
 set -euo pipefail
 program=$1
 shot=$2
@@ -49,6 +49,22 @@ expect_name() {
   [ "$got" = "$want" ] || { echo "caption \"$got\", expected \"$want\""; exit 1; }
 }
 expect_name "$wid" "Quorix Encryption FTP v4.0"
+
+# The real pointer over the first toolbar button shows the silver hint under the toolbar;
+# moved down over the background panel, it hides the hint again.
+silver_under_toolbar() {
+  import -window "$wid" "$work/main.png"
+  convert "$work/main.png" -crop 300x40+0+40 +repage -format %c histogram:info:- |
+    awk '/#C0C0C0/ { n += $1 } END { print n + 0 }'
+}
+xdotool mousemove --window "$wid" 12 36
+sleep 0.3  # let the window repaint (not a check)
+shown=$(silver_under_toolbar)
+xdotool mousemove --window "$wid" 300 300
+sleep 0.3
+hidden=$(silver_under_toolbar)
+[ "$shown" -gt 150 ] && [ "$hidden" -lt 20 ] || {
+  echo "hint under the pointer: $shown silver pixels over the button, $hidden off it"; exit 1; }
 
 # File > About: the About window, centred on the screen, white and yellow on grey.
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
