@@ -9,6 +9,7 @@
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
+#include "platform/forms/look.h"
 #include "system/code_book_form.h"
 #include "system/copy_form.h"
 #include "system/create_form.h"
@@ -112,12 +113,9 @@ TMainPrg::TMainPrg() : TForm("Quorix Encryption FTP v4.0") {
 
   Label1 = new QLabel(Panel1);
   Label1->move(8, 29);
-  Label1->setAutoFillBackground(true);
-  Label1->setStyleSheet("background-color: silver; color: black; font-weight: bold;");
-  QFont hintFont("MS Sans Serif");
-  hintFont.setPixelSize(11);
-  hintFont.setBold(true);
-  Label1->setFont(hintFont);
+  forms::SetGround(Label1, forms::clSilver);
+  forms::SetInk(Label1, forms::clBlack);
+  Label1->setFont(forms::PixelFont("MS Sans Serif", 11, /*bold=*/true));
   Label1->hide();
 }
 

@@ -1,11 +1,8 @@
 #include "app/splash_form.h"
 
-#include <QFont>
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "app/main_form.h"
 #include "app/notice.h"
+#include "platform/forms/look.h"
 
 namespace corvane {
 
@@ -15,11 +12,7 @@ TFTPCover* FTPCover = nullptr;
 namespace {
 QLabel* MakeLabel(QWidget* parent, int x, int y, const char* family, int px, bool boldItalic) {
   auto* label = new QLabel(parent);
-  QFont font(family);
-  font.setPixelSize(px);
-  font.setBold(boldItalic);
-  font.setItalic(boldItalic);
-  label->setFont(font);
+  label->setFont(forms::PixelFont(family, px, boldItalic, boldItalic));
   label->move(x, y);
   return label;
 }
@@ -28,17 +21,14 @@ QLabel* MakeLabel(QWidget* parent, int x, int y, const char* family, int px, boo
 TFTPCover::TFTPCover() : TForm("FTPCover") {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(425, 277);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    QRect r = screen->availableGeometry();
-    move(r.center() - QPoint(425 / 2, 277 / 2));
-  }
+  CenterOnScreen();
 
   Panel1 = new forms::TPanel(this);
   Panel1->setGeometry(0, 0, 427, 279);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel1->setLineWidth(2);
-  Panel1->setAutoFillBackground(true);
-  Panel1->setStyleSheet("background-color: silver; color: black;");
+  forms::SetGround(Panel1, forms::clSilver);
+  forms::SetInk(Panel1, forms::clBlack);
 
   Label1 = MakeLabel(Panel1, 24, 32, "Times New Roman", 37, true);
   Label1->setText("Quorix Encryption FTP");

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing Corvane need on Debian 12 (as root).
+# With --missing it only prints the packages not yet installed, one a line, and installs nothing.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2
   libcurl4-openssl-dev libsodium-dev libssl-dev openssl
   libgtest-dev libgmock-dev
   python3-pyftpdlib microsocks vsftpd curl
@@ -13,6 +14,10 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+if [ "${1:-}" = "--missing" ]; then
+  ((${#missing[@]})) && printf '%s\n' "${missing[@]}"
+  exit 0
+fi
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -1,7 +1,5 @@
 #include "system/code_book_form.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStringList>
 
 #include <algorithm>
@@ -92,8 +90,7 @@ TCodeBook::TCodeBook() : TForm("Code Book") {
   QObject::connect(Button3, &QPushButton::clicked, this, forms::Guard([this] { Button3Click(); }));
   QObject::connect(Button1, &QPushButton::clicked, this, forms::Guard([this] { Button1Click(); }));
 
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - rect().center());
+  CenterOnScreen();
 }
 
 void TCodeBook::FormActivate() {

@@ -1,13 +1,11 @@
 #include "system/copy_form.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 #include <string>
 
 #include "platform/core/ui.h"
 #include "platform/forms/application.h"
+#include "platform/forms/look.h"
 #include "system/system_copy.h"
 
 namespace corvane {
@@ -19,7 +17,7 @@ using forms::Guard;
 TTransSys::TTransSys() : TForm("Copy System") {
   setWindowFlags(Qt::Tool);
   setFixedSize(479, 307);
-  setFont(QFont("MS Sans Serif", 8));
+  setFont(forms::PointFont("MS Sans Serif", 8));
   QFont bold = font();
   bold.setBold(true);
 
@@ -71,8 +69,7 @@ TTransSys::TTransSys() : TForm("Copy System") {
   setTabOrder(DirectoryListBox1, Button1);
   setTabOrder(Button1, Button2);
   setTabOrder(Button2, CheckBox1);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CenterOnScreen();
 }
 
 void TTransSys::FormCreate() {

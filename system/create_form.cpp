@@ -1,8 +1,5 @@
 #include "system/create_form.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "platform/core/ui.h"
 #include "platform/forms/application.h"
 
@@ -62,8 +59,7 @@ void TCreate::TClickEdit::mousePressEvent(QMouseEvent* e) {
 TCreate::TCreate() : TForm("Create System") {
   setWindowFlag(Qt::Tool, true);
   setFixedSize(330, 425);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CenterOnScreen();
 
   auto addEdit = [this](int column, int y, int maxLength, void (TCreate::*click)()) {
     auto* box = new TClickEdit(this);

@@ -1,13 +1,11 @@
 #include "system/restore_form.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 #include <string>
 
 #include "platform/core/ui.h"
 #include "platform/forms/application.h"
+#include "platform/forms/look.h"
 #include "system/system_copy.h"
 
 namespace corvane {
@@ -19,7 +17,7 @@ using forms::Guard;
 TResSys::TResSys() : TForm("Restore System") {
   setWindowFlags(Qt::Tool);
   setFixedSize(427, 310);
-  setFont(QFont("MS Sans Serif", 8));
+  setFont(forms::PointFont("MS Sans Serif", 8));
   QFont bold = font();
   bold.setBold(true);
 
@@ -61,8 +59,7 @@ TResSys::TResSys() : TForm("Restore System") {
   setTabOrder(Button1, DriveComboBox1);
   setTabOrder(DriveComboBox1, DirectoryListBox1);
   setTabOrder(DirectoryListBox1, Button2);
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - rect().center());
+  CenterOnScreen();
 }
 
 void TResSys::FormCreate() {

@@ -10,6 +10,7 @@
 
 #include "platform/drive/drive.h"
 #include "platform/forms/form.h"
+#include "platform/forms/look.h"
 
 namespace corvane::forms {
 
@@ -111,14 +112,16 @@ TApplication::~TApplication() {
 void TApplication::Initialize(int& argc, char** argv) {
   if (!QApplication::instance()) qapp_ = std::make_unique<GuardedQApplication>(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+  InstallFontMatches();
   if (!realUi_) realUi_ = std::make_unique<QtUserInterface>();
   ui::Install(realUi_.get());
 }
 
 void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
+  // The title names the program, not its windows: a display name would be appended to every
+  // window's and message box's caption and cut the caption's own words off in small boxes.
   QApplication::setApplicationName(Q(title_));
-  QGuiApplication::setApplicationDisplayName(Q(title_));
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearInstance) {

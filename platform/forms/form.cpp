@@ -1,6 +1,8 @@
 #include "platform/forms/form.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <vector>
 
@@ -15,6 +17,16 @@ TForm::TForm(std::string_view caption, QWidget* parent) : QWidget(parent, Qt::Wi
 
 TForm::~TForm() {
   if (modalLoop_) modalLoop_->exit(0);
+}
+
+void TForm::CenterOnScreen() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // The client area is centred, as the window was designed: setGeometry places the client
+  // area where move would place the frame.
+  QRect place = rect();
+  place.moveCenter(screen->availableGeometry().center());
+  setGeometry(place);
 }
 
 std::string TForm::Caption() const { return windowTitle().toStdString(); }

@@ -30,6 +30,9 @@ class TForm : public QWidget {
   bool IsModal() const { return modalRunning_; }
   bool Showing() const { return isVisible(); }
 
+  // Places the form's client area in the middle of the screen's work area.
+  void CenterOnScreen();
+
   std::string Caption() const;
   void SetCaption(std::string_view caption);
 

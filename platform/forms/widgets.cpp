@@ -2,6 +2,8 @@
 
 #include "platform/forms/application.h"
 
+#include <QMouseEvent>
+
 namespace corvane::forms {
 
 QString ToQ(std::string_view text) {
@@ -51,6 +53,9 @@ TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent) {
 void TSpeedButton::mouseMoveEvent(QMouseEvent* e) {
   if (OnMouseMove) RunGuarded(OnMouseMove);
   QToolButton::mouseMoveEvent(e);
+  // A button ignores a move without a pressed button, which would then reach the panel
+  // beneath and undo what this button's handler just did: the move over a button is its own.
+  e->accept();
 }
 
 TPanel::TPanel(QWidget* parent) : QFrame(parent) {

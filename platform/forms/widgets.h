@@ -47,7 +47,7 @@ class TTimer : public QObject {
   QTimer timer_;
 };
 
-// A toolbar button that reports mouse movement over it.
+// A toolbar button that reports mouse movement over it and keeps that movement to itself.
 class TSpeedButton : public QToolButton {
   Q_OBJECT
  public:

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QTest>
+#include <QWindow>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -12,6 +15,8 @@
 #include "ftp/ftp_form.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
+#include "platform/forms/look.h"
+#include "tests/app/rendered.h"
 #include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
 
@@ -139,6 +144,59 @@ TEST_F(MainWindow, HintsFollowTheMouse) {
   MainPrg->Panel1MouseMove();
   EXPECT_FALSE(MainPrg->Label1->isVisible());
   EXPECT_EQ(top, 29);
+}
+
+// The pointer moved by the window system over the real window: onto each button, into the
+// gap after it, and down over the background panel. What the user sees is read off the
+// rendered window.
+TEST_F(MainWindow, HintsFollowThePointer) {
+  MainPrg->Show();
+  QWindow* window = MainPrg->windowHandle();
+  ASSERT_NE(window, nullptr);
+  auto pointAt = [](QWidget* w, QPoint p) { return w->mapTo(w->window(), p); };
+  struct Case {
+    forms::TSpeedButton* button;
+    const char* text;
+    int left;
+  } cases[] = {
+      {MainPrg->SpeedButton1, " Connect ", 8},
+      {MainPrg->SpeedButton2, " Define FTP Sites ", 32},
+      {MainPrg->SpeedButton3, " Code Book ", 64},
+      {MainPrg->SpeedButton4, " Create System ", 96},
+      {MainPrg->SpeedButton5, " Kill System ", 128},
+      {MainPrg->SpeedButton6, " Restore System ", 160},
+      {MainPrg->SpeedButton7, " Copy System ", 192},
+  };
+  QLabel* hint = MainPrg->Label1;
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.text);
+    // Enter the button near its left edge, then move within it.
+    QTest::mouseMove(window, pointAt(tc.button, QPoint(2, 12)));
+    QTest::mouseMove(window, pointAt(tc.button, QPoint(12, 12)));
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text().toStdString(), tc.text);
+    EXPECT_EQ(hint->x(), tc.left);
+    EXPECT_EQ(hint->y(), 29);
+
+    // Drawn: a silver strip under the toolbar with dark bold text that can be read.
+    QImage shot = test::Rendered(MainPrg);
+    QRect area = test::RectInWindow(hint);
+    QColor ground = test::GroundOf(shot, area);
+    EXPECT_TRUE(test::Near(ground, forms::clSilver)) << ground.name().toStdString();
+    EXPECT_GE(test::Contrast(test::InkOf(shot, area, ground), ground), 7.0);
+    // The text is drawn whole, not cut by the label's edge.
+    EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(hint->text()));
+
+    // The gap between this button and the next belongs to the toolbar strip.
+    QPoint gap(tc.button->geometry().right() + 4, 14);
+    QTest::mouseMove(window, pointAt(MainPrg->Panel2, gap));
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_FALSE(test::Near(test::GroundOf(test::Rendered(MainPrg), area), forms::clSilver));
+  }
+  QTest::mouseMove(window, pointAt(MainPrg->SpeedButton3, QPoint(12, 12)));
+  EXPECT_TRUE(hint->isVisible());
+  QTest::mouseMove(window, pointAt(MainPrg->Panel1, QPoint(300, 200)));
+  EXPECT_FALSE(hint->isVisible());
 }
 
 TEST_F(MainWindow, LinksHideTheHintExceptMessenger) {

@@ -1,0 +1,265 @@
+// Every text that a window of the program shows is drawn whole and can be seen: no label or
+// button of any form is narrower than its text, none is cut off by the panel or window that
+// holds it, and no label's text has the tone of its ground.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <string>
+#include <vector>
+
+#include "app/win_main.h"
+#include "platform/forms/application.h"
+#include "platform/forms/form.h"
+#include "tests/app/rendered.h"
+#include "tests/support/temp_drive.h"
+
+using namespace corvane;
+using forms::Application;
+
+namespace {
+
+// Stands in for a user who answers whatever a window asks when it is shown, so that every
+// form can be shown and activated as the program would; it only records what was asked.
+class AnyAnswer : public ui::UserInterface, public forms::ModalDriver {
+ public:
+  AnyAnswer() : previousUi_(ui::Install(this)), previousDriver_(Application.SetModalDriver(this)) {}
+  ~AnyAnswer() override {
+    ui::Install(previousUi_);
+    Application.SetModalDriver(previousDriver_);
+  }
+  int MessageBox(std::string_view, std::string_view, int flags) override {
+    return flags == ui::MB_OK ? ui::IDOK : flags == ui::MB_YESNO ? ui::IDNO : ui::IDCANCEL;
+  }
+  void SetCursor(ui::Cursor) override {}
+  ui::Cursor CurrentCursor() const override { return ui::Cursor::Default; }
+  void Run(forms::TForm& form) override { form.Close(); }
+  void LeftOpen(forms::TForm&) override {}
+
+ private:
+  ui::UserInterface* previousUi_;
+  forms::ModalDriver* previousDriver_;
+};
+
+// The text as drawn: an access-key marker is not drawn, a doubled one is drawn once.
+QString Drawn(QString text, bool mnemonic) {
+  if (!mnemonic) return text;
+  QString out;
+  for (int i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+// The part of a control that its window shows: its own area cut by every parent's area.
+QRect ShownPart(const QWidget* control, QRect own) {
+  QRect shown(control->mapTo(control->window(), own.topLeft()), own.size());
+  for (const QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
+    shown &= QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+    if (w->isWindow()) break;
+  }
+  return shown;
+}
+
+std::string Where(const QWidget* control) {
+  return control->window()->metaObject()->className() + std::string(" ") +
+         control->metaObject()->className() + " \"" +
+         (qobject_cast<const QLabel*>(control)
+              ? static_cast<const QLabel*>(control)->text()
+              : static_cast<const QAbstractButton*>(control)->text())
+             .toStdString() +
+         "\"";
+}
+
+// What is missing for a label's text to be drawn whole, or empty when it fits.
+std::string LabelShortfall(const QLabel* label) {
+  if (label->text().isEmpty() || !label->pixmap().isNull()) return {};
+  const QFontMetrics metrics(label->font());
+  QRect inside = label->contentsRect();
+  int indent = label->indent() >= 0      ? label->indent()
+               : label->frameWidth() > 0 ? metrics.horizontalAdvance('x') / 2
+                                         : 0;
+  inside.adjust(indent, 0, -indent, 0);
+  const QRect shown = ShownPart(label, inside);
+  const QString text = Drawn(label->text(), label->buddy() != nullptr);
+  if (label->wordWrap()) {
+    // Wrapped, a text needs the height the label itself asks for at its width, and room for
+    // its longest word.
+    int needHeight = label->heightForWidth(label->width());
+    int shownHeight = ShownPart(label, label->rect()).height();
+    if (needHeight > shownHeight)
+      return "needs " + std::to_string(needHeight) + " px of height, shows " +
+             std::to_string(shownHeight);
+    for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
+      if (metrics.horizontalAdvance(word) > shown.width())
+        return "the word \"" + word.toStdString() + "\" needs " +
+               std::to_string(metrics.horizontalAdvance(word)) + " px, shows " +
+               std::to_string(shown.width());
+    }
+    return {};
+  }
+  int need = 0;
+  for (const QString& line : text.split('\n'))
+    need = std::max(need, metrics.horizontalAdvance(line));
+  if (need > shown.width())
+    return "needs " + std::to_string(need) + " px, shows " + std::to_string(shown.width());
+  return {};
+}
+
+std::string ButtonShortfall(const QAbstractButton* button) {
+  if (button->text().isEmpty()) return {};
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  option.icon = button->icon();
+  option.iconSize = button->iconSize();
+  QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+  if (qobject_cast<const QCheckBox*>(button)) contents = QStyle::SE_CheckBoxContents;
+  if (qobject_cast<const QRadioButton*>(button)) contents = QStyle::SE_RadioButtonContents;
+  if (auto* push = qobject_cast<const QPushButton*>(button); push && push->isDefault())
+    option.features |= QStyleOptionButton::DefaultButton;
+  // Push buttons, check boxes and radio buttons draw their text where the style says;
+  // other buttons inside their frame.
+  const bool styled =
+      qobject_cast<const QPushButton*>(button) || contents != QStyle::SE_PushButtonContents;
+  QRect inside =
+      styled ? button->style()->subElementRect(contents, &option, button) : button->contentsRect();
+  const QRect shown = ShownPart(button, inside);
+  int need = QFontMetrics(button->font()).horizontalAdvance(Drawn(button->text(), true));
+  if (!button->icon().isNull()) need += button->iconSize().width() + 4;
+  if (need > shown.width())
+    return "needs " + std::to_string(need) + " px, shows " + std::to_string(shown.width());
+  return {};
+}
+
+// Every label whose text is drawn in about the tone of the ground beneath it: 1.5:1 is far
+// below what reads comfortably, but text under it is as good as invisible (white on the
+// light default ground gives 1.1:1).
+std::vector<std::string> TextsLostInTheirGround(forms::TForm* form) {
+  std::vector<std::string> lost;
+  const QImage shot = test::Rendered(form);
+  for (QLabel* label : form->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(form) || label->text().trimmed().isEmpty()) continue;
+    const QRect area = ShownPart(label, label->rect());
+    if (area.isEmpty()) continue;
+    const QColor ground = test::GroundOf(shot, area);
+    const double contrast = test::Contrast(test::InkOf(shot, area, ground), ground);
+    if (contrast < 1.5)
+      lost.push_back(Where(label) + ": contrast " + std::to_string(contrast) + " on " +
+                     ground.name().toStdString());
+  }
+  return lost;
+}
+
+// Every label and button that a form shows, with what its text lacks.
+std::vector<std::string> TextsCutIn(forms::TForm* form) {
+  std::vector<std::string> cut;
+  for (QLabel* label : form->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(form)) continue;
+    if (auto lack = LabelShortfall(label); !lack.empty()) cut.push_back(Where(label) + ": " + lack);
+  }
+  for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(form)) continue;
+    if (auto lack = ButtonShortfall(button); !lack.empty())
+      cut.push_back(Where(button) + ": " + lack);
+  }
+  return cut;
+}
+
+}  // namespace
+
+TEST(FormFit, EveryTextOfEveryFormIsDrawnWholeAndStandsOut) {
+  test::TempDriveC c;
+  Application.ResetForTests();
+  AnyAnswer user;
+  CreateAllForms();
+  ASSERT_FALSE(Application.Forms().empty());
+  std::vector<std::string> cut;
+  std::size_t labels = 0;
+  for (forms::TForm* form : Application.Forms()) {
+    // Shown and activated as the program shows it, with the texts it sets on activation.
+    form->Show();
+    // The layouts take in the texts set on activation, as the event loop would have them.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    labels += form->findChildren<QLabel*>().size();
+    for (auto& line : TextsCutIn(form)) cut.push_back(line);
+    for (auto& line : TextsLostInTheirGround(form)) cut.push_back(line);
+    form->Hide();
+  }
+  Application.DestroyForms();
+  EXPECT_GT(labels, 20u);  // the walk did reach the forms' controls
+  for (const auto& line : cut) ADD_FAILURE() << line;
+}
+
+// The walk itself finds a text that does not fit, and one cut off by the window's edge.
+TEST(FormFit, TheWalkFindsACutText) {
+  struct Case {
+    const char* what;
+    QRect label;
+    bool wrap;
+    bool cut;
+  } cases[] = {
+      {"fits", QRect(10, 10, 300, 20), false, false},
+      {"too narrow", QRect(10, 10, 40, 20), false, true},
+      {"past the window's edge", QRect(150, 10, 300, 20), false, true},
+      {"wrapped and too low", QRect(10, 10, 60, 14), true, true},
+      {"wrapped and tall enough", QRect(10, 10, 150, 150), true, false},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    forms::TForm form("Test");
+    form.resize(200, 200);
+    auto* label = new QLabel("A text of some thirty letters", &form);
+    label->setWordWrap(tc.wrap);
+    label->setGeometry(tc.label);
+    form.show();
+    EXPECT_EQ(!TextsCutIn(&form).empty(), tc.cut);
+    form.Hide();
+  }
+  forms::TForm form("Test");
+  form.resize(200, 200);
+  auto* button = new QPushButton("A long caption for a button", &form);
+  button->setGeometry(10, 10, 73, 33);
+  form.show();
+  EXPECT_EQ(TextsCutIn(&form).size(), 1u);
+  button->setText("Done");
+  EXPECT_TRUE(TextsCutIn(&form).empty());
+  form.Hide();
+}
+
+TEST(FormFit, TheWalkFindsATextLostInItsGround) {
+  struct Case {
+    QColor ground, ink;
+    bool lost;
+  } cases[] = {
+      {QColor(239, 239, 239), Qt::white, true},  // the light default ground
+      {QColor(128, 128, 128), QColor(140, 140, 140), true},
+      {QColor(128, 128, 128), Qt::white, false},
+      {QColor(192, 192, 192), Qt::black, false},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.ink.name().toStdString() + " on " + tc.ground.name().toStdString());
+    forms::TForm form("Test");
+    form.resize(200, 100);
+    QPalette palette = form.palette();
+    palette.setColor(QPalette::Window, tc.ground);
+    palette.setColor(QPalette::WindowText, tc.ink);
+    form.setPalette(palette);
+    form.setAutoFillBackground(true);
+    auto* label = new QLabel("Readable?", &form);
+    label->setGeometry(10, 10, 150, 20);
+    form.show();
+    EXPECT_EQ(TextsLostInTheirGround(&form).size(), tc.lost ? 1u : 0u);
+    form.Hide();
+  }
+}

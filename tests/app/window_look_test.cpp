@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <vector>
+
+#include "app/about_form.h"
+#include "app/main_form.h"
+#include "app/splash_form.h"
+#include "app/win_main.h"
+#include "platform/forms/application.h"
+#include "platform/forms/look.h"
+#include "system/code_book_form.h"
+#include "system/copy_form.h"
+#include "system/create_form.h"
+#include "system/restore_form.h"
+#include "tests/app/rendered.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/temp_drive.h"
+
+using namespace corvane;
+using forms::Application;
+
+namespace {
+
+class WindowLook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application.ResetForTests();
+    CreateAllForms();
+  }
+  void TearDown() override { Application.DestroyForms(); }
+
+  test::TempDriveC c;
+  test::ScriptedUser user;
+};
+
+struct Ink {
+  QLabel* label;
+  QColor ink;
+};
+
+// Each label is drawn on the window's ground in its own colour, and stands out from it.
+void ExpectGroundAndInks(QWidget* window, QRect groundArea, QColor ground,
+                         const std::vector<Ink>& inks, double minContrast) {
+  QImage shot = test::Rendered(window);
+  QColor seen = test::GroundOf(shot, groundArea);
+  EXPECT_TRUE(test::Near(seen, ground)) << "ground " << seen.name().toStdString();
+  for (const auto& [label, ink] : inks) {
+    SCOPED_TRACE(label->text().toStdString());
+    ASSERT_FALSE(label->text().isEmpty());
+    QRect area = test::RectInWindow(label);
+    QColor under = test::GroundOf(shot, area);
+    EXPECT_TRUE(test::Near(under, ground)) << "under the text " << under.name().toStdString();
+    QColor drawn = test::InkOf(shot, area, under);
+    EXPECT_TRUE(test::Near(drawn, ink, 24)) << "text " << drawn.name().toStdString();
+    EXPECT_GE(test::Contrast(drawn, under), minContrast);
+  }
+}
+
+}  // namespace
+
+TEST_F(WindowLook, AboutIsYellowAndWhiteOnGreyInTheMiddleOfTheScreen) {
+  MainPrg->Show();
+  bool shown = false;
+  user.OnModal([&](forms::TForm& form) {
+    shown = true;
+    ASSERT_EQ(&form, About);
+    QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((About->geometry().center() - screen.center()).manhattanLength(), 1)
+        << About->geometry().x() << "," << About->geometry().y() << " " << screen.width() << "x"
+        << screen.height();
+    EXPECT_EQ(About->size(), QSize(427, 348));
+    // Grey and white give 4:1, yellow on grey a little less: both are read at a glance,
+    // while the light ground this window once had gave hardly more than 1:1.
+    ExpectGroundAndInks(About, QRect(0, 0, 427, 20), forms::clGray,
+                        {{About->Label1, forms::clYellow},
+                         {About->Label2, forms::clWhite},
+                         {About->Label3, forms::clWhite},
+                         {About->Label5, forms::clWhite},
+                         {About->Label9, forms::clWhite}},
+                        3.0);
+    About->Button1Click();
+  });
+  MainPrg->About1Click();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(About->isVisible());
+}
+
+TEST_F(WindowLook, SplashIsBlackOnSilverInTheMiddleOfTheScreen) {
+  FTPCover->Show();
+  QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE((FTPCover->geometry().center() - screen.center()).manhattanLength(), 1);
+  ExpectGroundAndInks(FTPCover, QRect(8, 8, 409, 16), forms::clSilver,
+                      {{FTPCover->Label1, forms::clBlack},
+                       {FTPCover->Label5, forms::clBlack},
+                       {FTPCover->Label2, forms::clBlack},
+                       {FTPCover->Label3, forms::clBlack},
+                       {FTPCover->Label4, forms::clBlack}},
+                      7.0);
+}
+
+// The windows placed in the middle of the screen have their client area there, whichever
+// window frame the window system adds.
+TEST_F(WindowLook, CentredWindowsAreInTheMiddleOfTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (forms::TForm* form :
+       std::vector<forms::TForm*>{FTPCover, About, Create, CodeBook, ResSys, TransSys}) {
+    SCOPED_TRACE(form->Caption());
+    form->show();
+    EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 1)
+        << form->geometry().x() << "," << form->geometry().y();
+    form->Hide();
+  }
+}
