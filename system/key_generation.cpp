@@ -141,9 +141,11 @@ CreateValidation ValidateCreateInputs(const CreateInputs& in) {
   s.BinaryKeyRange = KeyRange(in.BinaryKeys);
 
   if (in.SystemName.empty()) e += "No System Name Entered Error.  ";
-  // The box takes no more than 31 characters; a longer name reaching here is refused too.
-  if (CharacterCount(in.SystemName) > static_cast<std::size_t>(kSystemNameMaxLength))
-    e += "System Name is too long.  Define a System Name from 1 - 31 characters.  ";
+  // sysname.dat holds at most 31 bytes, which every reader takes whole: a name of more (the
+  // box counts characters, and a letter outside ASCII takes 2 bytes or more) is refused.
+  if (in.SystemName.size() > static_cast<std::size_t>(kSystemNameMaxBytes))
+    e += "System Name is too long.  Define a System Name of 1 - 31 bytes (a letter with an "
+         "accent takes 2).  ";
   if (!InRange(s.WheelSets, 1, kMaxWheelSets))
     e += "Invalid Number of Key Component 1 (must be in the range 1 - 99).  ";
   if (!InRange(s.Schemes, 1, kMaxRecords))

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/core/text.h"
 #include "platform/drive/drive.h"
 
 namespace fs = std::filesystem;
@@ -130,18 +131,25 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view winPath)
 std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t maxChars) {
   File f(winPath, OpenMode::Read);
   if (!f) return std::nullopt;
+  // A few bytes past the limit show whether a character runs across it; it is then left out.
+  const std::size_t readable = maxChars + 3;
   std::string line;
   std::uint8_t buf[512];
   std::int64_t offset = 0;
-  while (line.size() < maxChars) {
+  bool ended = false;
+  while (!ended && line.size() < readable) {
     std::size_t n = f.ReadAt(offset, buf);
     if (n == 0) break;
     offset += static_cast<std::int64_t>(n);
-    for (std::size_t i = 0; i < n && line.size() < maxChars; ++i) {
-      if (buf[i] == '\n' || buf[i] == '\r') return line;
+    for (std::size_t i = 0; i < n && line.size() < readable; ++i) {
+      if (buf[i] == '\n' || buf[i] == '\r') {
+        ended = true;
+        break;
+      }
       line.push_back(static_cast<char>(buf[i]));
     }
   }
+  line.resize(text::CutUtf8(line, maxChars).size());
   return line;
 }
 

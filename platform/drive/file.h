@@ -61,8 +61,8 @@ class File {
 // The whole content of a file, or nothing when it cannot be opened.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view winPath);
 
-// The first line of a text file, up to its first CR or LF, at most maxChars characters;
-// nothing when the file cannot be opened.
+// The first line of a text file, up to its first CR or LF, at most maxChars bytes and never
+// ending inside a UTF-8 character; nothing when the file cannot be opened.
 std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t maxChars);
 
 // A file written whole through a temporary file in the target's own folder (so the final

@@ -276,6 +276,32 @@ TEST(SystemCopy, AStrayByteInSchemesEndsTheGaugeAt99) {
                                       "Restoring Text Parameters", "Restoring Binary Parameters"}));
 }
 
+// The system name's first line is kept to 29 bytes by Restore and 10 by Copy, never cut
+// inside a character, so the copy is whole text.
+TEST(SystemCopy, TheSystemNameIsCutByBytesNeverInsideACharacter) {
+  TempDriveC c;
+  std::string e31;
+  for (int i = 0; i < 31; ++i) e31 += "\xC3\xA9";  // 31 é, 62 bytes
+  const struct {
+    std::string line;
+    std::size_t max;
+    std::string kept;
+  } cases[] = {
+      {e31, 29, e31.substr(0, 28)},
+      {e31, 10, e31.substr(0, 10)},
+      {"x" + e31, 10, "x" + e31.substr(0, 8)},
+      {"Thirty-one characters of name!!", 29, "Thirty-one characters of name"},
+      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\r\nx", 10, "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+      {"short\nsecond", 10, "short"},
+  };
+  for (const auto& k : cases) {
+    c.Write("C:\\backup\\sysname.dat", k.line);
+    syscopy::BlockCopy copy(0, {});
+    ASSERT_TRUE(copy.CopySystemName("C:\\backup\\sysname.dat", paths::kSysnameDat, k.max));
+    EXPECT_EQ(c.ReadText(paths::kSysnameDat), k.kept) << k.line << " / " << k.max;
+  }
+}
+
 TEST(SystemCopy, ATargetOnAFullFileSystemIsNoticedAndTheOldTargetKept) {
   TempDriveC c;
   c.Write("C:\\backup\\k2.dat", Pattern(104 * 50, 1));
