@@ -33,8 +33,12 @@ class SelectAllOnFocus : public QLineEdit {
  protected:
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
-    selectAll();
-    selectOnRelease_ = event->reason() == Qt::MouseFocusReason;
+    const Qt::FocusReason reason = event->reason();
+    // Coming back to the window leaves the box as the user left it.
+    if (reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+        reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+      selectAll();
+    selectOnRelease_ = reason == Qt::MouseFocusReason;
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     QLineEdit::mouseReleaseEvent(event);

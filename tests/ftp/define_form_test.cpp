@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 
 #include "ftp/site_password.h"
@@ -240,6 +241,16 @@ TEST_F(DefineTest, PasswordIsNeverStoredInClearAndTheBoxMasksIt) {
   EXPECT_EQ(site->Password, "");
 }
 
+// Pixels of a box drawn in the selection's colour, as the window shows it.
+int HighlightedPixels(QWidget* box) {
+  const QImage image = box->grab().toImage();
+  const QRgb highlight = box->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == highlight;
+  return count;
+}
+
 // What the user types into the Password box replaces the default "anonymous" whether the box
 // took the focus by Tab or by a click: it selects its whole text as it takes the focus.
 TEST_F(DefineTest, ThePasswordBoxSelectsItsWholeTextWhenItTakesTheFocus) {
@@ -270,12 +281,14 @@ TEST_F(DefineTest, ThePasswordBoxSelectsItsWholeTextWhenItTakesTheFocus) {
     click(form->Edit3, at);
     ASSERT_TRUE(form->Edit3->hasFocus());
     EXPECT_EQ(form->Edit3->selectedText().toStdString(), "anonymous") << at.x();
+    EXPECT_GT(HighlightedPixels(form->Edit3), 0) << "the selection shows";
     type(form->Edit3, "pw");
     EXPECT_EQ(form->Edit3->text().toStdString(), "pw") << at.x();
   }
   // A click into the box that has the focus already places the cursor, as in any box.
   click(form->Edit3, QPoint(4, 5));
   EXPECT_EQ(form->Edit3->selectedText().toStdString(), "");
+  EXPECT_EQ(HighlightedPixels(form->Edit3), 0);
   type(form->Edit3, "x");
   EXPECT_EQ(form->Edit3->text().toStdString(), "xpw");
 }
