@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/about_form.h"
+#include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
@@ -140,7 +141,7 @@ void TMainPrg::FormActivate() {
   Label1->setText("");
   auto line = drive::ReadFirstLine(paths::kSysnameDat, 79);
   if (!line) return;
-  if (QString::fromLocal8Bit(line->c_str()).compare("Variriv98", Qt::CaseInsensitive) == 0) {
+  if (text::EqualNoCase(*line, "Variriv98")) {
     ui::MessageBox(
         "WARNING: The Installed System Control Files are currently in your computer.  For "
         "maximum security it is required to create your own System Control Files.  See the "

@@ -78,9 +78,16 @@ bool CannotRead(std::string_view path) {
   return Tell("The file " + std::string(path) + " could not be read.");
 }
 
+// The new crypt.dat is built beside the old one and replaces it only when whole, so a failure
+// leaves the previous file's crypt.dat as it was.
 bool CannotWriteCryptDat() {
-  drive::RemoveFile(paths::kCryptDat);  // never leave a partial or stale file to upload
   return Tell("The file " + std::string(paths::kCryptDat) + " could not be written.");
+}
+
+// The plain result is built in the downloaded file's own folder, on its own file system, and
+// replaces the download only when whole.
+bool CannotReplace(std::string_view downloadedPath) {
+  return Tell("The decrypted file could not replace " + std::string(downloadedPath) + ".");
 }
 
 // A file that is crypt.dat itself cannot go through crypt.dat; it is left alone.
@@ -116,7 +123,7 @@ class Output {
   }
   bool Finish() {
     Flush();
-    return file_.Close() && ok_;
+    return ok_;
   }
   bool Ok() const { return ok_; }
 
@@ -254,14 +261,12 @@ std::string ErrorsDetectedText(const std::vector<TextFilter::Rejected>& errors) 
 bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
   if (!StartRun(engine)) return false;
   drive::File in(plainPath, drive::OpenMode::Read);
-  if (!in) {
-    drive::RemoveFile(paths::kCryptDat);
-    return CannotRead(plainPath);
-  }
+  if (!in) return CannotRead(plainPath);
   if (SameFile(plainPath, paths::kCryptDat)) return CannotUseCryptDat(plainPath);
-  drive::File outFile(paths::kCryptDat, drive::OpenMode::CreateReplace);
+  // A working file, made again by every encryption: no need to wait for the disk.
+  drive::WholeFileWriter outFile(paths::kCryptDat, /*durable=*/false);
   if (!outFile) return CannotWriteCryptDat();
-  Output out(outFile);
+  Output out(outFile.Out());
   out.Write(reinterpret_cast<const std::uint8_t*>(kCryptSignature.data()), kCryptSignature.size());
 
   StreamCipher cipher(engine, /*decrypt=*/false, ChosenKernel());
@@ -298,7 +303,7 @@ bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
   }
   if (fillers) chains.Flush();
   in.Close();
-  if (!out.Finish()) return CannotWriteCryptDat();
+  if (!out.Finish() || !outFile.Commit()) return CannotWriteCryptDat();
   if (!fillers) ExpansionIndex = ExpansionIndexAfter(plainSymbols);
   if (any) engine.CurrentSymbol = last;
   cipher.Finish(engine);
@@ -313,9 +318,9 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
   drive::File in(downloadedPath, drive::OpenMode::Read);
   if (!in) return CannotRead(downloadedPath);
   if (SameFile(downloadedPath, paths::kCryptDat)) return CannotUseCryptDat(downloadedPath);
-  drive::File outFile(paths::kCryptDat, drive::OpenMode::CreateReplace);
-  if (!outFile) return CannotWriteCryptDat();
-  Output out(outFile);
+  drive::WholeFileWriter outFile(downloadedPath);
+  if (!outFile) return CannotReplace(downloadedPath);
+  Output out(outFile.Out());
 
   StreamCipher cipher(engine, /*decrypt=*/true, ChosenKernel());
   const bool fillers = HasFillers();
@@ -374,16 +379,13 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
     }
   }
   in.Close();
-  if (!out.Finish()) return CannotWriteCryptDat();
+  if (!out.Finish()) return CannotReplace(downloadedPath);
   if (!fillers) ExpansionIndex = ExpansionIndexAfter(plainSymbols);
   if (any) engine.CurrentSymbol = last;
   cipher.Finish(engine);
 
   // The plain result takes the downloaded file's place in one step, only now that it is whole.
-  if (!drive::RenameFile(paths::kCryptDat, downloadedPath)) {
-    drive::RemoveFile(paths::kCryptDat);
-    return Tell("The decrypted file could not replace " + std::string(downloadedPath) + ".");
-  }
+  if (!outFile.Commit()) return CannotReplace(downloadedPath);
   return true;
 }
 

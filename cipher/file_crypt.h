@@ -14,8 +14,11 @@ inline constexpr std::string_view kCryptSignature = "RVKQM27XHZ";
 
 // Each runs right after a successful setup of its mode; without one (a failed setup, or a
 // setup already used by another file) it does nothing and returns false. A file that cannot
-// be read or written ends the routine with a message and the result false; the downloaded
-// file of a decryption is replaced only by a complete plain result.
+// be read or written ends the routine with a message and the result false. Every result is
+// built under a temporary name beside its target and replaces it only when whole: a failed
+// encryption leaves the previous crypt.dat as it was, and a decryption's plain result is
+// built in the downloaded file's own folder (whatever file system that is on) and replaces
+// the download only when complete.
 //
 // Writes crypt.dat from the plain file in Text mode; characters Text mode cannot carry are
 // dropped and listed in the "Errors Detected" report.

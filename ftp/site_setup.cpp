@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ftp/site_password.h"
+#include "platform/core/text.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "system/code_book.h"
@@ -37,12 +38,13 @@ std::vector<records::Bytes> ReadRawSetups() {
 std::optional<records::Bytes> SiteSetupRecord::Encode() const {
   auto password = ProtectPassword(Password);
   if (!password) return std::nullopt;
+  const PasswordSlot& slot = password->slot;
   records::Bytes record(kSize, 0);
   for (const Slot& slot : kTextSlots) {
     records::PutText(std::span(record).subspan(slot.offset, slot.width),
                      CutText(this->*slot.field, slot.width));
   }
-  std::copy(password->begin(), password->end(), record.begin() + kPasswordOffset);
+  std::copy(slot.begin(), slot.end(), record.begin() + kPasswordOffset);
   return record;
 }
 
@@ -50,7 +52,9 @@ SiteSetupRecord SiteSetupRecord::Decode(std::span<const std::uint8_t> bytes) {
   SiteSetupRecord r;
   for (const Slot& slot : kTextSlots)
     r.*slot.field = records::GetText(bytes.subspan(slot.offset, slot.width));
-  r.Password = RevealPassword(bytes.subspan(kPasswordOffset, kPasswordSlotSize));
+  auto password = RevealPassword(bytes.subspan(kPasswordOffset, kPasswordSlotSize));
+  r.PasswordUnreadable = !password;
+  r.Password = password.value_or("");
   return r;
 }
 
@@ -73,45 +77,75 @@ std::vector<std::string> ReadSetupNames() {
   return out;
 }
 
-std::optional<SiteSetupRecord> FindSiteSetup(std::string_view name) {
+std::string StoredSetupName(std::string_view typed) {
+  return std::string(text::CutUtf8(typed, kSetupNameWidth));
+}
+
+std::optional<SiteSetupRecord> LoadSiteSetup(std::string_view name) {
   for (const auto& raw : ReadRawSetups()) {
     if (SameSetupName(SetupNameOf(raw), name)) return SiteSetupRecord::Decode(raw);
   }
   return std::nullopt;
 }
 
+std::string UnreadablePasswordText(std::string_view name) {
+  return "The saved password of " + std::string(name) + " cannot be read.";
+}
+
+std::optional<SiteSetupRecord> FindSiteSetup(std::string_view name) {
+  auto site = LoadSiteSetup(name);
+  if (site && site->PasswordUnreadable) throw UnreadablePasswordError(site->SetupName);
+  return site;
+}
+
 std::optional<std::string> CheckSiteSetup(const SiteSetupRecord& typed) {
   if (typed.Host.empty()) return "No Host Name Defined.";
   if (typed.UserId.empty()) return "No User ID has been defined.";
   if (typed.Password.empty()) return "No Password has been defined.";
-  if (typed.Password.size() > kMaxSitePassword)
-    return "The Password can be at most " + std::to_string(kMaxSitePassword) + " characters long.";
   if (typed.SetupName.empty()) return "No Setup Name has been defined.";
-  return std::nullopt;
+  return PasswordRefusal(typed.Password);
 }
 
-SiteSave SaveSiteSetup(const SiteSetupRecord& typed) {
+SiteSaveResult SaveSiteSetup(const SiteSetupRecord& typed) {
   SiteSetupRecord record = typed;
+  record.SetupName = StoredSetupName(typed.SetupName);
   if (record.ProxyServer.empty()) record.ProxyServer = " ";
   if (record.ProxyPort.empty()) record.ProxyPort = " ";
-  auto bytes = record.Encode();
-  if (!bytes) return SiteSave::Failed;
 
   auto existing = ReadRawSetups();
   std::size_t index = existing.size();
   for (std::size_t i = 0; i < existing.size(); ++i) {
-    if (SameSetupName(SetupNameOf(existing[i]), typed.SetupName)) {
+    if (SameSetupName(SetupNameOf(existing[i]), record.SetupName)) {
       index = i;
       break;
     }
   }
+  SiteSaveResult result;
+  switch (CheckSiteKey()) {
+    case SiteKeyState::Damaged:
+      return {SiteSave::KeyDamaged, false};
+    case SiteKeyState::Missing:
+      // The key goes with the passwords it protects: made anew, it cannot read them.
+      for (std::size_t i = 0; i < existing.size(); ++i) {
+        if (i != index &&
+            IsProtectedPassword(std::span(existing[i]).subspan(kPasswordOffset, kPasswordSlotSize)))
+          result.earlierPasswordsLost = true;
+      }
+      break;
+    case SiteKeyState::Present:
+      break;
+  }
+  auto bytes = record.Encode();
+  if (!bytes) return {SiteSave::Failed, false};
+
   drive::File file(paths::kSetupDat, drive::OpenMode::Update);
   bool written = file &&
                  file.WriteAt(static_cast<std::int64_t>(index * SiteSetupRecord::kSize), *bytes) &&
                  file.Sync();
   written = file.Close() && written;
-  if (!written) return SiteSave::Failed;
-  return index < existing.size() ? SiteSave::Updated : SiteSave::Added;
+  if (!written) return {SiteSave::Failed, result.earlierPasswordsLost};
+  result.status = index < existing.size() ? SiteSave::Updated : SiteSave::Added;
+  return result;
 }
 
 std::optional<std::size_t> DeleteSiteSetup(std::string_view name) {

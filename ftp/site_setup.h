@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ struct SiteSetupRecord {
   std::string Password;     // 20, protected in the file
   std::string ProxyServer;  // 80, " " when the site uses no proxy
   std::string ProxyPort;    // 5, decimal text, " " when none was given
+  // The stored password could not be read with this installation's key (Password is empty).
+  bool PasswordUnreadable = false;
 
   // Nothing when the password cannot be protected (too long, or no key).
   std::optional<records::Bytes> Encode() const;
@@ -37,21 +40,59 @@ struct SiteSetupRecord {
 
 bool SameSetupName(std::string_view a, std::string_view b);
 
+inline constexpr std::size_t kSetupNameWidth = 40;
+// A typed name as its field holds it: cut to 40 bytes, never inside a character. Names are
+// compared, stored and reported in this form.
+std::string StoredSetupName(std::string_view typed);
+
 // Every whole record in file order; empty when setup.dat cannot be read.
 std::vector<SiteSetupRecord> ReadSiteSetups();
 std::vector<std::string> ReadSetupNames();
 // The first record, in file order, whose name equals `name` without regard to case.
+std::optional<SiteSetupRecord> LoadSiteSetup(std::string_view name);
+
+// The first sentence of every message that tells a stored password could not be read.
+std::string UnreadablePasswordText(std::string_view name);
+
+// A site whose stored password cannot be read: it is not connected with an empty or a wrong
+// password; the guard of the handler that connects shows the message.
+class UnreadablePasswordError : public std::runtime_error {
+ public:
+  explicit UnreadablePasswordError(std::string_view name)
+      : std::runtime_error(UnreadablePasswordText(name) +
+                           "  Open Define FTP Sites and enter the password again.") {}
+};
+
+// The site to connect to, found as LoadSiteSetup finds it; throws UnreadablePasswordError
+// when its password cannot be read.
 std::optional<SiteSetupRecord> FindSiteSetup(std::string_view name);
 
-// The texts of Define FTP Sites' boxes, checked in the window's order; the first failure's
-// message, or nothing when the setup may be saved.
+// The texts of Define FTP Sites' boxes, checked in the window's order (the missing fields,
+// then a password its slot cannot hold); the first failure's message, or nothing when the
+// setup may be saved.
 std::optional<std::string> CheckSiteSetup(const SiteSetupRecord& typed);
 
-enum class SiteSave { Added, Updated, Failed };
+enum class SiteSave {
+  Added,
+  Updated,
+  Failed,      // setup.dat could not be written, or no key could be made
+  KeyDamaged,  // site.key is damaged: no password is protected under a key that may be lost
+};
+
+struct SiteSaveResult {
+  SiteSave status = SiteSave::Failed;
+  // The key was missing while other sites held protected passwords: a new key was made, and
+  // those passwords can no longer be read.
+  bool earlierPasswordsLost = false;
+
+  friend bool operator==(const SiteSaveResult& result, SiteSave status) {
+    return result.status == status;
+  }
+};
 
 // Updates the first record with the same name in place (taking over the typed case) or
 // appends a new one. Empty proxy boxes are stored as a single blank.
-SiteSave SaveSiteSetup(const SiteSetupRecord& typed);
+SiteSaveResult SaveSiteSetup(const SiteSetupRecord& typed);
 
 // Drops every record named `name`: the others are written to setup.tmp, which replaces
 // setup.dat by a rename; setup.cur is removed; with no record left setup.dat is removed too.

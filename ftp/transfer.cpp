@@ -17,7 +17,7 @@ namespace {
 // An empty box keeps what the field held; a text holds at most the field's width less one.
 void Take(std::string& field, std::string_view box, std::size_t width) {
   if (box.empty()) return;
-  field = std::string(box.substr(0, width - 1));
+  field = std::string(text::CutUtf8(box, width - 1));
 }
 
 }  // namespace

@@ -63,11 +63,7 @@ CodeBookRecord CodeBookRecord::Decode(std::span<const std::uint8_t> bytes) {
 }
 
 std::string CutText(std::string_view text, std::size_t maxChars) {
-  if (text.size() <= maxChars) return std::string(text);
-  std::size_t n = maxChars;
-  // Back off over UTF-8 continuation bytes so that no character is split.
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return std::string(text.substr(0, n));
+  return std::string(text::CutUtf8(text, maxChars));
 }
 
 bool SameCodeName(std::string_view a, std::string_view b) {

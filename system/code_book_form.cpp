@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
@@ -109,12 +110,13 @@ void TCodeBook::FormActivate() {
 
 void TCodeBook::FillCodeNames() {
   ComboBox5->clear();
-  QStringList names;
-  for (const auto& name : ReadCodeNames()) names << forms::ToQ(name);
-  // The list shows the names sorted without regard to case.
-  std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
+  std::vector<std::string> sorted = ReadCodeNames();
+  // The list shows the names sorted without regard to case, by the rule that finds them.
+  std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    return text::LessNoCase(a, b);
   });
+  QStringList names;
+  for (const auto& name : sorted) names << forms::ToQ(name);
   ComboBox5->addItems(names);
 }
 

@@ -72,7 +72,7 @@ TCreate::TCreate() : TForm("Create System") {
   AddLabel(this, "System Name", kLeft, 12);
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(kLeft, 30, 2 * kColumn + kBoxWidth, 21);
-  Edit1->setMaxLength(keygen::kSystemNameMaxLength);
+  Edit1->setMaxLength(keygen::kSystemNameMaxBytes);
 
   const int number = keygen::kNumberBoxMaxLength;
   Label2 = AddHeading(this, "Key Component 1", 60);

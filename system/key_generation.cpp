@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/core/text.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "system/records/system_log.h"
@@ -18,15 +19,6 @@ std::size_t CharacterCount(std::string_view utf8) {
   return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lower = [](char c) {
-             return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-           };
-           return lower(x) == lower(y);
-         });
 }
 
 // The Prefix names files and must fill the 8-byte wheel-set record byte for byte, so it holds
@@ -104,30 +96,30 @@ int ReadNumberBox(std::string_view text) {
 }
 
 int TriggerRange(std::string_view caption) {
-  if (SameWord(caption, "Med")) return kRangeMed;
-  if (SameWord(caption, "High")) return kRangeHigh;
+  if (text::EqualNoCase(caption, "Med")) return kRangeMed;
+  if (text::EqualNoCase(caption, "High")) return kRangeHigh;
   return kRangeLow;
 }
 
 int KeyRange(std::string_view caption) {
-  if (SameWord(caption, "Low")) return kRangeLow;
-  if (SameWord(caption, "Med")) return kRangeMed;
-  if (SameWord(caption, "High")) return kRangeHigh;
+  if (text::EqualNoCase(caption, "Low")) return kRangeLow;
+  if (text::EqualNoCase(caption, "Med")) return kRangeMed;
+  if (text::EqualNoCase(caption, "High")) return kRangeHigh;
   return 0;
 }
 
 std::string NextTriggerCaption(std::string_view caption) {
-  if (SameWord(caption, "Low")) return "Med";
-  if (SameWord(caption, "Med")) return "High";
-  if (SameWord(caption, "High")) return "Low";
+  if (text::EqualNoCase(caption, "Low")) return "Med";
+  if (text::EqualNoCase(caption, "Med")) return "High";
+  if (text::EqualNoCase(caption, "High")) return "Low";
   return std::string(caption);
 }
 
 std::string NextKeysCaption(std::string_view caption) {
-  if (SameWord(caption, "None")) return "Low";
-  if (SameWord(caption, "Low")) return "Med";
-  if (SameWord(caption, "Med")) return "High";
-  if (SameWord(caption, "High")) return "None";
+  if (text::EqualNoCase(caption, "None")) return "Low";
+  if (text::EqualNoCase(caption, "Low")) return "Med";
+  if (text::EqualNoCase(caption, "Med")) return "High";
+  if (text::EqualNoCase(caption, "High")) return "None";
   return std::string(caption);
 }
 
@@ -149,9 +141,11 @@ CreateValidation ValidateCreateInputs(const CreateInputs& in) {
   s.BinaryKeyRange = KeyRange(in.BinaryKeys);
 
   if (in.SystemName.empty()) e += "No System Name Entered Error.  ";
-  // The box takes no more than 31 characters; a longer name reaching here is refused too.
-  if (CharacterCount(in.SystemName) > static_cast<std::size_t>(kSystemNameMaxLength))
-    e += "System Name is too long.  Define a System Name from 1 - 31 characters.  ";
+  // sysname.dat holds at most 31 bytes, which every reader takes whole: a name of more (the
+  // box counts characters, and a letter outside ASCII takes 2 bytes or more) is refused.
+  if (in.SystemName.size() > static_cast<std::size_t>(kSystemNameMaxBytes))
+    e += "System Name is too long.  Define a System Name of 1 - 31 bytes (a letter with an "
+         "accent takes 2).  ";
   if (!InRange(s.WheelSets, 1, kMaxWheelSets))
     e += "Invalid Number of Key Component 1 (must be in the range 1 - 99).  ";
   if (!InRange(s.Schemes, 1, kMaxRecords))

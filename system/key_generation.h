@@ -17,8 +17,9 @@ namespace corvane::keygen {
 inline constexpr int kMaxWheelSets = 99;
 inline constexpr int kMaxRecords = 9999;
 inline constexpr int kMaxPrefixLength = 6;
-// Longest texts the boxes take: the system name, and each number box.
-inline constexpr int kSystemNameMaxLength = 31;
+// Longest texts the boxes take: the system name (in bytes, as sysname.dat holds it; the box
+// stops typing at as many characters), and each number box.
+inline constexpr int kSystemNameMaxBytes = 31;
 inline constexpr int kNumberBoxMaxLength = 7;
 
 // The trigger ranges of the Trigger captions and the key ranges of the Keys captions

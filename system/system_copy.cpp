@@ -155,19 +155,38 @@ bool BlockCopy::CopyInBlocks(std::string_view source, std::string_view target,
     if (advancesGauge) Advance(blockSize);
   }
   in.Close();
-  return drive::WriteWholeFile(target, whole) || Fail(target);
+  return WriteFile(target, whole);
+}
+
+bool BlockCopy::WriteFile(std::string_view target, std::span<const std::uint8_t> data) {
+  if (!drive::WriteWholeFile(target, data)) return Fail(target);
+  written_.emplace_back(target);
+  return true;
+}
+
+void BlockCopy::RemoveWritten() {
+  for (const auto& path : written_) drive::RemoveFile(path);
+  written_.clear();
 }
 
 bool BlockCopy::CopyWheelSets(std::string_view sourceBase, std::string_view targetBase) {
+  auto records = CopyWheelFiles(sourceBase, targetBase);
+  return records && WriteFile(In(targetBase, NameOf(paths::kK1Dat)), *records);
+}
+
+std::optional<std::vector<std::uint8_t>> BlockCopy::CopyWheelFiles(std::string_view sourceBase,
+                                                                   std::string_view targetBase) {
   constexpr std::size_t kRecord = records::WheelSetRecord::kSize;
-  const std::string target = In(targetBase, NameOf(paths::kK1Dat));
   drive::File in(In(sourceBase, NameOf(paths::kK1Dat)), drive::OpenMode::Read);
   std::int64_t size = in ? in.Size() : 0;
   std::size_t count = size > 0 ? static_cast<std::size_t>(size) / kRecord : 0;
   std::vector<std::uint8_t> whole(count * kRecord);
   for (std::size_t i = 0; i < count; ++i) {
     std::span<std::uint8_t> record(whole.data() + i * kRecord, kRecord);
-    if (in.ReadAt(static_cast<std::int64_t>(i * kRecord), record) != kRecord) return Fail(target);
+    if (in.ReadAt(static_cast<std::int64_t>(i * kRecord), record) != kRecord) {
+      Fail(In(targetBase, NameOf(paths::kK1Dat)));
+      return std::nullopt;
+    }
     std::string name = records::WheelSetRecord::Decode(record).Name;
     if (IsPlainName(name)) {
       const std::string text(NameOf(records::TextWheelFile(name)));
@@ -176,18 +195,18 @@ bool BlockCopy::CopyWheelSets(std::string_view sourceBase, std::string_view targ
                         true) ||
           !CopyInBlocks(In(sourceBase, binary), In(targetBase, binary),
                         records::kBinaryAlphabetSize, true))
-        return false;
+        return std::nullopt;
     }
     Advance(kRecord);
   }
-  in.Close();
-  return drive::WriteWholeFile(target, whole) || Fail(target);
+  return whole;
 }
 
 bool BlockCopy::CopySystemName(std::string_view source, std::string_view target,
                                std::size_t maxChars) {
   std::string name = drive::ReadFirstLine(source, maxChars).value_or("");
-  return drive::WriteWholeFile(target, name) || Fail(target);
+  return WriteFile(target, std::span<const std::uint8_t>(
+                               reinterpret_cast<const std::uint8_t*>(name.data()), name.size()));
 }
 
 std::optional<RunOutcome> RunFromFolderLine(std::string_view folderLine, const RunView& view,
@@ -210,26 +229,36 @@ std::optional<RunOutcome> RunFromFolderLine(std::string_view folderLine, const R
 
 RunOutcome RestoreSystemFiles(std::string_view folderBase, const RunView& view) {
   const std::string_view P = folderBase;
-  BlockCopy copy(ByteTotal(P), view.showProgress);
+  BlockCopy keys(ByteTotal(P), view.showProgress);
+  auto failed = [&keys] {
+    keys.RemoveWritten();
+    return Failed(keys);
+  };
 
   view.showStatus("Restoring WheelSets");
-  if (!copy.CopyWheelSets(P, paths::kSystemFolder)) return Failed(copy);
+  auto wheelSets = keys.CopyWheelFiles(P, paths::kSystemFolder);
+  if (!wheelSets) return failed();
   for (const RecordFile& file : kRecordFiles) {
     view.showStatus(file.restoring);
-    if (!copy.CopyInBlocks(In(P, NameOf(file.systemPath)), file.systemPath, file.blockSize, true))
-      return Failed(copy);
+    if (!keys.CopyInBlocks(In(P, NameOf(file.systemPath)), file.systemPath, file.blockSize, true))
+      return failed();
   }
-  if (!copy.CopySystemName(In(P, NameOf(paths::kSysnameDat)), paths::kSysnameDat,
+  if (!keys.CopySystemName(In(P, NameOf(paths::kSysnameDat)), paths::kSysnameDat,
                            kRestoredNameChars))
-    return Failed(copy);
+    return failed();
 
+  // The books are the user's own choice and not part of the key set: copied by a second
+  // counter, so that a failure later in the run takes back the key files alone.
+  BlockCopy books(0, {});
   const std::string codeBook = In(P, NameOf(paths::kCodeBookDat));
   if (drive::CanOpenForReading(codeBook) &&
       Ask("A Code Book is present in the restore path.  Restoring it will overwrite the Code "
           "Book if it currently exists.  Do you wish to restore the Code Book?")) {
     view.showStatus("Restoring Code Book");
-    if (!copy.CopyInBlocks(codeBook, paths::kCodeBookDat, CodeBookRecord::kSize, false))
-      return Failed(copy);
+    if (!books.CopyInBlocks(codeBook, paths::kCodeBookDat, CodeBookRecord::kSize, false)) {
+      keys.RemoveWritten();
+      return Failed(books);
+    }
   }
 
   const std::string addressBook = In(P, NameOf(paths::kNicksDat));
@@ -240,9 +269,14 @@ RunOutcome RestoreSystemFiles(std::string_view folderBase, const RunView& view) 
     // The nick folder belongs to the sister programs: where none is installed there is
     // nothing to restore into, and it is not made here.
     if (drive::IsFolder(paths::kNickFolder) &&
-        !copy.CopyInBlocks(addressBook, paths::kNicksDat, kAddressBookRecordSize, false))
-      return Failed(copy);
+        !books.CopyInBlocks(addressBook, paths::kNicksDat, kAddressBookRecordSize, false)) {
+      keys.RemoveWritten();
+      return Failed(books);
+    }
   }
+
+  // Last: from here on the key set counts as installed, and it is whole.
+  if (!keys.WriteFile(paths::kK1Dat, *wheelSets)) return failed();
 
   records::AppendLogEntry("System Restored");
   return {};

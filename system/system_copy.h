@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::syscopy {
 
@@ -54,6 +56,16 @@ class BlockCopy {
   // Copies k1.dat from one folder base to another, and within each record the wheel set's
   // text and binary wheel files; the record's 8 bytes count after its two wheel files.
   bool CopyWheelSets(std::string_view sourceBase, std::string_view targetBase);
+  // The same without writing k1.dat: gives its whole records, for the caller to write when
+  // it is time; nothing when a wheel file could not be copied.
+  std::optional<std::vector<std::uint8_t>> CopyWheelFiles(std::string_view sourceBase,
+                                                          std::string_view targetBase);
+  // Writes a file whole, as every copy does.
+  bool WriteFile(std::string_view target, std::span<const std::uint8_t> data);
+
+  // Removes every target this object wrote, in the order they were written: a run that
+  // fails takes back what it put in place.
+  void RemoveWritten();
 
   // Writes the first line of `source`, cut to `maxChars`, to `target` without a line end;
   // a source that cannot be opened gives an empty file.
@@ -72,6 +84,7 @@ class BlockCopy {
   std::int64_t done_ = 0;
   std::function<void(int)> showProgress_;
   std::string failed_;
+  std::vector<std::string> written_;
 };
 
 // What a run shows while it goes: its window's folder line (which names the current step
@@ -104,6 +117,9 @@ std::optional<RunOutcome> RunFromFolderLine(std::string_view folderLine, const R
                                             const CopyRun& copy);
 
 // Restore System's copy run from a folder base into the system folder, questions included.
+// k1.dat, which makes the key set count as installed, is written last; a run that fails
+// removes the key files it wrote, so it leaves no system behind. A code book or address book
+// that the user asked for and that was restored whole stays.
 RunOutcome RestoreSystemFiles(std::string_view folderBase, const RunView& view);
 
 // Copy System's copy run from the system folder into a folder base, with its space check.

@@ -1,29 +1,92 @@
 // Text comparisons the program makes: names, captions and modes are compared without regard
-// to letter case.
+// to letter case, one rule for every one of them, whatever their alphabet.
 #pragma once
 
 #include <algorithm>
-#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <locale>
 #include <string>
 #include <string_view>
 
 namespace corvane::text {
 
+namespace detail {
+
+// The next character of `text` from `i` as a code point. Bytes that do not begin a whole,
+// well-formed UTF-8 character (an older file's Latin-1) stand for themselves, one each.
+inline char32_t NextCodePoint(std::string_view text, std::size_t& i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = at(i);
+  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
+                       : lead >= 0xE0               ? 3
+                       : lead >= 0xC2 && lead < 0xE0 ? 2
+                                                    : 1;
+  if (lead < 0x80 || length == 1 || i + length > text.size()) {
+    ++i;
+    return lead;
+  }
+  char32_t cp = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((at(i + k) & 0xC0) != 0x80) {
+      ++i;
+      return lead;
+    }
+    cp = (cp << 6) | (at(i + k) & 0x3F);
+  }
+  // Overlong forms, surrogates and values past Unicode are no characters: bytes again.
+  const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return lead;
+  }
+  i += length;
+  return cp;
+}
+
+// The lower-case form of one code point, as the C.UTF-8 locale folds it; ASCII by hand so
+// that plain names cost no lookup.
+inline char32_t Fold(char32_t cp) {
+  if (cp < 0x80) return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
+  static const std::ctype<wchar_t>* const ctype = [] {
+    try {
+      static const std::locale utf8("C.UTF-8");
+      return &std::use_facet<std::ctype<wchar_t>>(utf8);
+    } catch (const std::exception&) {
+      return static_cast<const std::ctype<wchar_t>*>(nullptr);
+    }
+  }();
+  // Without that locale the Latin-1 letters still fold, by their fixed offset.
+  if (!ctype) return (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) ? cp + 32 : cp;
+  return static_cast<char32_t>(ctype->tolower(static_cast<wchar_t>(cp)));
+}
+
+// -1, 0 or 1 as the two texts compare letter by letter without regard to case.
+inline int CompareFolded(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = Fold(NextCodePoint(a, i));
+    const char32_t y = Fold(NextCodePoint(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+}  // namespace detail
+
+// Whether two names are one name without regard to case: "Äpfel" and "äPFEL" are one, as
+// "Jw01" and "JW01" are.
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
-  return std::ranges::equal(
-      a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+  return detail::CompareFolded(a, b) == 0;
 }
 
 // The order of the program's sorted lists: without regard to case, names that differ only in
 // case ordered by their bytes so that the order is total.
 inline bool LessNoCase(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    int x = std::tolower(static_cast<unsigned char>(a[i]));
-    int y = std::tolower(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
+  const int folded = detail::CompareFolded(a, b);
+  if (folded != 0) return folded < 0;
   return a < b;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/core/text.h"
 #include "platform/drive/drive.h"
 
 namespace fs = std::filesystem;
@@ -130,35 +131,60 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view winPath)
 std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t maxChars) {
   File f(winPath, OpenMode::Read);
   if (!f) return std::nullopt;
+  // A few bytes past the limit show whether a character runs across it; it is then left out.
+  const std::size_t readable = maxChars + 3;
   std::string line;
   std::uint8_t buf[512];
   std::int64_t offset = 0;
-  while (line.size() < maxChars) {
+  bool ended = false;
+  while (!ended && line.size() < readable) {
     std::size_t n = f.ReadAt(offset, buf);
     if (n == 0) break;
     offset += static_cast<std::int64_t>(n);
-    for (std::size_t i = 0; i < n && line.size() < maxChars; ++i) {
-      if (buf[i] == '\n' || buf[i] == '\r') return line;
+    for (std::size_t i = 0; i < n && line.size() < readable; ++i) {
+      if (buf[i] == '\n' || buf[i] == '\r') {
+        ended = true;
+        break;
+      }
       line.push_back(static_cast<char>(buf[i]));
     }
   }
+  line.resize(text::CutUtf8(line, maxChars).size());
   return line;
 }
 
-bool WriteWholeFile(std::string_view winPath, std::span<const std::uint8_t> data) {
+WholeFileWriter::WholeFileWriter(std::string_view winPath, bool durable) : durable_(durable) {
   fs::path target = HostPath(winPath);
-  if (target.empty() || !target.has_filename()) return false;
+  if (target.empty() || !target.has_filename()) return;
   static std::uint64_t counter = 0;
-  fs::path temp = target;
-  temp += ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  // A short name of its own, not the target's name lengthened: a target whose name has the
+  // longest length a folder allows still gets a temporary beside it.
+  fs::path temp = target.parent_path() /
+                  (".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part");
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  File out = File::Adopt(fd);
-  bool ok = out.Write(data) && out.Sync();
-  ok = out.Close() && ok;
-  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+  if (fd < 0) return;
+  file_ = File::Adopt(fd);
+  target_ = target.string();
+  temp_ = temp.string();
+}
+
+WholeFileWriter::~WholeFileWriter() {
+  file_.Close();
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool WholeFileWriter::Commit() {
+  if (!file_ || committed_) return false;
+  bool ok = !durable_ || file_.Sync();
+  ok = file_.Close() && ok;
+  if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  committed_ = true;
+  return true;
+}
+
+bool WriteWholeFile(std::string_view winPath, std::span<const std::uint8_t> data) {
+  WholeFileWriter out(winPath);
+  return out && out.Out().Write(data) && out.Commit();
 }
 
 bool WriteWholeFile(std::string_view winPath, std::string_view text) {

@@ -61,9 +61,35 @@ class File {
 // The whole content of a file, or nothing when it cannot be opened.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view winPath);
 
-// The first line of a text file, up to its first CR or LF, at most maxChars characters;
-// nothing when the file cannot be opened.
+// The first line of a text file, up to its first CR or LF, at most maxChars bytes and never
+// ending inside a UTF-8 character; nothing when the file cannot be opened.
 std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t maxChars);
+
+// A file written whole through a temporary file in the target's own folder (so the final
+// rename never crosses file systems): Commit puts it in place of the target by a rename once
+// every byte is on the disk; dropped without Commit, the temporary goes and the target is left
+// as it was.
+class WholeFileWriter {
+ public:
+  // `durable`: the data reaches the disk before the rename, so that a crash never leaves an
+  // empty target where a whole one stood; a working file that is made again at will may skip it.
+  explicit WholeFileWriter(std::string_view winPath, bool durable = true);
+  ~WholeFileWriter();
+  WholeFileWriter(const WholeFileWriter&) = delete;
+  WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+  explicit operator bool() const { return file_.IsOpen(); }
+  File& Out() { return file_; }
+  // False, with the target untouched, when the data could not be flushed or put in place.
+  bool Commit();
+
+ private:
+  std::string target_;
+  std::string temp_;
+  File file_;
+  bool durable_ = true;
+  bool committed_ = false;
+};
 
 // Writes a file whole: the data goes to a temporary file beside the target, which then
 // replaces the target by a rename. The target is left untouched when anything fails.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/text.h"
 #include "platform/drive/file.h"
 
 namespace corvane::records {
@@ -40,7 +41,8 @@ std::string GetText(std::span<const std::uint8_t> slot) {
 }
 
 void PutText(std::span<std::uint8_t> slot, std::string_view text) {
-  std::size_t n = std::min(slot.size(), text.size());
+  // A text longer than its slot is cut there, never inside a character.
+  const std::size_t n = text::CutUtf8(text, slot.size()).size();
   std::copy_n(reinterpret_cast<const std::uint8_t*>(text.data()), n, slot.begin());
   std::fill(slot.begin() + n, slot.end(), std::uint8_t{0});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/core/text.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 
@@ -10,7 +11,9 @@ namespace corvane::records {
 
 Bytes EncodeLogRecord(std::string_view message, const clock::LocalDateTime& when) {
   Bytes rec(kLogRecordSize, ' ');
-  std::copy_n(message.begin(), std::min<std::size_t>(message.size(), 40), rec.begin());
+  // A message longer than its field is cut there, never inside a character, and blank-padded.
+  const std::string_view field = text::CutUtf8(message, 40);
+  std::copy(field.begin(), field.end(), rec.begin());
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %02d:%02d:%02d", when.month % 100,
                 when.day % 100, when.year % 10000, when.hour % 100, when.minute % 100,

@@ -1,6 +1,7 @@
 // Whole files through the encrypted transfer file and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "system/records/text_alphabet.h"
 #include "tests/cipher/key_fixture.h"
 #include "tests/support/scripted_user.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane::cipher_test {
@@ -41,13 +43,23 @@ Bytes Encrypt(bool text, const Bytes& plain) {
   return Read(paths::kCryptDat);
 }
 
-// Decrypts an encrypted transfer file downloaded as kDownload and returns what replaced it.
-Bytes Decrypt(bool text, const Bytes& encrypted) {
-  WriteOrThrow(kDownload, encrypted);
+// Whatever a folder holds, by name.
+std::vector<std::string> Names(std::string_view folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(drive::HostPath(folder)))
+    out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Decrypts an encrypted transfer file downloaded as `download` and returns what replaced it.
+Bytes Decrypt(bool text, const Bytes& encrypted, std::string_view download = kDownload) {
+  WriteOrThrow(download, encrypted);
+  const auto cryptDat = drive::ReadWholeFile(paths::kCryptDat);
   EXPECT_TRUE(LoadSetupOf(text));
-  EXPECT_TRUE(text ? cipher::DecryptTextFile(kDownload) : cipher::DecryptBinaryFile(kDownload));
-  EXPECT_FALSE(drive::FileExists(paths::kCryptDat)) << "crypt.dat became the downloaded file";
-  return Read(kDownload);
+  EXPECT_TRUE(text ? cipher::DecryptTextFile(download) : cipher::DecryptBinaryFile(download));
+  EXPECT_EQ(drive::ReadWholeFile(paths::kCryptDat), cryptDat) << "the upload's crypt.dat stays";
+  return Read(download);
 }
 
 // Stream length for `symbols` plain symbols under the current table.
@@ -225,37 +237,71 @@ TEST_F(CipherFileTest, OtherKeyComponentsGiveWrongContentWithoutAnError) {
   EXPECT_NE(wrong, binary);
 }
 
-TEST_F(CipherFileTest, UnreadablePlainFileEndsWithAMessage) {
+// A later file of a batch that cannot be read leaves the previous file's crypt.dat, the one
+// that was uploaded, as it was.
+TEST_F(CipherFileTest, AFailedEncryptionKeepsThePreviousCryptDat) {
   Use(false);
-  WriteOrThrow(paths::kCryptDat, B("stale"));
   for (bool text : {true, false}) {
+    const Bytes previous = Encrypt(text, B("the file sent before"));
+    const auto before = Names(paths::kFtpFolder);
+    ASSERT_EQ(previous.size(), 30u);
     user_.Ok("File Error");
     ASSERT_TRUE(LoadSetupOf(text));
     EXPECT_FALSE(text ? cipher::EncryptTextFile("c:\\quorix\\ftp\\missing.txt")
                       : cipher::EncryptBinaryFile("c:\\quorix\\ftp\\missing.txt"));
-    EXPECT_FALSE(drive::FileExists(paths::kCryptDat)) << "no old crypt.dat is left to upload";
+    EXPECT_EQ(Read(paths::kCryptDat), previous);
+    EXPECT_NE(user_.Boxes().back().text.find("missing.txt"), std::string::npos);
+    EXPECT_EQ(Names(paths::kFtpFolder), before);
   }
-  EXPECT_NE(user_.Boxes().back().text.find("missing.txt"), std::string::npos);
 }
 
-TEST_F(CipherFileTest, UnwritableCryptDatLeavesTheDownloadedFileAsItWas) {
+// A download folder on another file system (a USB stick, a tmpfs, a share): the plain result
+// is built there and replaces the download, leaving nothing else behind.
+TEST_F(CipherFileTest, ADownloadOnAnotherFileSystemIsDecryptedInPlace) {
   Use(true);
+  MOUNT_OR_SKIP(stick, drive_.Host("C:\\usb"), "1m");
+  Generator g(5);
+  const Bytes binary = g.Bytes(5000);
+  const Bytes text = TextPlain(3000, 6);
+  const std::string download = "C:\\usb\\report.dat";
+  EXPECT_EQ(Decrypt(false, Encrypt(false, binary), download), binary);
+  EXPECT_EQ(Decrypt(true, Encrypt(true, text), download), text);
+  EXPECT_EQ(stick.Names(), std::vector<std::string>{"report.dat"});
+  // A download whose name has the longest length a folder allows is replaced as well.
+  const std::string longName(255, 'n');
+  EXPECT_EQ(Decrypt(false, Encrypt(false, binary), "C:\\usb\\" + longName), binary);
+  EXPECT_EQ(stick.Names(), (std::vector<std::string>{longName, "report.dat"}));
+}
+
+TEST_F(CipherFileTest, AResultThatCannotBeWrittenLeavesItsTargetAsItWas) {
+  Use(false);
   Generator g(4);
-  const Bytes plain = g.Bytes(1000);
+  const Bytes plain = g.Bytes(20000);
   const Bytes encrypted = Encrypt(false, plain);
-  // crypt.dat cannot be created while a folder stands in its place.
+  MOUNT_OR_SKIP(stick, drive_.Host("C:\\usb"), "64k");
+  const std::string download = "C:\\usb\\report.dat";
+  WriteOrThrow(download, encrypted);
+  stick.Fill();
+  for (bool text : {true, false}) {
+    user_.Ok("File Error");
+    ASSERT_TRUE(LoadSetupOf(text));
+    EXPECT_FALSE(text ? cipher::DecryptTextFile(download) : cipher::DecryptBinaryFile(download));
+    EXPECT_EQ(Read(download), encrypted);
+    EXPECT_EQ(stick.Names(), std::vector<std::string>{"report.dat"});
+    EXPECT_EQ(user_.Boxes().back().text,
+              "The decrypted file could not replace " + download + ".");
+  }
+  // crypt.dat cannot be replaced while a folder stands in its place.
   ASSERT_TRUE(drive::RemoveFile(paths::kCryptDat));
   ASSERT_TRUE(drive::MakeFolder(paths::kCryptDat));
+  const auto before = Names(paths::kFtpFolder);
   for (bool text : {true, false}) {
-    WriteOrThrow(kDownload, encrypted);
     user_.Ok("File Error");
     ASSERT_TRUE(LoadSetupOf(text));
-    EXPECT_FALSE(text ? cipher::DecryptTextFile(kDownload) : cipher::DecryptBinaryFile(kDownload));
-    EXPECT_EQ(Read(kDownload), encrypted);
-    user_.Ok("File Error");
-    ASSERT_TRUE(LoadSetupOf(text));
-    EXPECT_FALSE(text ? cipher::EncryptTextFile(kDownload) : cipher::EncryptBinaryFile(kDownload));
+    EXPECT_FALSE(text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain));
+    EXPECT_TRUE(drive::IsFolder(paths::kCryptDat));
   }
+  EXPECT_EQ(Names(paths::kFtpFolder), before);
   std::filesystem::remove(drive::HostPath(paths::kCryptDat));
   // A download that cannot be read is reported too.
   user_.Ok("File Error");

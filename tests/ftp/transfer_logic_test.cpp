@@ -57,6 +57,12 @@ TEST(TransferSettings, EmptyBoxesKeepThePreviousPressAndLongTextsAreCut) {
                                      "9876543210987", "123456", "BinaryBinaryBinary", false));
   EXPECT_EQ(Fields(), (Texts{"ABCDEFGHI", "12345678901234", "12345678901", "98765432109", "1234",
                              "BinaryBinaryBin", "0", "1234", "1234"}));
+
+  // Cut by bytes, never inside a character: ééééé is 10 bytes, the wheel-set field keeps 9.
+  transfer::FillCipherSettings(Panel("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "", "", "", "",
+                                     "Bi\xC3\xA4r\xC3\xA4r\xC3\xA4r\xC3\xA4r\xC3\xA4", false));
+  EXPECT_EQ(cipher::CipherSettings.WheelSetName, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+  EXPECT_EQ(cipher::CipherSettings.EncryptionMode, "Bi\xC3\xA4r\xC3\xA4r\xC3\xA4r\xC3\xA4r");
 }
 
 TEST(TransferSettings, ShiftRatioIsReadAsADecimalNumber) {

@@ -11,6 +11,7 @@
 #include "platform/drive/known_paths.h"
 #include "system/restore_form.h"
 #include "tests/ftp/transfer_fixture.h"
+#include "tests/support/small_fs.h"
 
 namespace corvane {
 namespace {
@@ -200,35 +201,42 @@ TEST_F(TransferWindow, AFailedSetupEndsTheBatchBeforeAnythingIsSent) {
 
 TEST_F(TransferWindow, AFailedDecryptionKeepsTheDownloadedFileAndTheBatchGoesOn) {
   ASSERT_TRUE(test::MakeKeySet());
-  drive.Write("c:\\s\\a.bin", "first");
-  drive.Write("c:\\s\\b.bin", "second");
+  // Text mode gives each line end back as two bytes: the plain result takes two pages where
+  // the download takes one.
+  std::string lines;
+  for (int i = 0; i < 3000; ++i) lines += "\r\n";
+  drive.Write("c:\\s\\a.bin", "a" + lines);
+  drive.Write("c:\\s\\b.bin", "b" + lines);
   Connect();
   LocalFolder("c:\\s");
+  SetMode("Text", false);
   SelectAll(window->FileListBox1, {"a.bin", "b.bin"});
   user.Answer(ui::IDYES);
   window->SpeedButton2Click();
   const std::string a = Server("a.bin"), b = Server("b.bin");
+  ASSERT_LE(a.size(), 4096u);
 
-  // crypt.dat cannot be written: the decryption has nowhere to put its result.
-  fs::remove(drive.Host(paths::kCryptDat));
-  fs::create_directory(drive.Host(paths::kCryptDat));
+  // The download folder has room for each download but not for its plain result.
+  MOUNT_OR_SKIP(disk, drive.Host("c:\\get"));
+  disk.FillLeaving(2 * 4096);
   LocalFolder("c:\\get");
   SelectAll(window->ListBox2, {"a.bin", "b.bin"});
-  user.Answer(ui::IDYES).Ok().Ok();
+  user.Answer(ui::IDYES).Ok("File Error").Ok("File Error");
   window->SpeedButton4Click();
   EXPECT_EQ(user.Boxes().size(), 4u);
   EXPECT_EQ(drive.ReadText("c:\\get\\a.bin"), a);
   EXPECT_EQ(drive.ReadText("c:\\get\\b.bin"), b);
+  EXPECT_EQ(disk.Names(), (Texts{"a.bin", "b.bin"}));
   EXPECT_EQ(window->FileListBox1->Texts(), (Texts{"a.bin", "b.bin"}));
   ExpectIdle();
 
-  // With crypt.dat usable again the same files decrypt.
-  fs::remove(drive.Host(paths::kCryptDat));
+  // With room again the same files decrypt.
+  fs::remove(drive.Host("c:\\get\\.filler"));
   SelectAll(window->ListBox2, {"a.bin", "b.bin"});
   user.Answer(ui::IDYES);
   window->SpeedButton4Click();
-  EXPECT_EQ(drive.ReadText("c:\\get\\a.bin"), "first");
-  EXPECT_EQ(drive.ReadText("c:\\get\\b.bin"), "second");
+  EXPECT_EQ(drive.ReadText("c:\\get\\a.bin"), "a" + lines);
+  EXPECT_EQ(drive.ReadText("c:\\get\\b.bin"), "b" + lines);
 }
 
 TEST_F(TransferWindow, AFailingComponentCallIsShownOverAWindowAtRest) {

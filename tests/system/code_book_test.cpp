@@ -119,6 +119,22 @@ TEST_F(CodeBookWindow, AlphaThenALPHAUpdatesTheOneEntry) {
   ExpectDefaultCursorEverywhere();
 }
 
+// Code names are one without regard to case in any alphabet, not only in ASCII.
+TEST_F(CodeBookWindow, AccentedNamesDifferingOnlyInCaseAreOneEntry) {
+  form.FormActivate();
+  user.Ok("Code Book Updated").Ok("Code Book Updated");
+  Type("\xC3\x84pfel", {"Jw01", "2", "3", "4"});  // Äpfel
+  form.Button2->click();
+  Type("\xC3\xA4PFEL", {"Jw02", "5", "6", "7"});  // äPFEL
+  form.Button2->click();
+  ASSERT_EQ(user.Boxes().size(), 2u);
+  EXPECT_EQ(user.Boxes()[1].text, "\xC3\xA4PFEL was Updated.");
+  auto book = ReadCodeBook();
+  ASSERT_EQ(book.size(), 1u);
+  EXPECT_EQ(book[0].CodeName, "\xC3\xA4PFEL");
+  EXPECT_EQ(book[0].WheelSetName, "Jw02");
+}
+
 TEST_F(CodeBookWindow, EmptiedBoxKeepsStoredFieldOnUpdateAndStoresEmptyOnAppend) {
   std::string CodeBookRecord::*fields[] = {
       &CodeBookRecord::WheelSetName, &CodeBookRecord::SchemeNumber,

@@ -124,6 +124,9 @@ TEST(CreateInputs, RangesAndPrefixes) {
       "Prefix holds a character a file name cannot hold.  Define a Prefix of plain letters, "
       "digits and signs other than \\ / : * ? \" < > |.";
   const std::string kTooLong = "Prefix is too long.  Define a Prefix from 1 - 6 characters.";
+  const std::string kNameTooLong =
+      "System Name is too long.  Define a System Name of 1 - 31 bytes (a letter with an accent "
+      "takes 2).  ";
   const struct {
     void (*change)(keygen::CreateInputs&);
     std::string errors;
@@ -162,8 +165,24 @@ TEST(CreateInputs, RangesAndPrefixes) {
        },
        "No System Name Entered Error.  " + kBadChar},
       {[](auto& in) { in.SystemName = std::string(31, 'n'); }, ""},
-      {[](auto& in) { in.SystemName = std::string(32, 'n'); },
-       "System Name is too long.  Define a System Name from 1 - 31 characters.  "},
+      {[](auto& in) { in.SystemName = std::string(32, 'n'); }, kNameTooLong},
+      // sysname.dat holds 31 bytes: 15 letters with accents and one plain one fit, 16 do not.
+      {[](auto& in) {
+         in.SystemName.clear();
+         for (int i = 0; i < 15; ++i) in.SystemName += "\xC3\xA9";
+         in.SystemName += "n";
+       },
+       ""},
+      {[](auto& in) {
+         in.SystemName.clear();
+         for (int i = 0; i < 16; ++i) in.SystemName += "\xC3\xA9";
+       },
+       kNameTooLong},
+      {[](auto& in) {
+         in.SystemName.clear();
+         for (int i = 0; i < 31; ++i) in.SystemName += "\xC3\xA9";
+       },
+       kNameTooLong},
   };
   for (const auto& c : cases) {
     keygen::CreateInputs in = ValidInputs();

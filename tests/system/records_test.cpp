@@ -55,6 +55,19 @@ TEST(RecordFile, TextSlotsAndNumbers) {
   EXPECT_EQ(GetText(slot), "TooLongN");
   Bytes trailing{'a', 'b', 0, 'z', 'z'};
   EXPECT_EQ(GetText(trailing), "ab");
+  // A text longer than its slot is cut there, never inside a character: what is read back is
+  // whole text.
+  struct Cut {
+    std::string text, read;
+  } cuts[] = {
+      {"Jw\xC3\xA9\xC3\xA9\xC3\xA9", "Jw\xC3\xA9\xC3\xA9\xC3\xA9"},  // Jwééé: 8 bytes fit
+      {"Jwx\xC3\xA9\xC3\xA9\xC3\xA9", "Jwx\xC3\xA9\xC3\xA9"},   // 9 bytes: é cut whole
+      {"Abcdef\xE2\x82\xAC", "Abcdef"},                          // € would run past
+  };
+  for (const auto& cut : cuts) {
+    PutText(slot, cut.text);
+    EXPECT_EQ(GetText(slot), cut.read) << cut.text;
+  }
 
   Bytes n(4);
   PutInt16(n, 0, -3);
@@ -148,6 +161,9 @@ TEST_F(SystemLog, MessagesAreBlankPaddedOrCutToForty) {
       {std::string(40, 'a'), std::string(40, 'a')},
       {std::string(40, 'b') + "12345", std::string(40, 'b')},
       {"Msg Enc Jw01.txt 1 1", "Msg Enc Jw01.txt 1 1" + std::string(20, ' ')},
+      // Cut by bytes, never inside a character; the rest blank-padded.
+      {std::string(39, 'c') + "\xC3\xA9", std::string(39, 'c') + " "},
+      {std::string(38, 'c') + "\xC3\xA9!", std::string(38, 'c') + "\xC3\xA9"},
   };
   for (const auto& tc : cases) {
     Bytes rec = EncodeLogRecord(tc.message, clock::Now());

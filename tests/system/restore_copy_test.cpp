@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,10 +18,12 @@
 #include "system/copy_form.h"
 #include "system/open_restore.h"
 #include "system/records/key_records.h"
+#include "system/records/system_present.h"
 #include "system/restore_form.h"
 #include "system/system_copy.h"
 #include "tests/support/pattern.h"
 #include "tests/support/scripted_user.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane {
@@ -111,55 +114,6 @@ struct Recorded {
             [this](int p) { progress.push_back(p); }};
   }
 };
-
-// A small tmpfs mounted over a folder, unmounted when it goes; Fill leaves no byte free.
-class SmallFileSystem {
- public:
-  explicit SmallFileSystem(const fs::path& at) : at_(at) {
-    fs::create_directories(at);
-    if (::mount("corvane-test", at.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
-      reason_ = std::strerror(errno);
-      return;
-    }
-    mounted_ = true;
-  }
-  ~SmallFileSystem() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  const std::string& Reason() const { return reason_; }
-  void Fill() const {
-    std::FILE* filler = std::fopen((at_ / ".filler").c_str(), "wb");
-    ASSERT_NE(filler, nullptr);
-    std::setvbuf(filler, nullptr, _IONBF, 0);
-    const char byte = 'x';
-    while (std::fwrite(&byte, 1, 1, filler) == 1) {
-    }
-    std::fclose(filler);
-  }
-  // Whatever the folder holds besides the filler (no half-written file may stay behind).
-  std::vector<std::string> Names() const {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(at_))
-      if (entry.path().filename() != ".filler") out.push_back(entry.path().filename().string());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-
- private:
-  fs::path at_;
-  bool mounted_ = false;
-  std::string reason_;
-};
-
-// Tests run as root, where a read-only folder stops nobody: a full file system is the
-// real fault. Where mounting is refused the test says why and is skipped.
-#define MOUNT_OR_SKIP(var, at) \
-  SmallFileSystem var(at);     \
-  if (!var.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << var.Reason()
 
 // ---- the logic ---------------------------------------------------------------------------
 
@@ -320,6 +274,32 @@ TEST(SystemCopy, AStrayByteInSchemesEndsTheGaugeAt99) {
   EXPECT_EQ(shown.statuses,
             (std::vector<std::string>{"Restoring WheelSets", "Restoring Schemes",
                                       "Restoring Text Parameters", "Restoring Binary Parameters"}));
+}
+
+// The system name's first line is kept to 29 bytes by Restore and 10 by Copy, never cut
+// inside a character, so the copy is whole text.
+TEST(SystemCopy, TheSystemNameIsCutByBytesNeverInsideACharacter) {
+  TempDriveC c;
+  std::string e31;
+  for (int i = 0; i < 31; ++i) e31 += "\xC3\xA9";  // 31 é, 62 bytes
+  const struct {
+    std::string line;
+    std::size_t max;
+    std::string kept;
+  } cases[] = {
+      {e31, 29, e31.substr(0, 28)},
+      {e31, 10, e31.substr(0, 10)},
+      {"x" + e31, 10, "x" + e31.substr(0, 8)},
+      {"Thirty-one characters of name!!", 29, "Thirty-one characters of name"},
+      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\r\nx", 10, "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+      {"short\nsecond", 10, "short"},
+  };
+  for (const auto& k : cases) {
+    c.Write("C:\\backup\\sysname.dat", k.line);
+    syscopy::BlockCopy copy(0, {});
+    ASSERT_TRUE(copy.CopySystemName("C:\\backup\\sysname.dat", paths::kSysnameDat, k.max));
+    EXPECT_EQ(c.ReadText(paths::kSysnameDat), k.kept) << k.line << " / " << k.max;
+  }
 }
 
 TEST(SystemCopy, ATargetOnAFullFileSystemIsNoticedAndTheOldTargetKept) {
@@ -498,6 +478,46 @@ TEST(RestoreForm, AFullSystemFolderIsNamedAndNotClaimedRestored) {
   EXPECT_EQ(disk.Names(), std::vector<std::string>{});
   EXPECT_EQ(form.Label2->text().toStdString(), kBackupBase);
   EXPECT_TRUE(form.CGauge1->isHidden());
+}
+
+// A system folder that fills up part way through: whichever file fails, the run takes back
+// the key files it wrote and leaves no k1.dat, so no half key set counts as installed.
+TEST(RestoreForm, ARestoreThatRunsOutOfSpaceLeavesNoSystem) {
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  ASSERT_EQ(page, 4096u) << "the page counts below assume 4 KB pages";
+  // Pages each file takes: Jw01.txt 1, Jw01.bin 2, k2.dat 3, k3.txt 3, k3.bin 3,
+  // sysname.dat 1, k1.dat 1.
+  const struct {
+    std::size_t pagesFree;
+    std::string failing;
+  } cases[] = {
+      {3, "k2.dat"}, {6, "k3.txt"}, {9, "k3.bin"}, {12, "sysname.dat"}, {13, "k1.dat"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.failing);
+    TempDriveC c;
+    WriteKeySet(c, kBackupBase, {1, 100, 100, 100});
+    c.Write("C:\\backup\\sysname.dat", "Restored name");
+    MOUNT_OR_SKIP(disk, c.Host(paths::kSystemFolder));
+    disk.FillLeaving(k.pagesFree * page);
+    ScriptedUser user;
+    TResSys form;
+    form.FormCreate();
+    user.OnModal([&](forms::TForm&) {
+      ChooseBackupAndStart(form);
+      form.Close();
+    });
+    user.Ok("Restore Failed");
+    form.ShowModal();
+
+    ASSERT_EQ(user.Boxes().size(), 1u);
+    EXPECT_EQ(user.Boxes()[0].text,
+              kSystem + k.failing +
+                  " could not be written whole.  The System Files have not all been Restored.");
+    EXPECT_EQ(disk.Names(), std::vector<std::string>{});
+    EXPECT_FALSE(records::IsSystemPresent());
+    EXPECT_FALSE(c.Exists(paths::kLogDat));
+  }
 }
 
 TEST(RestoreForm, TheRestoreGateShowsTheWindowWhileNoSystemIsPresent) {
