@@ -7,15 +7,7 @@ set -euo pipefail
 top=$1
 build=$2
 shot=$3
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../support/xvfb.sh"
 fail() { echo "FAIL: $*"; [ -f "$work/app.log" ] && cat "$work/app.log"; exit 1; }
 
 medium=$work/medium
@@ -25,13 +17,6 @@ for f in corvane-setup corvane runtime.lst qt.conf platforms/libqxcb.so libQt6Co
          libcurl.so.4 libsodium.so.23; do
   [ -f "$medium/$f" ] || fail "the medium lacks $f"
 done
-
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 30 display <&3 || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$display"
-unset QT_QPA_PLATFORM
 
 export CORVANE_DRIVE_C=$work/drive_c
 mkdir -p "$CORVANE_DRIVE_C"
