@@ -38,7 +38,8 @@ cmake --build "$build" --target corvane corvane-setup
 
 program=$build/app/corvane
 installer=$build/setup/corvane-setup
-plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || qmake6 -query QT_INSTALL_PLUGINS)
+plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || qmake6 -query QT_INSTALL_PLUGINS) || {
+  echo "Qt's plugin folder cannot be found (neither qtpaths6 nor qmake6 answers)" >&2; exit 1; }
 xcb_plugin=$plugins/platforms/libqxcb.so
 [ -f "$xcb_plugin" ] || { echo "the Qt platform plugin $xcb_plugin is missing" >&2; exit 1; }
 
