@@ -48,13 +48,15 @@ std::string FolderFailure(std::string_view folder) {
 }
 
 // Copies a file of the medium into the ftp folder under the same name, making the folders
-// its name holds below the ftp folder.
+// its name holds below the ftp folder when the medium has the file.
 bool CopyFromMedium(std::string_view sourceFolder, std::string_view name) {
+  std::string source = drive::JoinWin(sourceFolder, name);
+  if (!drive::FileExists(source)) return false;
   for (std::size_t slash = name.find('/'); slash != std::string_view::npos;
        slash = name.find('/', slash + 1)) {
     if (!EnsureFolder(drive::JoinWin(paths::kFtpFolder, name.substr(0, slash)))) return false;
   }
-  return CopyWholeFile(drive::JoinWin(sourceFolder, name), drive::JoinWin(paths::kFtpFolder, name));
+  return CopyWholeFile(source, drive::JoinWin(paths::kFtpFolder, name));
 }
 
 }  // namespace

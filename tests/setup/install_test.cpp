@@ -155,9 +155,8 @@ TEST(InstallFiles, FilesMissingFromTheMediumArePassedOver) {
     EXPECT_EQ(run.stages, kAllStages);
     ExpectCopiedWhole(medium, medium.Files());
     std::vector<std::string> expected = medium.Files();
+    // A listed file in a folder of its own gets its folder only when the medium has it.
     for (const char* folder : {"system", "tmp", "help"}) expected.emplace_back(folder);
-    // A listed file in a folder of its own gets its folder only when it is copied.
-    if (tc.content.runtimeList) expected.emplace_back("platforms");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(FtpEntries(), expected);
   }
