@@ -19,7 +19,7 @@ UserInterface* Installed() { return g_ui; }
 int MessageBox(std::string_view text, std::string_view caption, int flags) {
   if (g_ui) return g_ui->MessageBox(text, caption, flags);
   std::cerr << caption << ": " << text << '\n';
-  return flags == MB_OK ? IDOK : IDNO;
+  return (flags & MB_BUTTONS) == MB_OK ? IDOK : IDNO;
 }
 
 void SetCursor(Cursor cursor) {

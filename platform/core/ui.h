@@ -12,6 +12,10 @@ namespace corvane::ui {
 inline constexpr int MB_OK = 0;
 inline constexpr int MB_YESNOCANCEL = 3;
 inline constexpr int MB_YESNO = 4;
+// Icons, added to the buttons above.
+inline constexpr int MB_ICONSTOP = 0x10;
+inline constexpr int MB_ICONINFORMATION = 0x40;
+inline constexpr int MB_BUTTONS = 0x0F;
 
 // Message box answers.
 inline constexpr int IDOK = 1;

@@ -59,6 +59,10 @@ inline constexpr std::string_view kQuorix50Exe = "c:\\quorix\\qrx50\\quorix.exe"
 inline constexpr std::string_view kQuorixEmailExe = "c:\\quorix\\velmora\\qxm.exe";
 inline constexpr std::string_view kQuorixChatExe = "c:\\quorix\\chat\\qxchat.exe";
 
+// Installer: the licence answer and the folder the installation was made from.
+inline constexpr std::string_view kQuorixLis = "c:\\Quorix.lis";
+inline constexpr std::string_view kCdromDrv = "c:\\quorix\\cdrom.drv";
+
 // A file of the system folder by its name ("Jw01.txt").
 inline std::string SystemFile(std::string_view name) {
   std::string path(kSystemFolder);

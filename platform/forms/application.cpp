@@ -35,13 +35,15 @@ class GuardedQApplication : public QApplication {
 class QtUserInterface : public ui::UserInterface {
  public:
   int MessageBox(std::string_view text, std::string_view caption, int flags) override {
-    QMessageBox box(QMessageBox::NoIcon, Q(caption), Q(text), QMessageBox::NoButton,
-                    Application.ActiveForm());
+    QMessageBox::Icon icon = (flags & ui::MB_ICONINFORMATION) ? QMessageBox::Information
+                             : (flags & ui::MB_ICONSTOP)      ? QMessageBox::Critical
+                                                              : QMessageBox::NoIcon;
+    QMessageBox box(icon, Q(caption), Q(text), QMessageBox::NoButton, Application.ActiveForm());
     // The hourglass would hide that the program waits for an answer.
     bool restore = cursor_ == ui::Cursor::HourGlass;
     if (restore) QGuiApplication::restoreOverrideCursor();
     int result = ui::IDOK;
-    switch (flags) {
+    switch (flags & ui::MB_BUTTONS) {
       case ui::MB_YESNOCANCEL: {
         auto* yes = box.addButton(QMessageBox::Yes);
         box.addButton(QMessageBox::No);

@@ -177,3 +177,30 @@ TEST(RealMessageBox, ButtonsAndAnswersFollowTheFlags) {
         << "flags " << tc.flags;
   }
 }
+
+TEST(RealMessageBox, IconFlagsShowTheirIconBesideTheButtons) {
+  ASSERT_NE(ui::Installed(), nullptr);
+  struct Case {
+    int flags;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButton press;
+    int answer;
+  } cases[] = {
+      {ui::MB_OK, QMessageBox::NoIcon, QMessageBox::Ok, ui::IDOK},
+      {ui::MB_OK | ui::MB_ICONINFORMATION, QMessageBox::Information, QMessageBox::Ok, ui::IDOK},
+      {ui::MB_OK | ui::MB_ICONSTOP, QMessageBox::Critical, QMessageBox::Ok, ui::IDOK},
+      {ui::MB_YESNO | ui::MB_ICONINFORMATION, QMessageBox::Information, QMessageBox::No, ui::IDNO},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.flags);
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      shown = box->icon();
+      box->button(tc.press)->click();
+    });
+    EXPECT_EQ(ui::MessageBox("Done.", "Finished", tc.flags), tc.answer);
+    EXPECT_EQ(shown, tc.icon);
+  }
+}

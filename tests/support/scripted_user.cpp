@@ -36,7 +36,7 @@ int ScriptedUser::MessageBox(std::string_view text, std::string_view caption, in
   boxes_.push_back({std::string(text), std::string(caption), flags, cursor_});
   if (answers_.empty()) {
     ADD_FAILURE() << "unexpected message box \"" << caption << "\": " << text;
-    return flags == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
+    return (flags & ui::MB_BUTTONS) == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
   }
   Expected next = answers_.front();
   answers_.pop_front();
