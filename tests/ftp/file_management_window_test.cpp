@@ -49,6 +49,8 @@ class FileManagement : public test::TransferWindowTest {
     SiteSetupRecord site;
     site.SetupName = "Road";
     site.Host = server.Address();
+    site.UserId = test::FtpServer::kUser;
+    site.Password = test::FtpServer::kPassword;
     ASSERT_EQ(SaveSiteSetup(site), SiteSave::Added);
     window->Show();
   }
