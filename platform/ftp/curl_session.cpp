@@ -90,6 +90,9 @@ CurlSession::CurlSession(const SessionSettings& s) {
   curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kBufferSize);
   curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize * 4);
   curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+  // libcurl would stop reading at the size the server announced and call a longer file
+  // whole; the component reads to the end and holds the file to the announced size itself.
+  curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteThunk);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(e, CURLOPT_READFUNCTION, &ReadThunk);
@@ -99,12 +102,6 @@ CurlSession::CurlSession(const SessionSettings& s) {
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &ProgressThunk);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
-  // libcurl cuts an over-long reply line and reads on; it says so only in its own notes, which
-  // are read here so that such a server is refused instead of waited for. Nothing else of
-  // them is kept (they hold the commands sent, the password among them).
-  curl_easy_setopt(e, CURLOPT_DEBUGFUNCTION, &DebugThunk);
-  curl_easy_setopt(e, CURLOPT_DEBUGDATA, this);
-  curl_easy_setopt(e, CURLOPT_VERBOSE, 1L);
 }
 
 CurlSession::~CurlSession() {
@@ -149,7 +146,6 @@ CURLcode CurlSession::Perform(const Request& request) {
   lastReply_.clear();
   lastCode_ = 0;
   replyBytes_ = 0;
-  lineTooLong_ = false;
   replyTooLong_ = false;
   errorText_.clear();
   errorBuffer_[0] = '\0';
@@ -172,7 +168,7 @@ CURLcode CurlSession::Perform(const Request& request) {
         }
       }
       if (done) break;
-      if (failure_ || lineTooLong_) {
+      if (failure_) {
         // Taking the handle out mid-request ends it and closes its connection.
         result = CURLE_ABORTED_BY_CALLBACK;
         break;
@@ -249,14 +245,6 @@ int CurlSession::ProgressThunk(void* p, curl_off_t dltotal, curl_off_t dlnow, cu
     self->failure_ = std::current_exception();
     return 1;
   }
-}
-
-int CurlSession::DebugThunk(CURL*, curl_infotype type, char* data, std::size_t size, void* p) {
-  if (type != CURLINFO_TEXT) return 0;
-  static constexpr std::string_view kCut = "Excessive server response line length";
-  if (std::string_view(data, size).substr(0, kCut.size()) == kCut)
-    static_cast<CurlSession*>(p)->lineTooLong_ = true;
-  return 0;
 }
 
 std::string CurlSession::LocalIP() const {

@@ -34,7 +34,8 @@ struct Request {
   bool upload = false;
   bool ascii = false;
   std::int64_t uploadSize = -1;
-  // Sent after libcurl has changed into the URL's folder, before anything is transferred.
+  // Sent after libcurl has changed into the URL's folder, before anything is transferred; a
+  // command written with a leading '*' may fail without failing the request.
   std::vector<std::string> commands;
   std::function<void(const char* data, std::size_t size)> onData;
   // Fills the buffer; 0 at the end of the file.
@@ -64,8 +65,6 @@ class CurlSession {
   const std::string& LastReply() const { return lastReply_; }
   int LastCode() const { return lastCode_; }
   const std::string& ErrorText() const { return errorText_; }
-  // The server sent a reply line longer than libcurl keeps (it cut it).
-  bool ReplyLineTooLong() const { return lineTooLong_; }
   // A reply ran past the cap on the lines of one reply.
   bool ReplyTooLong() const { return replyTooLong_; }
 
@@ -81,7 +80,6 @@ class CurlSession {
   static std::size_t HeaderThunk(char* data, std::size_t size, std::size_t count, void* self);
   static int ProgressThunk(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                            curl_off_t ulnow);
-  static int DebugThunk(CURL*, curl_infotype type, char* data, std::size_t size, void* self);
   void Apply(const Request& request);
   bool Pump(bool force);
 
@@ -94,7 +92,6 @@ class CurlSession {
   std::string lastReply_;
   int lastCode_ = 0;
   std::size_t replyBytes_ = 0;
-  bool lineTooLong_ = false;
   bool replyTooLong_ = false;
   std::string errorText_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};

@@ -120,9 +120,7 @@ void TNMFTP::Run(Request& request) {
   lastReply_ = s.LastReply();
   const int code = s.LastCode();
   std::string message;
-  if (s.ReplyLineTooLong()) {
-    message = "The server sent a reply line longer than the client accepts";
-  } else if (s.ReplyTooLong()) {
+  if (s.ReplyTooLong()) {
     message = "The server sent a reply longer than " +
               std::to_string(CurlSession::kMaxReplyBytes / 1024) + " KiB";
   } else if (code >= 400) {
@@ -234,6 +232,9 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath) {
   Request request;
   request.url = FolderUrl(folder_) + EscapePathSegment(remoteName);
   request.ascii = mode_ == MODE_ASCII;
+  // The size is asked for here, not by libcurl, so that a longer file is noticed too; a
+  // server without SIZE may still name the size in its opening reply.
+  request.commands = {"*SIZE " + std::string(remoteName)};
   request.onReply = [&](const std::string& line) {
     if (auto size = ParseSizeReply(line)) {
       announced = size;
