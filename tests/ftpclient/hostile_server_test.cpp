@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ui.h"
 #include "platform/ftp/nmftp.h"
 #include "tests/support/hostile_ftp_server.h"
 #include "tests/support/temp_drive.h"
@@ -318,6 +319,39 @@ TEST_F(HostileServerTest, ANameThatIsNotUtf8IsSentBackAsListed) {
   ftp.Rename(name, name + ".old");
   ftp.Delete(name + ".old");
   EXPECT_EQ(server.LogWith("DELE").at(0), "b'DELE latin1-\\xe9t\\xe9.txt.old'");
+}
+
+// Sees what a call does to the user interface while it waits.
+class WatchingUi : public ui::UserInterface {
+ public:
+  int MessageBox(std::string_view, std::string_view, int) override { return ui::IDOK; }
+  void SetCursor(ui::Cursor cursor) override { cursor_ = cursor; }
+  ui::Cursor CurrentCursor() const override { return cursor_; }
+  void SetCallRunning(bool running) override { calls += running ? 1 : -1; }
+  void ProcessPendingEvents() override {
+    ++pumps;
+    if (cursor_ != ui::Cursor::HourGlass || calls != 1) ++pumpsOutsideACall;
+  }
+  int pumps = 0;
+  int pumpsOutsideACall = 0;
+  int calls = 0;
+
+ private:
+  ui::Cursor cursor_ = ui::Cursor::Default;
+};
+
+TEST_F(HostileServerTest, WhileConnectingToASlowServerWindowsKeepGettingEvents) {
+  HostileFtpServer server("drip-greeting");
+  Use(server);
+  WatchingUi watching;
+  ui::UserInterface* previous = ui::Install(&watching);
+  EXPECT_THROW(ftp.Connect(), FtpError);
+  ui::Install(previous);
+  // The greeting takes the whole second it is allowed; events are let through every 25 ms.
+  EXPECT_GE(watching.pumps, 10);
+  EXPECT_EQ(watching.pumpsOutsideACall, 0);
+  EXPECT_EQ(watching.calls, 0);
+  EXPECT_EQ(watching.CurrentCursor(), ui::Cursor::Default);
 }
 
 }  // namespace

@@ -127,6 +127,10 @@ class Session:
             for byte in content:
                 data.sendall(bytes([byte]))
                 time.sleep(0.5)
+        elif scenario == "slow":
+            for start in range(0, len(content), 16384):
+                data.sendall(content[start : start + 16384])
+                time.sleep(0.02)
         else:
             data.sendall(content)
         data.close()
