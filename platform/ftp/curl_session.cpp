@@ -192,6 +192,8 @@ std::size_t CurlSession::WriteThunk(char* data, std::size_t size, std::size_t co
   std::size_t bytes = size * count;
   try {
     if (self->request_ && self->request_->onData) self->request_->onData(data, bytes);
+    // libcurl may read many buffers in one turn of the loop; events go on between them.
+    self->Pump(false);
     return bytes;
   } catch (...) {
     self->failure_ = std::current_exception();
@@ -203,7 +205,9 @@ std::size_t CurlSession::ReadThunk(char* data, std::size_t size, std::size_t cou
   auto* self = static_cast<CurlSession*>(p);
   try {
     if (!self->request_ || !self->request_->onRead) return 0;
-    return self->request_->onRead(data, size * count);
+    std::size_t got = self->request_->onRead(data, size * count);
+    self->Pump(false);
+    return got;
   } catch (...) {
     self->failure_ = std::current_exception();
     return CURL_READFUNC_ABORT;

@@ -94,6 +94,42 @@ TEST_F(FtpClientTest, ListsAndWalksFoldersOnOneControlConnection) {
   EXPECT_THROW(ftp.List(), FtpError);
 }
 
+TEST_F(FtpClientTest, FoldersChangeOnlyAsTheServerConfirmsThem) {
+  server.Put("docs/deeper/x.bin", "x");
+  server.Put("other/y.bin", "y");
+  ftp.Connect();
+  struct Step {
+    const char* change;
+    const char* folder;  // the current folder afterwards
+    int code;            // 0: the change is made; else the refusal's code
+  };
+  const Step steps[] = {
+      {"docs", "/docs", 0},
+      {"missing", "/docs", 550},
+      {"deeper", "/docs/deeper", 0},
+      {"..", "/docs", 0},
+      {"/other", "/other", 0},
+      {"/docs/deeper", "/docs/deeper", 0},
+      {"../../other/missing", "/docs/deeper", 550},
+      {"../..", "/", 0},
+      {"..", "/", 0},  // the root's parent is the root
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    int code = 0;
+    try {
+      ftp.ChangeDir(step.change);
+    } catch (const FtpError& e) {
+      code = e.Code();
+    }
+    EXPECT_EQ(code, step.code);
+    EXPECT_EQ(ftp.CurrentDir(), step.folder);
+    EXPECT_TRUE(ftp.Connected());
+  }
+  ftp.ChangeDir("other");
+  EXPECT_EQ(Names(ListNow(), '-'), std::vector<std::string>{"y.bin"});
+}
+
 TEST_F(FtpClientTest, WrongPasswordReportsTheServersReply) {
   ftp.Password = "not the password";
   try {
