@@ -2,6 +2,8 @@
 #include "platform/ftp/nmftp.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -222,6 +224,54 @@ TEST_F(FtpClientTest, ImageTransfersBothWaysWithByteCounts) {
   // A failed download leaves the local file as it was.
   EXPECT_THROW(ftp.Download("gone.bin", "c:\\quorix\\ftp\\down.bin"), FtpError);
   EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\down.bin"), content);
+}
+
+// A disk that fills half way: the process may write no file larger than 256 KiB.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    rlimit limit{bytes, previous_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t oldHandler_;
+};
+
+TEST_F(FtpClientTest, ADiskThatFillsDuringADownloadLosesNothing) {
+  const std::string content(1 << 20, 'n');
+  server.Put("new.bin", content);
+  drive.Write("c:\\quorix\\ftp\\new.bin", "the old version");
+  const auto folder = drive.Host("c:\\quorix\\ftp");
+  std::vector<std::string> before;
+  for (const auto& entry : fs::directory_iterator(folder)) before.push_back(entry.path().string());
+  ftp.Connect();
+  {
+    FileSizeLimit full(256 * 1024);
+    try {
+      ftp.Download("new.bin", "c:\\quorix\\ftp\\new.bin");
+      ADD_FAILURE() << "a download larger than the disk's room succeeded";
+    } catch (const FtpError& e) {
+      EXPECT_NE(std::string(e.what()).find("Cannot write"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\new.bin"), "the old version");
+  std::vector<std::string> after;
+  for (const auto& entry : fs::directory_iterator(folder)) after.push_back(entry.path().string());
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
+  // With room again the same download goes through.
+  if (!ftp.Connected()) ftp.Connect();
+  ftp.Download("new.bin", "c:\\quorix\\ftp\\new.bin");
+  EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\new.bin"), content);
 }
 
 TEST_F(FtpClientTest, ManagesRemoteFilesAndFolders) {
