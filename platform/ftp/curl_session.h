@@ -21,9 +21,9 @@ struct SessionSettings {
   std::string password;
   std::string proxy;  // empty: connect directly
   int proxyPort = 0;
-  int timeoutMs = 60000;       // connecting, and each whole reply of the server
-  int lowSpeedLimit = 64;      // bytes per second a transfer must move ...
-  int lowSpeedSeconds = 30;    // ... averaged over this many seconds
+  int timeoutMs = 60000;     // connecting, and each whole reply of the server
+  int lowSpeedLimit = 64;    // bytes per second a transfer must move ...
+  int lowSpeedSeconds = 30;  // ... averaged over this many seconds
 };
 
 // One request on the current session. Callbacks may throw: the request ends and Perform

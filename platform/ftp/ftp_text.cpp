@@ -5,7 +5,9 @@
 namespace corvane::ftp {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool IsControl(char c) {
   auto u = static_cast<unsigned char>(c);
@@ -31,8 +33,10 @@ bool IsRefusedLocalName(std::string_view name) {
   if (name.empty() || HasControlCharacter(name)) return true;
   if (name.find_first_of("\\/") != std::string_view::npos) return true;
   if (name.find("..") != std::string_view::npos) return true;
-  // "c:name" would be taken as a path on drive C.
-  return name.find(':') != std::string_view::npos;
+  // "c:name" would be taken as a path on drive C; a colon further in is an ordinary byte.
+  const char first = name[0];
+  return name.size() >= 2 && name[1] == ':' &&
+         ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'));
 }
 
 std::string PrintableName(std::string_view name) {

@@ -36,8 +36,8 @@ bool IsRefusal(CURLcode code) {
 
 void RefuseControlCharacters(std::string_view name) {
   if (HasControlCharacter(name))
-    throw FtpError(0, "The name " + PrintableName(name) +
-                          " holds a control character and cannot be used.");
+    throw FtpError(
+        0, "The name " + PrintableName(name) + " holds a control character and cannot be used.");
 }
 
 void RefuseLocalName(std::string_view name) {
@@ -53,6 +53,17 @@ void RefuseFileName(std::string_view name) {
   RefuseControlCharacters(name);
   if (name.empty() || name.find('/') != std::string_view::npos)
     throw FtpError(0, "The file name " + PrintableName(name) + " cannot be used.");
+}
+
+// "VERB name" for each pair, every name checked first, so that nothing is sent when one fails.
+std::vector<std::string> Commands(
+    std::initializer_list<std::pair<std::string_view, std::string_view>> list) {
+  std::vector<std::string> out;
+  for (auto [verb, name] : list) {
+    RefuseControlCharacters(name);
+    out.push_back(std::string(verb) + " " + std::string(name));
+  }
+  return out;
 }
 
 }  // namespace
@@ -115,9 +126,9 @@ void TNMFTP::Run(Request& request) {
     Drop();
     throw;
   }
+  lastReply_ = session_->LastReply();
   if (result == CURLE_OK) return;
   const CurlSession& s = *session_;
-  lastReply_ = s.LastReply();
   const int code = s.LastCode();
   std::string message;
   if (s.ReplyTooLong()) {
@@ -137,8 +148,8 @@ void TNMFTP::Connect() {
   Busy busy(*this);
   Drop();
   if (Host.empty()) throw FtpError(0, "No host name given");
-  SessionSettings settings{Host,      Port,           UserID,        Password,       Proxy,
-                           ProxyPort, TimeoutMs,      LowSpeedLimit, LowSpeedSeconds};
+  SessionSettings settings{Host,      Port,      UserID,        Password,       Proxy,
+                           ProxyPort, TimeoutMs, LowSpeedLimit, LowSpeedSeconds};
   session_ = std::make_unique<CurlSession>(settings);
   // Logging in is a request without a body on the login folder.
   Request login;
@@ -259,20 +270,6 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath) {
                           " bytes; the local file was not replaced");
   if (!part.Commit()) throw FtpError(0, "Cannot write " + std::string(localPath));
 }
-
-namespace {
-
-std::vector<std::string> Commands(
-    std::initializer_list<std::pair<std::string_view, std::string_view>> list) {
-  std::vector<std::string> out;
-  for (auto [verb, name] : list) {
-    RefuseControlCharacters(name);
-    out.push_back(std::string(verb) + " " + std::string(name));
-  }
-  return out;
-}
-
-}  // namespace
 
 void TNMFTP::Delete(std::string_view remoteName) {
   Command(Commands({{"DELE", remoteName}}));

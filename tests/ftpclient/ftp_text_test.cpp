@@ -75,8 +75,9 @@ TEST(FtpTextTest, ReplyCodesAndLastLines) {
     bool last;
   };
   const Case cases[] = {
-      {"220 Ready", 220, true},   {"220-Welcome", 220, false}, {"421", 421, true},
-      {"22 short", -1, false},    {"abc def", -1, false},      {"2200 four digits", -1, false},
+      {"220 Ready", 220, true},     {"220-Welcome", 220, false},
+      {"421", 421, true},           {"22 short", -1, false},
+      {"abc def", -1, false},       {"2200 four digits", -1, false},
       {" 220 indented", -1, false}, {"", -1, false},
   };
   for (const auto& c : cases) {
@@ -106,6 +107,9 @@ TEST(FtpTextTest, NamesThatWouldMisnameALocalFileOrSmuggleACommandAreRefused) {
       {"sub/x", false, true},
       {"sub\\x", false, true},
       {"c:x", false, true},
+      {"Z:", false, true},
+      {"12:00 report.txt", false, false},
+      {"a:", false, true},
       {"", false, true},
   };
   for (const auto& c : cases) {

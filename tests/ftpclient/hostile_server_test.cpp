@@ -90,7 +90,7 @@ class HostileServerTest : public ::testing::Test {
 
 TEST_F(HostileServerTest, ListedNamesThatWouldMisnameALocalFileAreRefusedBeforeAnythingIsSent) {
   const std::vector<std::string> names = {
-      "victim.txt\0"s, "nul\0after.txt"s, "tab\tname.txt", "bell\x07.txt", "esc\x1b.txt",
+      "victim.txt\0"s, "nul\0after.txt"s, "tab\tname.txt",  "bell\x07.txt",   "esc\x1b.txt",
       "del\x7f.txt",   "../victim.txt",   "..\\victim.txt", "sub/victim.txt", "c:victim.txt"};
   HostileFtpServer server("names");
   std::string listing;
@@ -178,12 +178,12 @@ TEST_F(HostileServerTest, ACutShortOrOverlongOrStalledDownloadKeepsTheLocalFile)
     const char* said;  // part of the error's text
   };
   const Case cases[] = {
-      {"short", 1 << 20, "524288"},        // 226 after half the bytes
-      {"long", 1 << 20, "bytes"},          // more than SIZE and 150 announced
-      {"reset", 1 << 20, ""},              // the data connection reset half way
-      {"close-control", 1 << 20, ""},      // the control connection closed half way
-      {"trickle", 4096, ""},               // a byte every half second
-      {"epsv-negative", 1 << 20, ""},      // (|||-1|): no port to connect to
+      {"short", 1 << 20, "524288"},    // 226 after half the bytes
+      {"long", 1 << 20, "bytes"},      // more than SIZE and 150 announced
+      {"reset", 1 << 20, ""},          // the data connection reset half way
+      {"close-control", 1 << 20, ""},  // the control connection closed half way
+      {"trickle", 4096, ""},           // a byte every half second
+      {"epsv-negative", 1 << 20, ""},  // (|||-1|): no port to connect to
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
@@ -241,10 +241,10 @@ TEST_F(HostileServerTest, EndlessOrDrippedRepliesEndTheCallAndGiveTheMemoryBack)
     const char* said;
   };
   const Case cases[] = {
-      {"drip-greeting", ""},                       // one byte every 0.3 s, never complete
-      {"drip-reply", ""},                          // a reply line every 0.2 s, never the last
-      {"endless-greeting", ""},                    // reply lines as fast as they go
-      {"endless-greeting-line", ""},               // one line that never ends
+      {"drip-greeting", ""},          // one byte every 0.3 s, never complete
+      {"drip-reply", ""},             // a reply line every 0.2 s, never the last
+      {"endless-greeting", ""},       // reply lines as fast as they go
+      {"endless-greeting-line", ""},  // one line that never ends
   };
   const long before = MaxRssKiB();
   for (const Case& c : cases) {

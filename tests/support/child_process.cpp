@@ -10,8 +10,7 @@
 
 namespace corvane::test {
 
-pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& output,
-            int keepFd) {
+pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& output, int keepFd) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -36,10 +36,10 @@ HostileFtpServer::HostileFtpServer(const std::string& scenario) {
     throw std::runtime_error("cannot listen for the hostile server: " + why);
   }
   port_ = ntohs(sa.sin_port);
-  server_ = Spawn({"/usr/bin/python3", CORVANE_SUPPORT_DIR "/hostile_ftp_server.py",
-                   std::to_string(fd), (work_ / "root").string(), (work_ / "commands.log").string(),
-                   scenario},
-                  work_ / "server.out", fd);
+  server_ =
+      Spawn({"/usr/bin/python3", CORVANE_SUPPORT_DIR "/hostile_ftp_server.py", std::to_string(fd),
+             (work_ / "root").string(), (work_ / "commands.log").string(), scenario},
+            work_ / "server.out", fd);
   ::close(fd);
 }
 
