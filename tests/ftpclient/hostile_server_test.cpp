@@ -302,6 +302,17 @@ TEST_F(HostileServerTest, After421TheComponentIsNotConnectedAndSaysSo) {
   EXPECT_EQ(lines.size(), 1u);
 }
 
+TEST_F(HostileServerTest, DisconnectingFromAServerThatNeverAnswersQuitEnds) {
+  HostileFtpServer server("silent-quit");
+  Use(server);
+  ftp.Connect();
+  ftp.Disconnect();
+  EXPECT_FALSE(ftp.Connected());
+  // Disconnect gave up waiting by itself: the server has not answered yet.
+  EXPECT_EQ(server.LogWith("QUIT").size(), 1u);
+  EXPECT_TRUE(server.LogWith("answered").empty());
+}
+
 TEST_F(HostileServerTest, ANameThatIsNotUtf8IsSentBackAsListed) {
   const std::string name = "latin1-\xe9t\xe9.txt";
   const std::string content = Bytes(5000);

@@ -134,6 +134,8 @@ class Session:
         else:
             data.sendall(content)
         data.close()
+        if scenario == "late-226":
+            time.sleep(30)  # the whole file went, its confirmation does not come
         self.send(b"226 Transfer complete.")
 
     def listing(self):
@@ -264,6 +266,9 @@ class Session:
             except (OSError, TypeError):
                 self.send(b"550 Cannot rename.")
         elif verb == b"QUIT":
+            if scenario == "silent-quit":
+                time.sleep(30)  # neither answers nor closes, for longer than a client waits
+                note("QUIT answered")
             self.send(b"221 Goodbye.")
             raise Gone()
         elif verb == b"NOOP":
