@@ -155,7 +155,12 @@ void TNMFTP::Connect() {
   Request login;
   login.url = FolderUrl(folder_);
   login.noBody = true;
-  Run(login);
+  try {
+    Run(login);
+  } catch (...) {
+    Drop();  // a refused login leaves no session behind, whatever the refusal
+    throw;
+  }
   localIP_ = session_->LocalIP();
   remoteIP_ = Proxy.empty() ? session_->RemoteIP() : Host;
 }
