@@ -17,7 +17,9 @@ namespace {
 // does not spend its time dispatching events between two reads.
 constexpr std::int64_t kPumpIntervalNs = 25'000'000;
 constexpr int kPollMs = 20;
-constexpr long kBufferSize = 512 * 1024;
+// Large enough that loopback and LAN transfers are not bound by calls per byte, small enough
+// that one buffer's work stays well inside the pump interval.
+constexpr long kBufferSize = 1024 * 1024;
 
 std::int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -88,7 +90,7 @@ CurlSession::CurlSession(const SessionSettings& s) {
   curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
   curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_MULTICWD));
   curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kBufferSize);
-  curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize * 4);
+  curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
   curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
   // libcurl would stop reading at the size the server announced and call a longer file
   // whole; the component reads to the end and holds the file to the announced size itself.
