@@ -71,7 +71,8 @@ class TNMFTP {
 
   // Lists the current remote folder: OnListItem once per line, without its line end.
   void List();
-  // MODE_IMAGE (2) for binary transfers, MODE_ASCII (1) for text.
+  // MODE_IMAGE (2, the default) for binary transfers, MODE_ASCII (1) for text; the mode is
+  // sent with each later transfer.
   void Mode(int mode);
   // Names holding a control character are refused before anything is sent; names that
   // become a local path (Download) are refused also when they hold a slash, a back slash, two
