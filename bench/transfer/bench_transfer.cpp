@@ -29,9 +29,11 @@ constexpr std::int64_t kFileSize = 256ll << 20;
 constexpr double kMB = 1e6;
 
 // Boxes go to standard error and are answered Yes, so that a fault ends the run instead of
-// waiting for a user; repainting and timers are the program's own.
+// waiting for a user; repainting and timers are the program's own. The longest wait between
+// two chances to repaint within a component call is kept (from the call's start to its end).
 class BenchUi : public ui::UserInterface {
  public:
+  using Clock = std::chrono::steady_clock;
   explicit BenchUi(ui::UserInterface* real) : real_(real) {}
   int MessageBox(std::string_view text, std::string_view caption, int flags) override {
     std::fprintf(stderr, "box: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
@@ -41,11 +43,28 @@ class BenchUi : public ui::UserInterface {
   }
   void SetCursor(ui::Cursor cursor) override { real_->SetCursor(cursor); }
   ui::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
-  void ProcessPendingEvents() override { real_->ProcessPendingEvents(); }
+  void ProcessPendingEvents() override {
+    Mark();
+    real_->ProcessPendingEvents();
+    last_ = Clock::now();
+  }
+  void SetCallRunning(bool running) override {
+    real_->SetCallRunning(running);
+    if (running && depth_++ == 0) last_ = Clock::now();
+    if (!running && --depth_ == 0) Mark();
+  }
   int boxes = 0;
+  double longestGapMs = 0;
 
  private:
+  void Mark() {
+    if (depth_ == 0) return;
+    double gap = std::chrono::duration<double, std::milli>(Clock::now() - last_).count();
+    longestGapMs = std::max(longestGapMs, gap);
+  }
   ui::UserInterface* real_;
+  int depth_ = 0;
+  Clock::time_point last_{};
 };
 
 void WriteData(const fs::path& path) {
@@ -199,6 +218,7 @@ int main(int argc, char** argv) {
       std::sort(times[i].begin(), times[i].end());
       Print(figures[i], times[i][kRounds / 2]);
     }
+    std::printf("longest_event_gap_ms: %.1f ms\n", benchUi.longestGapMs);
     if (!plainSame || !decryptedSame || curlFailures != 0 || benchUi.boxes != 0) {
       std::fprintf(stderr,
                    "run not valid: plain copy %s, decrypted copy %s, curl failures %d, "

@@ -32,8 +32,11 @@ class UserInterface {
   virtual int MessageBox(std::string_view text, std::string_view caption, int flags) = 0;
   virtual void SetCursor(Cursor cursor) = 0;
   virtual Cursor CurrentCursor() const = 0;
-  // Lets timers tick and windows repaint while user input is held off.
+  // Lets timers tick and windows repaint; user input that arrives meanwhile is dropped.
   virtual void ProcessPendingEvents() {}
+  // A blocking call begins (true) or ends (false); calls may nest. While one runs, user input
+  // is dropped even when it is delivered directly, not only during ProcessPendingEvents.
+  virtual void SetCallRunning(bool /*running*/) {}
 };
 
 // Installs the user interface (not owned); returns the one it replaces.
@@ -55,6 +58,26 @@ class HourGlass {
   ~HourGlass() { SetCursor(Cursor::Default); }
   HourGlass(const HourGlass&) = delete;
   HourGlass& operator=(const HourGlass&) = delete;
+};
+
+// For the life of the object a blocking call runs: the hourglass shows and user input is
+// dropped, never kept to run afterwards. The cursor shown before comes back after.
+class BlockingCall {
+ public:
+  BlockingCall() : ui_(Installed()), previous_(CurrentCursor()) {
+    if (ui_) ui_->SetCallRunning(true);
+    SetCursor(Cursor::HourGlass);
+  }
+  ~BlockingCall() {
+    SetCursor(previous_);
+    if (ui_) ui_->SetCallRunning(false);
+  }
+  BlockingCall(const BlockingCall&) = delete;
+  BlockingCall& operator=(const BlockingCall&) = delete;
+
+ private:
+  UserInterface* ui_;  // the one told of the start is told of the end
+  Cursor previous_;
 };
 
 }  // namespace corvane::ui

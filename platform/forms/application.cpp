@@ -1,5 +1,6 @@
 #include "platform/forms/application.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -29,6 +30,63 @@ class GuardedQApplication : public QApplication {
     RunGuarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;
   }
+};
+
+// User input that arrives while a blocking call runs is dropped: held back, it would run its
+// handlers once the call ends (a Disconnect or Delete clicked during a download, say). Input
+// to a modal window opened during the call (a message box) still reaches it.
+class InputDropper : public QObject {
+ public:
+  void Begin() {
+    if (depth_++ == 0) {
+      modalAtStart_ = QApplication::activeModalWidget();
+      qApp->installEventFilter(this);
+    }
+  }
+  void End() {
+    if (depth_ > 0 && --depth_ == 0) qApp->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* receiver, QEvent* event) override {
+    if (!IsUserInput(event->type())) return false;
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (modal && modal != modalAtStart_ && widget &&
+        (widget == modal || modal->isAncestorOf(widget)))
+      return false;
+    return true;
+  }
+
+ private:
+  static bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::NonClientAreaMouseButtonPress:
+      case QEvent::NonClientAreaMouseButtonRelease:
+      case QEvent::NonClientAreaMouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::Wheel:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::TabletRelease:
+      case QEvent::ContextMenu:
+      case QEvent::InputMethod:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  int depth_ = 0;
+  QWidget* modalAtStart_ = nullptr;
 };
 
 // Message boxes and the cursor on the real screen.
@@ -85,10 +143,22 @@ class QtUserInterface : public ui::UserInterface {
   ui::Cursor CurrentCursor() const override { return cursor_; }
 
   void ProcessPendingEvents() override {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Input is let through the event loop to be dropped there; excluded, it would only wait.
+    dropper_.Begin();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    dropper_.End();
+  }
+
+  void SetCallRunning(bool running) override {
+    if (running) {
+      dropper_.Begin();
+    } else {
+      dropper_.End();
+    }
   }
 
  private:
+  InputDropper dropper_;
   ui::Cursor cursor_ = ui::Cursor::Default;
 };
 

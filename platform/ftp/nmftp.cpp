@@ -1,188 +1,91 @@
 #include "platform/ftp/nmftp.h"
 
-#include <curl/curl.h>
-#include <poll.h>
-
 #include <algorithm>
-#include <array>
-#include <chrono>
-#include <cstdio>
-#include <mutex>
-#include <vector>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "platform/core/ui.h"
+#include "platform/drive/drive.h"
 #include "platform/drive/file.h"
+#include "platform/ftp/curl_session.h"
+#include "platform/ftp/ftp_text.h"
+#include "platform/ftp/part_file.h"
 
 namespace corvane::ftp {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
+// A listing line longer than this is not a listing: the call fails rather than grow.
+constexpr std::size_t kMaxListingLine = 64 * 1024;
 
-// Windows repaint and timers tick while a call waits; a fast transfer does not spend its time
-// dispatching events, so they are let through about every 30 ms.
-void PumpEvents(bool force = false) {
-  static SteadyClock::time_point last{};
-  auto now = SteadyClock::now();
-  if (force || now - last >= std::chrono::milliseconds(30)) {
-    last = now;
-    ui::ProcessPendingEvents();
+// Failures where the server refused a request and the control connection stays in step.
+bool IsRefusal(CURLcode code) {
+  switch (code) {
+    case CURLE_QUOTE_ERROR:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+      return true;
+    default:
+      return false;
   }
 }
 
-int ProgressCallback(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  PumpEvents();
-  return 0;
+void RefuseControlCharacters(std::string_view name) {
+  if (HasControlCharacter(name))
+    throw FtpError(
+        0, "The name " + PrintableName(name) + " holds a control character and cannot be used.");
 }
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+void RefuseLocalName(std::string_view name) {
+  if (IsRefusedLocalName(name))
+    throw FtpError(0, "The remote file name " + PrintableName(name) +
+                          " cannot be used as a local file name: it holds a control character, "
+                          "a back slash, a slash, two dots in a row or a drive letter.  This file "
+                          "has not been downloaded.");
 }
 
-// A host goes into a URL: only the characters of names and addresses may pass, so that a
-// site's host text cannot turn into user information, a path or another scheme.
-bool IsPlainHost(std::string_view host) {
-  if (host.empty()) return false;
-  return std::all_of(host.begin(), host.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-           c == '-' || c == '_' || c == ':';
-  });
+// A file name goes into the URL as one segment: a slash in it would name another folder.
+void RefuseFileName(std::string_view name) {
+  RefuseControlCharacters(name);
+  if (name.empty() || name.find('/') != std::string_view::npos)
+    throw FtpError(0, "The file name " + PrintableName(name) + " cannot be used.");
 }
 
-std::string UrlHost(const std::string& host) {
-  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
-}
-
-std::string Digits(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') out += c;
+// "VERB name" for each pair, every name checked first, so that nothing is sent when one fails.
+std::vector<std::string> Commands(
+    std::initializer_list<std::pair<std::string_view, std::string_view>> list) {
+  std::vector<std::string> out;
+  for (auto [verb, name] : list) {
+    RefuseControlCharacters(name);
+    out.push_back(std::string(verb) + " " + std::string(name));
   }
   return out;
 }
 
 }  // namespace
 
-// A TCP connection opened by libcurl (resolving, connecting and the SOCKS5 handshake), then
-// used as a plain non-blocking socket.
-class Connection {
- public:
-  Connection(const std::string& host, int port, const std::string& proxy, int proxyPort,
-             int timeoutMs)
-      : timeoutMs_(timeoutMs) {
-    InitCurlOnce();
-    if (!IsPlainHost(host)) throw FtpError(0, "Invalid host name \"" + host + "\"");
-    if (!proxy.empty() && !IsPlainHost(proxy))
-      throw FtpError(0, "Invalid proxy server name \"" + proxy + "\"");
-    if (port <= 0 || port > 65535) throw FtpError(0, "Invalid port " + std::to_string(port));
-    handle_ = curl_easy_init();
-    if (!handle_) throw FtpError(0, "Cannot start a connection");
-    std::array<char, CURL_ERROR_SIZE> error{};
-    std::string url = "http://" + UrlHost(host) + ":" + std::to_string(port) + "/";
-    curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle_, CURLOPT_CONNECT_ONLY, 1L);
-    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, error.data());
-    curl_easy_setopt(handle_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
-    curl_easy_setopt(handle_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle_, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
-    if (proxy.empty()) {
-      // An empty proxy also keeps proxies named by the environment away.
-      curl_easy_setopt(handle_, CURLOPT_PROXY, "");
-    } else {
-      std::string proxyUrl = "socks5://" + UrlHost(proxy) + ":" + std::to_string(proxyPort);
-      curl_easy_setopt(handle_, CURLOPT_PROXY, proxyUrl.c_str());
-    }
-    CURLcode rc = curl_easy_perform(handle_);
-    if (rc != CURLE_OK) {
-      std::string why = error[0] ? error.data() : curl_easy_strerror(rc);
-      curl_easy_cleanup(handle_);
-      handle_ = nullptr;
-      throw FtpError(0, "Cannot connect to " + host + ":" + std::to_string(port) + ": " + why);
-    }
-    curl_socket_t sock = CURL_SOCKET_BAD;
-    curl_easy_getinfo(handle_, CURLINFO_ACTIVESOCKET, &sock);
-    socket_ = sock;
-    curl_easy_setopt(handle_, CURLOPT_ERRORBUFFER, nullptr);
-  }
-
-  ~Connection() {
-    if (handle_) curl_easy_cleanup(handle_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-
-  void SendAll(std::string_view data) {
-    while (!data.empty()) {
-      size_t sent = 0;
-      CURLcode rc = curl_easy_send(handle_, data.data(), data.size(), &sent);
-      if (rc == CURLE_AGAIN) {
-        Wait(POLLOUT);
-        continue;
-      }
-      if (rc != CURLE_OK)
-        throw FtpError(0, std::string("Connection lost: ") + curl_easy_strerror(rc));
-      data.remove_prefix(sent);
-      PumpEvents();
-    }
-  }
-
-  // Bytes read into `out`; 0 at the end of the stream.
-  size_t Receive(char* out, size_t size) {
-    for (;;) {
-      size_t got = 0;
-      CURLcode rc = curl_easy_recv(handle_, out, size, &got);
-      if (rc == CURLE_AGAIN) {
-        Wait(POLLIN);
-        continue;
-      }
-      if (rc != CURLE_OK)
-        throw FtpError(0, std::string("Connection lost: ") + curl_easy_strerror(rc));
-      PumpEvents();
-      return got;
-    }
-  }
-
-  std::string LocalIP() const { return Info(CURLINFO_LOCAL_IP); }
-  std::string RemoteIP() const { return Info(CURLINFO_PRIMARY_IP); }
-
- private:
-  std::string Info(CURLINFO what) const {
-    char* ip = nullptr;
-    if (curl_easy_getinfo(handle_, what, &ip) != CURLE_OK || !ip) return {};
-    return ip;
-  }
-
-  void Wait(short events) {
-    auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs_);
-    for (;;) {
-      pollfd fd{static_cast<int>(socket_), events, 0};
-      int ready = ::poll(&fd, 1, 30);
-      if (ready > 0) return;  // readable, writable, closed or failed: the next call tells
-      PumpEvents(true);
-      if (SteadyClock::now() >= deadline) throw FtpError(0, "The server did not answer in time");
-    }
-  }
-
-  CURL* handle_ = nullptr;
-  curl_socket_t socket_ = CURL_SOCKET_BAD;
-  int timeoutMs_;
-};
-
 // One command at a time: an event handler that calls the component while a call is running
-// is refused instead of mixing two commands on the control connection.
+// is refused instead of mixing two commands on the control connection. While the call runs
+// the hourglass shows and user input is dropped.
 class TNMFTP::Busy {
  public:
-  explicit Busy(TNMFTP& ftp) : ftp_(ftp) {
-    if (ftp_.busy_) throw FtpError(0, "The FTP connection is busy with another command");
-    ftp_.busy_ = true;
-  }
+  explicit Busy(TNMFTP& ftp) : ftp_(Enter(ftp)) {}
   ~Busy() { ftp_.busy_ = false; }
   Busy(const Busy&) = delete;
   Busy& operator=(const Busy&) = delete;
 
  private:
+  static TNMFTP& Enter(TNMFTP& ftp) {
+    if (ftp.busy_) throw FtpError(0, "The FTP connection is busy with another command");
+    ftp.busy_ = true;
+    return ftp;
+  }
   TNMFTP& ftp_;
+  ui::BlockingCall call_;
 };
 
 TNMFTP::TNMFTP() = default;
@@ -192,214 +95,113 @@ TNMFTP::~TNMFTP() {
 }
 
 bool TNMFTP::Connected() const {
-  return control_ != nullptr;
-}
-
-std::unique_ptr<Connection> TNMFTP::Open(const std::string& host, int port) {
-  return std::make_unique<Connection>(host, port, Proxy, ProxyPort, TimeoutMs);
+  return session_ != nullptr;
 }
 
 void TNMFTP::Drop() {
-  control_.reset();
-  pending_.clear();
+  session_.reset();
+  folder_ = {};
+  localIP_.clear();
+  remoteIP_.clear();
 }
 
 void TNMFTP::RequireConnected() const {
-  if (!control_) throw FtpError(0, "Not connected to an FTP server");
+  if (!session_) throw FtpError(0, "Not connected to an FTP server");
 }
 
-void TNMFTP::Fail(const Reply& reply) {
-  replyFailure_ = true;
-  throw FtpError(reply.code, reply.text);
+std::string TNMFTP::FolderUrl(const Folder& folder) const {
+  std::string url = session_->BaseUrl() + "/";
+  // An encoded slash first makes libcurl start from the server's root.
+  if (folder.absolute) url += "%2F";
+  for (const auto& segment : folder.segments) url += EscapePathSegment(segment) + "/";
+  return url;
 }
 
-void TNMFTP::CheckName(std::string_view name) {
-  // A line break in a name would start a second command of the caller's choosing.
-  if (name.find_first_of("\r\n") != std::string_view::npos)
-    throw FtpError(0, "A name may not hold a line break");
-}
-
-TNMFTP::Reply TNMFTP::ReadReply() {
-  auto readLine = [this] {
-    for (;;) {
-      size_t end = pending_.find('\n');
-      if (end != std::string::npos) {
-        std::string line = pending_.substr(0, end);
-        pending_.erase(0, end + 1);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        return line;
-      }
-      std::array<char, 4096> buffer;
-      size_t got = control_->Receive(buffer.data(), buffer.size());
-      if (got == 0) throw FtpError(0, "The server closed the connection");
-      pending_.append(buffer.data(), got);
-    }
-  };
-  auto codeOf = [](const std::string& line) {
-    if (line.size() < 3 || !std::all_of(line.begin(), line.begin() + 3, ::isdigit)) return -1;
-    return std::stoi(line.substr(0, 3));
-  };
-  std::string line = readLine();
-  int code = codeOf(line);
-  if (code < 0) throw FtpError(0, "Not an FTP reply: " + line);
-  if (line.size() > 3 && line[3] == '-') {
-    // A reply of several lines ends with the line that starts with its code and a blank.
-    for (;;) {
-      line = readLine();
-      if (codeOf(line) == code && (line.size() == 3 || line[3] == ' ')) break;
-    }
-  }
-  lastReply_ = line;
-  return Reply{code, line};
-}
-
-TNMFTP::Reply TNMFTP::Command(std::string_view command, std::string_view argument) {
-  RequireConnected();
-  CheckName(argument);
-  std::string line(command);
-  if (!argument.empty()) {
-    line += ' ';
-    line += argument;
-  }
-  line += "\r\n";
-  control_->SendAll(line);
-  return ReadReply();
-}
-
-TNMFTP::Reply TNMFTP::Expect(std::string_view command, std::string_view argument,
-                             std::string_view accepted) {
-  Reply reply = Command(command, argument);
-  if (accepted.find(static_cast<char>('0' + reply.code / 100)) == std::string_view::npos)
-    Fail(reply);
-  return reply;
-}
-
-// A server's refusal is read whole and leaves the connection in step; anything else that
-// ends an operation half way (a lost connection, a handler's exception during a transfer)
-// leaves replies unread, so the connection is closed rather than misread later.
-void TNMFTP::Guarded(const std::function<void()>& operation) {
-  replyFailure_ = false;
+void TNMFTP::Run(Request& request) {
+  CURLcode result = CURLE_OK;
   try {
-    operation();
+    result = session_->Perform(request);
   } catch (...) {
-    if (!replyFailure_) Drop();
+    // A handler's exception or a cap cut the request off half way.
+    Drop();
     throw;
   }
+  lastReply_ = session_->LastReply();
+  if (result == CURLE_OK) return;
+  const CurlSession& s = *session_;
+  const int code = s.LastCode();
+  std::string message;
+  if (s.ReplyTooLong()) {
+    message = "The server sent a reply longer than " +
+              std::to_string(CurlSession::kMaxReplyBytes / 1024) + " KiB";
+  } else if (code >= 400) {
+    message = s.LastReply();
+  } else {
+    message = s.ErrorText();
+  }
+  const bool refused = IsRefusal(result) && code >= 400 && code != 421;
+  if (!refused) Drop();
+  throw FtpError(refused || code >= 400 ? code : 0, message);
 }
 
 void TNMFTP::Connect() {
   Busy busy(*this);
-  if (control_) {
-    try {
-      Command("QUIT");
-    } catch (const FtpError&) {
-    }
-    Drop();
-  }
+  Drop();
   if (Host.empty()) throw FtpError(0, "No host name given");
+  SessionSettings settings{Host,      Port,      UserID,        Password,       Proxy,
+                           ProxyPort, TimeoutMs, LowSpeedLimit, LowSpeedSeconds};
+  session_ = std::make_unique<CurlSession>(settings);
+  // Logging in is a request without a body on the login folder.
+  Request login;
+  login.url = FolderUrl(folder_);
+  login.noBody = true;
   try {
-    control_ = Open(Host, Port);
-    pending_.clear();
-    Reply reply = ReadReply();
-    while (reply.code / 100 == 1) reply = ReadReply();
-    if (reply.code / 100 != 2) Fail(reply);
-    reply = Command("USER", UserID);
-    if (reply.code == 331) reply = Command("PASS", Password);
-    if (reply.code / 100 != 2) Fail(reply);
-    if (mode_ != 0) SendMode();
+    Run(login);
   } catch (...) {
-    Drop();
+    Drop();  // a refused login leaves no session behind, whatever the refusal
     throw;
   }
+  localIP_ = session_->LocalIP();
+  remoteIP_ = Proxy.empty() ? session_->RemoteIP() : Host;
 }
 
 void TNMFTP::Disconnect() {
   // Inside another call (an event handler) the connection is left to that call.
-  if (!control_ || busy_) return;
+  if (!session_ || busy_) return;
   Busy busy(*this);
-  try {
-    Command("QUIT");
-  } catch (const FtpError&) {
-    // Closing is all that is left to do.
-  }
-  Drop();
-}
-
-void TNMFTP::SendMode() {
-  Expect("TYPE", mode_ == MODE_IMAGE ? "I" : "A", "2");
+  Drop();  // libcurl says QUIT as it closes the connection
 }
 
 void TNMFTP::Mode(int mode) {
-  mode_ = mode == MODE_IMAGE ? MODE_IMAGE : MODE_ASCII;
-  if (!control_) return;
-  Busy busy(*this);
-  Guarded([&] { SendMode(); });
-}
-
-std::unique_ptr<Connection> TNMFTP::OpenData() {
-  // Extended passive mode first; servers that lack it are asked in the old way. The data
-  // connection goes to the control connection's server whatever address a reply names.
-  int port = -1;
-  Reply reply = Command("EPSV");
-  if (reply.code == 229) {
-    size_t open = reply.text.find("(|||");
-    if (open != std::string::npos) {
-      std::string digits = Digits(reply.text.substr(open));
-      if (!digits.empty() && digits.size() <= 5) port = std::stoi(digits);
-    }
-  } else {
-    reply = Command("PASV");
-    if (reply.code != 227) Fail(reply);
-    std::vector<int> numbers;
-    std::string number;
-    size_t start = reply.text.find('(');
-    for (size_t i = start == std::string::npos ? 4 : start + 1; i < reply.text.size(); ++i) {
-      char c = reply.text[i];
-      if (c >= '0' && c <= '9') {
-        number += c;
-      } else if (!number.empty()) {
-        numbers.push_back(number.size() <= 3 ? std::stoi(number) : 999);
-        number.clear();
-        if (c != ',') break;
-      }
-    }
-    if (!number.empty()) numbers.push_back(number.size() <= 3 ? std::stoi(number) : 999);
-    if (numbers.size() >= 6 && numbers[4] < 256 && numbers[5] < 256)
-      port = numbers[4] * 256 + numbers[5];
-  }
-  if (port <= 0 || port > 65535)
-    throw FtpError(reply.code, "Unusable passive reply: " + reply.text);
-  std::string host = Proxy.empty() ? control_->RemoteIP() : Host;
-  if (host.empty()) host = Host;
-  return Open(host, port);
+  mode_ = mode == MODE_ASCII ? MODE_ASCII : MODE_IMAGE;
 }
 
 void TNMFTP::List() {
   RequireConnected();
   Busy busy(*this);
-  Guarded([&] {
-    auto data = OpenData();
-    Expect("LIST", {}, "1");
-    std::string partial;
-    std::array<char, 65536> buffer;
-    auto deliver = [this](std::string line) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (OnListItem) OnListItem(line);
-    };
-    for (;;) {
-      size_t got = data->Receive(buffer.data(), buffer.size());
-      if (got == 0) break;
-      partial.append(buffer.data(), got);
-      size_t begin = 0;
-      for (size_t end; (end = partial.find('\n', begin)) != std::string::npos; begin = end + 1)
-        deliver(partial.substr(begin, end - begin));
-      partial.erase(0, begin);
+  std::string partial;
+  auto deliver = [this](std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (OnListItem) OnListItem(line);
+  };
+  Request request;
+  request.url = FolderUrl(folder_);
+  request.onData = [&](const char* data, std::size_t size) {
+    std::string_view chunk(data, size);
+    for (size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
+      partial.append(chunk.substr(0, end));
+      chunk.remove_prefix(end + 1);
+      deliver(std::exchange(partial, {}));
     }
-    if (!partial.empty()) deliver(partial);
-    data.reset();
-    Reply done = ReadReply();
-    if (done.code / 100 != 2) Fail(done);
-  });
+    partial.append(chunk);
+    if (partial.size() > kMaxListingLine) {
+      std::string().swap(partial);
+      throw FtpError(0, "The server sent a listing line longer than " +
+                            std::to_string(kMaxListingLine / 1024) + " KiB");
+    }
+  };
+  Run(request);
+  if (!partial.empty()) deliver(std::move(partial));
 }
 
 void TNMFTP::StartCounts(std::int64_t total) {
@@ -410,146 +212,140 @@ void TNMFTP::StartCounts(std::int64_t total) {
 
 void TNMFTP::Upload(std::string_view localPath, std::string_view remoteName) {
   RequireConnected();
-  CheckName(remoteName);
+  RefuseFileName(remoteName);
   Busy busy(*this);
   drive::File file(localPath, drive::OpenMode::Read);
   if (!file) throw FtpError(0, "Cannot open " + std::string(localPath));
-  StartCounts(std::max<std::int64_t>(file.Size(), 0));
-  Guarded([&] {
-    auto data = OpenData();
-    Expect("STOR", remoteName, "1");
-    std::vector<std::uint8_t> buffer(65536);
-    for (;;) {
-      size_t got = file.Read(buffer);
-      if (got == 0) break;
-      data->SendAll(std::string_view(reinterpret_cast<const char*>(buffer.data()), got));
-      bytesSent_ += static_cast<std::int64_t>(got);
-      if (OnPacketSent) OnPacketSent();
-    }
-    data.reset();  // the end of the data connection is the end of the file
-    Reply done = ReadReply();
-    if (done.code / 100 != 2) Fail(done);
-  });
+  const std::int64_t size = std::max<std::int64_t>(file.Size(), 0);
+  StartCounts(size);
+  auto report = [this](std::int64_t sent) {
+    if (sent <= bytesSent_) return;
+    bytesSent_ = sent;
+    if (OnPacketSent) OnPacketSent();
+  };
+  Request request;
+  request.url = FolderUrl(folder_) + EscapePathSegment(remoteName);
+  request.upload = true;
+  request.ascii = mode_ == MODE_ASCII;
+  request.uploadSize = size;
+  request.onRead = [&](char* buffer, std::size_t capacity) {
+    return file.Read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), capacity));
+  };
+  request.onProgress = [&](std::int64_t, std::int64_t, std::int64_t ulnow) { report(ulnow); };
+  Run(request);
+  report(size);
 }
 
 void TNMFTP::Download(std::string_view remoteName, std::string_view localPath) {
   RequireConnected();
-  CheckName(remoteName);
+  RefuseLocalName(remoteName);
+  RefuseControlCharacters(localPath);
   Busy busy(*this);
   StartCounts(0);
-  std::string partPath = std::string(localPath) + ".part";
-  Guarded([&] {
-    Reply size = Command("SIZE", remoteName);
-    if (size.code == 213) {
-      std::string digits = Digits(size.text.substr(3));
-      if (!digits.empty() && digits.size() < 19) bytesTotal_ = std::stoll(digits);
+  PartFile part(drive::HostPath(localPath));
+  // The size the server announced, by its SIZE reply or else its opening reply.
+  std::optional<std::int64_t> announced;
+  Request request;
+  request.url = FolderUrl(folder_) + EscapePathSegment(remoteName);
+  request.ascii = mode_ == MODE_ASCII;
+  // The size is asked for here, not by libcurl, so that a longer file is noticed too; a
+  // server without SIZE may still name the size in its opening reply.
+  request.commands = {"*SIZE " + std::string(remoteName)};
+  request.onReply = [&](const std::string& line) {
+    if (auto size = ParseSizeReply(line)) {
+      announced = size;
+    } else if (auto opening = ParseOpeningReplySize(line); opening && !announced) {
+      announced = opening;
     }
-    auto data = OpenData();
-    Reply start = Expect("RETR", remoteName, "1");
-    if (bytesTotal_ == 0) {
-      // "150 Opening data connection for name (2048 bytes)"
-      size_t open = start.text.rfind('(');
-      if (open != std::string::npos && start.text.find("bytes", open) != std::string::npos) {
-        std::string digits = Digits(start.text.substr(open));
-        if (!digits.empty() && digits.size() < 19) bytesTotal_ = std::stoll(digits);
-      }
-    }
-    drive::File out(partPath, drive::OpenMode::CreateReplace);
-    if (!out) throw FtpError(0, "Cannot create " + std::string(localPath));
-    bool written = true;
-    std::array<char, 65536> buffer;
-    for (;;) {
-      size_t got = data->Receive(buffer.data(), buffer.size());
-      if (got == 0) break;
-      written = written && out.Write(std::string_view(buffer.data(), got));
-      bytesRecvd_ += static_cast<std::int64_t>(got);
-      if (OnPacketRecvd) OnPacketRecvd();
-    }
-    data.reset();
-    Reply done = ReadReply();
-    written = out.Close() && written;
-    if (done.code / 100 != 2) {
-      drive::RemoveFile(partPath);
-      Fail(done);
-    }
-    if (!written || !drive::RenameFile(partPath, localPath)) {
-      drive::RemoveFile(partPath);
-      throw FtpError(0, "Cannot write " + std::string(localPath));
-    }
-  });
+    if (announced) bytesTotal_ = *announced;
+  };
+  request.onData = [&](const char* data, std::size_t size) {
+    if (!part.Write(data, size)) throw FtpError(0, "Cannot write " + std::string(localPath));
+    bytesRecvd_ = part.Written();
+    if (announced && !request.ascii && bytesRecvd_ > *announced)
+      throw FtpError(0, "The server sent more of " + PrintableName(remoteName) + " than the " +
+                            std::to_string(*announced) + " bytes it announced");
+    if (OnPacketRecvd) OnPacketRecvd();
+  };
+  Run(request);
+  // Text mode changes line ends on the way, so only image transfers are held to the size.
+  if (announced && !request.ascii && part.Written() != *announced)
+    throw FtpError(0, "The download of " + PrintableName(remoteName) + " ended after " +
+                          std::to_string(part.Written()) + " of " + std::to_string(*announced) +
+                          " bytes; the local file was not replaced");
+  if (!part.Commit()) throw FtpError(0, "Cannot write " + std::string(localPath));
 }
 
 void TNMFTP::Delete(std::string_view remoteName) {
-  RequireConnected();
-  CheckName(remoteName);
-  Busy busy(*this);
-  Guarded([&] { Expect("DELE", remoteName, "2"); });
+  Command(Commands({{"DELE", remoteName}}));
 }
 
 void TNMFTP::Rename(std::string_view from, std::string_view to) {
-  RequireConnected();
-  CheckName(from);
-  CheckName(to);
-  Busy busy(*this);
-  Guarded([&] {
-    Expect("RNFR", from, "3");
-    Expect("RNTO", to, "2");
-  });
+  Command(Commands({{"RNFR", from}, {"RNTO", to}}));
 }
 
 void TNMFTP::MakeDirectory(std::string_view name) {
-  RequireConnected();
-  CheckName(name);
-  Busy busy(*this);
-  Guarded([&] { Expect("MKD", name, "2"); });
+  Command(Commands({{"MKD", name}}));
 }
 
 void TNMFTP::RemoveDir(std::string_view name) {
+  Command(Commands({{"RMD", name}}));
+}
+
+void TNMFTP::Command(std::vector<std::string> commands,
+                     const std::function<void(const std::string&)>& onReply) {
   RequireConnected();
-  CheckName(name);
   Busy busy(*this);
-  Guarded([&] { Expect("RMD", name, "2"); });
+  Request request;
+  request.url = FolderUrl(folder_);
+  request.noBody = true;
+  request.commands = std::move(commands);
+  request.onReply = onReply;
+  Run(request);
 }
 
 void TNMFTP::ChangeDir(std::string_view name) {
+  RefuseControlCharacters(name);
   RequireConnected();
-  CheckName(name);
-  Busy busy(*this);
-  Guarded([&] {
-    if (name == "..") {
-      Expect("CDUP", {}, "2");
+  if (name.empty()) throw FtpError(0, "No folder name given");
+  Folder next = folder_;
+  if (name.front() == '/') next = Folder{true, {}};
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = std::min(name.find('/', start), name.size());
+    std::string_view segment = name.substr(start, end - start);
+    start = end + 1;
+    if (segment.empty() || segment == ".") continue;
+    if (segment == ".." && !next.segments.empty() && next.segments.back() != "..") {
+      next.segments.pop_back();
+    } else if (segment == ".." && next.absolute) {
+      continue;  // the root's parent is the root
     } else {
-      Expect("CWD", name, "2");
+      next.segments.emplace_back(segment);
     }
-  });
+  }
+  Busy busy(*this);
+  Request request;
+  request.url = FolderUrl(next);
+  request.noBody = true;
+  Run(request);
+  folder_ = std::move(next);
 }
 
 std::string TNMFTP::CurrentDir() {
-  RequireConnected();
-  Busy busy(*this);
-  std::string folder;
-  Guarded([&] {
-    Reply reply = Expect("PWD", {}, "2");
-    size_t open = reply.text.find('"');
-    size_t close = reply.text.rfind('"');
-    if (open != std::string::npos && close > open) {
-      // A quote inside the name is written twice.
-      for (size_t i = open + 1; i < close; ++i) {
-        folder += reply.text[i];
-        if (reply.text[i] == '"' && i + 1 < close && reply.text[i + 1] == '"') ++i;
-      }
-    }
+  std::optional<std::string> folder;
+  Command({"PWD"}, [&](const std::string& line) {
+    if (auto named = ParsePwdReply(line)) folder = std::move(named);
   });
-  return folder;
+  if (!folder) throw FtpError(0, "The server did not name its current folder");
+  return *folder;
 }
 
 std::string TNMFTP::GetLocalIP() const {
-  return control_ ? control_->LocalIP() : std::string();
+  return localIP_;
 }
 
 std::string TNMFTP::GetRemoteIP() const {
-  if (!control_) return {};
-  return Proxy.empty() ? control_->RemoteIP() : Host;
+  return remoteIP_;
 }
 
 }  // namespace corvane::ftp

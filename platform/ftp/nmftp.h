@@ -1,8 +1,9 @@
-// The FTP client of the FTP window: one control connection from Connect to Disconnect,
-// passive data connections, an optional SOCKS5 proxy. Every call blocks until its command
-// is done; while it waits, timers tick and windows repaint (user input is held off), so
-// listing lines and packet events reach their handlers during the call. A failure throws
-// FtpError carrying the server's reply (or what went wrong on the way to the server).
+// The FTP client of the FTP window, on libcurl's FTP engine: one session (one control
+// connection) from Connect to Disconnect, passive data connections, an optional SOCKS5 proxy.
+// Every call blocks until its command is done; while it waits, timers tick and windows
+// repaint (user input is dropped), so listing lines and packet events reach their handlers
+// during the call. A failure throws FtpError carrying the server's reply (or what went wrong
+// on the way to the server).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::ftp {
 
@@ -28,7 +30,8 @@ class FtpError : public std::runtime_error {
 inline constexpr int MODE_ASCII = 1;
 inline constexpr int MODE_IMAGE = 2;
 
-class Connection;  // a TCP connection opened through libcurl (directly or via the proxy)
+class CurlSession;
+struct Request;
 
 class TNMFTP {
  public:
@@ -45,8 +48,13 @@ class TNMFTP {
   // SOCKS5 proxy; an empty Proxy connects directly.
   std::string Proxy;
   int ProxyPort = 0;
-  // How long one command may wait for the server, in milliseconds.
+  // How long connecting and each whole reply of the server may take, in milliseconds (replies
+  // are timed in whole seconds, rounded up).
   int TimeoutMs = 60000;
+  // A transfer that moves fewer than LowSpeedLimit bytes a second over LowSpeedSeconds
+  // seconds is ended as stalled.
+  int LowSpeedLimit = 64;
+  int LowSpeedSeconds = 30;
 
   // Events, run on the caller's thread during List, Upload and Download.
   std::function<void(const std::string& line)> OnListItem;
@@ -57,22 +65,30 @@ class TNMFTP {
   void Connect();
   // Says goodbye and closes the connection; never fails, does nothing when not connected.
   void Disconnect();
+  // False after Disconnect, and after a call that lost the connection (the server closed it
+  // or said 421, a timeout, a transfer cut off half way): the next call says so.
   bool Connected() const;
 
   // Lists the current remote folder: OnListItem once per line, without its line end.
   void List();
-  // MODE_IMAGE (2) for binary transfers, MODE_ASCII (1) for text.
+  // MODE_IMAGE (2, the default) for binary transfers, MODE_ASCII (1) for text; the mode is
+  // sent with each later transfer.
   void Mode(int mode);
+  // Names holding a control character are refused before anything is sent; names that
+  // become a local path (Download) are refused also when they hold a slash, a back slash, two
+  // dots in a row or a colon. The bytes of a name are sent as given.
   // Stores a local file (a Windows path) under `remoteName` in the current remote folder.
   void Upload(std::string_view localPath, std::string_view remoteName);
-  // Fetches a remote file into a local file (a Windows path), replacing it when the whole
-  // file has arrived; a failed download leaves an existing local file as it was.
+  // Fetches a remote file into a local file (a Windows path), replacing it only when the whole
+  // file has arrived, and as many bytes as the server announced; a failed download leaves an
+  // existing local file as it was and no other file behind.
   void Download(std::string_view remoteName, std::string_view localPath);
   void Delete(std::string_view remoteName);
   void Rename(std::string_view from, std::string_view to);
   void MakeDirectory(std::string_view name);
   void RemoveDir(std::string_view name);
-  // Relative to the current remote folder; ".." is its parent.
+  // Relative to the current remote folder; ".." is its parent. The server is asked whether
+  // the new folder exists before it becomes the current one.
   void ChangeDir(std::string_view name);
   // The remote folder as the server names it (PWD).
   std::string CurrentDir();
@@ -91,32 +107,31 @@ class TNMFTP {
   const std::string& LastReply() const { return lastReply_; }
 
  private:
-  struct Reply {
-    int code = 0;
-    std::string text;  // the last line, code included
-  };
   class Busy;
+  // The remote folder, kept here: segments below the login folder, or below the root when
+  // `absolute`.
+  struct Folder {
+    bool absolute = false;
+    std::vector<std::string> segments;
+  };
 
-  std::unique_ptr<Connection> Open(const std::string& host, int port);
   void RequireConnected() const;
-  Reply ReadReply();
-  Reply Command(std::string_view command, std::string_view argument = {});
-  // Sends a command and throws unless the reply's first digit is one of `accepted`.
-  Reply Expect(std::string_view command, std::string_view argument, std::string_view accepted);
-  std::unique_ptr<Connection> OpenData();
-  void SendMode();
+  std::string FolderUrl(const Folder& folder) const;
+  // Runs one request; a failure throws, closing the session unless the server merely refused.
+  void Run(Request& request);
+  // Sends `commands` in the current folder, each reply line to `onReply`.
+  void Command(std::vector<std::string> commands,
+               const std::function<void(const std::string&)>& onReply = {});
   void StartCounts(std::int64_t total);
-  void Guarded(const std::function<void()>& operation);
-  [[noreturn]] void Fail(const Reply& reply);
   void Drop();
-  static void CheckName(std::string_view name);
 
-  std::unique_ptr<Connection> control_;
-  std::string pending_;  // received control bytes not yet taken as reply lines
+  std::unique_ptr<CurlSession> session_;
+  Folder folder_;
+  std::string localIP_;
+  std::string remoteIP_;
   std::string lastReply_;
-  int mode_ = 0;  // 0 until Mode is called: the server's default
+  int mode_ = MODE_IMAGE;  // byte for byte unless text mode is asked for
   bool busy_ = false;
-  bool replyFailure_ = false;
   std::int64_t bytesSent_ = 0;
   std::int64_t bytesRecvd_ = 0;
   std::int64_t bytesTotal_ = 0;

@@ -2,6 +2,8 @@
 #include "platform/ftp/nmftp.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -92,6 +94,42 @@ TEST_F(FtpClientTest, ListsAndWalksFoldersOnOneControlConnection) {
   ftp.Disconnect();
   EXPECT_FALSE(ftp.Connected());
   EXPECT_THROW(ftp.List(), FtpError);
+}
+
+TEST_F(FtpClientTest, FoldersChangeOnlyAsTheServerConfirmsThem) {
+  server.Put("docs/deeper/x.bin", "x");
+  server.Put("other/y.bin", "y");
+  ftp.Connect();
+  struct Step {
+    const char* change;
+    const char* folder;  // the current folder afterwards
+    int code;            // 0: the change is made; else the refusal's code
+  };
+  const Step steps[] = {
+      {"docs", "/docs", 0},
+      {"missing", "/docs", 550},
+      {"deeper", "/docs/deeper", 0},
+      {"..", "/docs", 0},
+      {"/other", "/other", 0},
+      {"/docs/deeper", "/docs/deeper", 0},
+      {"../../other/missing", "/docs/deeper", 550},
+      {"../..", "/", 0},
+      {"..", "/", 0},  // the root's parent is the root
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.change);
+    int code = 0;
+    try {
+      ftp.ChangeDir(step.change);
+    } catch (const FtpError& e) {
+      code = e.Code();
+    }
+    EXPECT_EQ(code, step.code);
+    EXPECT_EQ(ftp.CurrentDir(), step.folder);
+    EXPECT_TRUE(ftp.Connected());
+  }
+  ftp.ChangeDir("other");
+  EXPECT_EQ(Names(ListNow(), '-'), std::vector<std::string>{"y.bin"});
 }
 
 TEST_F(FtpClientTest, WrongPasswordReportsTheServersReply) {
@@ -186,6 +224,54 @@ TEST_F(FtpClientTest, ImageTransfersBothWaysWithByteCounts) {
   // A failed download leaves the local file as it was.
   EXPECT_THROW(ftp.Download("gone.bin", "c:\\quorix\\ftp\\down.bin"), FtpError);
   EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\down.bin"), content);
+}
+
+// A disk that fills half way: the process may write no file larger than 256 KiB.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    rlimit limit{bytes, previous_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit previous_{};
+  sighandler_t oldHandler_;
+};
+
+TEST_F(FtpClientTest, ADiskThatFillsDuringADownloadLosesNothing) {
+  const std::string content(1 << 20, 'n');
+  server.Put("new.bin", content);
+  drive.Write("c:\\quorix\\ftp\\new.bin", "the old version");
+  const auto folder = drive.Host("c:\\quorix\\ftp");
+  std::vector<std::string> before;
+  for (const auto& entry : fs::directory_iterator(folder)) before.push_back(entry.path().string());
+  ftp.Connect();
+  {
+    FileSizeLimit full(256 * 1024);
+    try {
+      ftp.Download("new.bin", "c:\\quorix\\ftp\\new.bin");
+      ADD_FAILURE() << "a download larger than the disk's room succeeded";
+    } catch (const FtpError& e) {
+      EXPECT_NE(std::string(e.what()).find("Cannot write"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\new.bin"), "the old version");
+  std::vector<std::string> after;
+  for (const auto& entry : fs::directory_iterator(folder)) after.push_back(entry.path().string());
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
+  // With room again the same download goes through.
+  if (!ftp.Connected()) ftp.Connect();
+  ftp.Download("new.bin", "c:\\quorix\\ftp\\new.bin");
+  EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\new.bin"), content);
 }
 
 TEST_F(FtpClientTest, ManagesRemoteFilesAndFolders) {

@@ -1,5 +1,7 @@
 #include "tests/support/ftp_server.h"
 
+#include "tests/support/child_process.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -82,35 +84,6 @@ int BindFreeLoopback(std::string& address) {
   throw std::runtime_error("no free loopback address for an FTP server");
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& output, int keepFd = -1) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (out >= 0) {
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-    }
-    if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  if (out >= 0) ::close(out);
-  return pid;
-}
-
-void Stop(pid_t& pid) {
-  if (pid <= 0) return;
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  pid = -1;
-}
-
 // Connects, or gives -1 when nobody listens yet.
 int TryConnect(const std::string& address, int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -120,11 +93,6 @@ int TryConnect(const std::string& address, int port) {
     return -1;
   }
   return fd;
-}
-
-bool Alive(pid_t pid) {
-  int status = 0;
-  return ::waitpid(pid, &status, WNOHANG) == 0;
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+// One FTP session on libcurl: one multi handle and one easy handle from Connect to Disconnect.
+// The multi handle holds the connection cache, so every request of the session reuses the one
+// control connection (libcurl logs in again should the server have dropped it). A request is
+// pumped here: while it runs, windows repaint and timers tick through ui::ProcessPendingEvents.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace corvane::ftp {
+
+struct SessionSettings {
+  std::string host;
+  int port = 21;
+  std::string user;
+  std::string password;
+  std::string proxy;  // empty: connect directly
+  int proxyPort = 0;
+  int timeoutMs = 60000;     // connecting, and each whole reply of the server
+  int lowSpeedLimit = 64;    // bytes per second a transfer must move ...
+  int lowSpeedSeconds = 30;  // ... averaged over this many seconds
+};
+
+// One request on the current session. Callbacks may throw: the request ends and Perform
+// rethrows once libcurl is out of the way.
+struct Request {
+  std::string url;
+  bool noBody = false;  // no data connection: change into the URL's folder, send `commands`
+  bool upload = false;
+  bool ascii = false;
+  std::int64_t uploadSize = -1;
+  // Sent after libcurl has changed into the URL's folder, before anything is transferred; a
+  // command written with a leading '*' may fail without failing the request.
+  std::vector<std::string> commands;
+  std::function<void(const char* data, std::size_t size)> onData;
+  // Fills the buffer; 0 at the end of the file.
+  std::function<std::size_t(char* buffer, std::size_t size)> onRead;
+  std::function<void(std::int64_t dlnow, std::int64_t dltotal, std::int64_t ulnow)> onProgress;
+  // Every reply line of the server (line end removed), as it arrives.
+  std::function<void(const std::string& line)> onReply;
+};
+
+class CurlSession {
+ public:
+  // Checks the host and proxy names; throws FtpError when they cannot go into a URL.
+  explicit CurlSession(const SessionSettings& settings);
+  ~CurlSession();
+  CurlSession(const CurlSession&) = delete;
+  CurlSession& operator=(const CurlSession&) = delete;
+
+  // "ftp://host:port" with the host bracketed when it is an IPv6 address.
+  const std::string& BaseUrl() const { return baseUrl_; }
+
+  // Runs the request to its end. Returns libcurl's result; a callback's exception is
+  // rethrown instead.
+  CURLcode Perform(const Request& request);
+
+  // After Perform: the last complete reply line of the server, its code (0 when none), and
+  // libcurl's words for what went wrong.
+  const std::string& LastReply() const { return lastReply_; }
+  int LastCode() const { return lastCode_; }
+  const std::string& ErrorText() const { return errorText_; }
+  // A reply ran past the cap on the lines of one reply.
+  bool ReplyTooLong() const { return replyTooLong_; }
+
+  std::string LocalIP() const;
+  std::string RemoteIP() const;
+
+  // Caps on what the server can make the component hold.
+  static constexpr std::size_t kMaxReplyBytes = 256 * 1024;
+
+ private:
+  static std::size_t WriteThunk(char* data, std::size_t size, std::size_t count, void* self);
+  static std::size_t ReadThunk(char* data, std::size_t size, std::size_t count, void* self);
+  static std::size_t HeaderThunk(char* data, std::size_t size, std::size_t count, void* self);
+  static int ProgressThunk(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                           curl_off_t ulnow);
+  void Apply(const Request& request);
+  bool Pump(bool force);
+
+  CURLM* multi_ = nullptr;
+  CURL* easy_ = nullptr;
+  curl_slist* commands_ = nullptr;
+  std::string baseUrl_;
+  const Request* request_ = nullptr;
+  std::exception_ptr failure_;
+  std::string lastReply_;
+  int lastCode_ = 0;
+  std::size_t replyBytes_ = 0;
+  bool replyTooLong_ = false;
+  std::string errorText_;
+  char errorBuffer_[CURL_ERROR_SIZE] = {};
+  std::int64_t lastPumpNs_ = 0;
+};
+
+}  // namespace corvane::ftp

@@ -1,0 +1,45 @@
+// The small texts of the FTP component: name checks, URL path escaping and the few server
+// replies whose contents the component reads. Pure functions, no connection.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane::ftp {
+
+// NUL, the C0 controls and DEL. Such a byte in a name would end a path early (NUL) or start a
+// second command (CR, LF), so no name that holds one is sent or written.
+bool HasControlCharacter(std::string_view name);
+
+// A remote name that is to become the last part of a local path: it may not climb out of the
+// target folder, name another drive ("c:x") or hold a control character.
+bool IsRefusedLocalName(std::string_view name);
+
+// The name as it may be shown in a message: control characters become '?'.
+std::string PrintableName(std::string_view name);
+
+// One path segment of an ftp:// URL: every byte but the unreserved ones percent-escaped, so
+// that the server receives exactly the bytes it listed (also bytes that are not UTF-8).
+std::string EscapePathSegment(std::string_view segment);
+
+// The reply code of a reply line ("250 Okay" or "250-first line"), -1 when it has none.
+int ReplyCode(std::string_view line);
+
+// True for the line that ends a reply: its code followed by a blank or nothing.
+bool IsLastReplyLine(std::string_view line);
+
+// "213 1048576" -> 1048576; anything else (a sign, a blank in the number, trailing text, more
+// digits than a file size can have) gives nothing.
+std::optional<std::int64_t> ParseSizeReply(std::string_view line);
+
+// "150 Opening BINARY mode data connection for x (2048 bytes)" -> 2048; nothing without a
+// well-formed "(N bytes)".
+std::optional<std::int64_t> ParseOpeningReplySize(std::string_view line);
+
+// The folder of a PWD reply ("257 \"/a \"\"b\"\"\" is current") with doubled quotes made
+// single; nothing when the reply holds no quoted name.
+std::optional<std::string> ParsePwdReply(std::string_view line);
+
+}  // namespace corvane::ftp
