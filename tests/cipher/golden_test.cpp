@@ -52,6 +52,23 @@ TEST(CipherGoldenTest, ExpansionTables) {
   }
 }
 
+// The message window's schedule is part of every armoured message, like the file schedule of
+// every encrypted file.
+TEST(CipherGoldenTest, MessageExpansionTables) {
+  const std::vector<std::pair<Keys, std::uint64_t>> cases{
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0x4236f062fe588c61ull},
+      {{99, 1, 50, 7, 7, 23, 88, 2, 64, 10}, 0x29795013e6f31be5ull},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0xb244c920d5f2c053ull},
+      {{-40, 3, 0, 12, -7, 99, 5, 5, -1, 30}, 0xb58515139d2f05e5ull},
+  };
+  for (const auto& [keys, digest] : cases) {
+    std::array<std::int32_t, cipher::kExpansionEntries> table;
+    cipher::DeriveMessageExpansionTable(keys, table);
+    EXPECT_EQ(Fnv1a(table), digest) << std::hex << "0x" << Fnv1a(table) << " for keys starting "
+                                    << std::dec << keys[0] << "," << keys[1];
+  }
+}
+
 std::filesystem::path Golden(const std::string& name) {
   return std::filesystem::path(CIPHER_GOLDEN_DIR) / name;
 }
