@@ -109,6 +109,9 @@ TEditFile::TEditFile() : TForm("Edit File") {
   int left = 2;
   for (const auto& spec : buttons) {
     auto* button = new forms::TSpeedButton(Panel1);
+    // A move over a button is the button's alone: passed on, it would reach Panel1, whose
+    // move hides the hint the button has just shown.
+    button->setAttribute(Qt::WA_NoMousePropagation);
     button->setGeometry(left, 2, 25, 25);
     button->setIcon(QIcon::fromTheme(spec.themeIcon, style()->standardIcon(spec.fallback)));
     auto click = spec.click;

@@ -67,7 +67,7 @@ TEST(ArmourTest, BlockLineForms) {
       {"ab_", false, true},
       {"abcde__", false, true},
       {"abcde_ab_", false, true},
-      {"a b c_~ }{_", false, true},            // blanks and signs are symbols too
+      {"a b c_~ }{_", false, true},             // blanks and signs are symbols too
       {full.substr(0, 60) + "_", false, true},  // ten groups and the closing underscore
       {full + "_", false, false},               // eleven groups never stand on a closing line
       {"abcde_", false, false},                 // a whole group without the closing underscore
