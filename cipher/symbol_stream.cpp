@@ -18,18 +18,17 @@ std::uint32_t FillersOf(const ExpansionCounts& table, std::uint64_t plainIndex) 
       std::max<std::int32_t>(table[plainIndex % kExpansionEntries], 0));
 }
 
-std::vector<std::uint8_t> ToCodes(const StreamCipher& cipher, std::string_view symbols) {
-  std::vector<std::uint8_t> codes(symbols.size());
-  for (std::size_t i = 0; i < symbols.size(); ++i)
-    codes[i] = cipher.CodeOf(static_cast<std::uint8_t>(symbols[i]));
-  return codes;
+// Symbols to the cipher's codes and back, in place.
+void ToCodes(const StreamCipher& cipher, std::string& symbols) {
+  for (char& c : symbols) c = static_cast<char>(cipher.CodeOf(static_cast<std::uint8_t>(c)));
 }
 
-std::string ToBytes(const StreamCipher& cipher, const std::vector<std::uint8_t>& codes) {
-  std::string out(codes.size(), '\0');
-  for (std::size_t i = 0; i < codes.size(); ++i)
-    out[i] = static_cast<char>(cipher.ByteOf(codes[i]));
-  return out;
+void ToBytes(const StreamCipher& cipher, std::string& codes) {
+  for (char& c : codes) c = static_cast<char>(cipher.ByteOf(static_cast<std::uint8_t>(c)));
+}
+
+std::uint8_t* Data(std::string& s) {
+  return reinterpret_cast<std::uint8_t*>(s.data());
 }
 
 void Leave(WheelEngine& engine, StreamCipher& cipher, const std::string& out) {
@@ -39,17 +38,17 @@ void Leave(WheelEngine& engine, StreamCipher& cipher, const std::string& out) {
 
 }  // namespace
 
-std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table,
-                           std::string_view plain) {
+std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table, std::string plain) {
   StreamCipher cipher(engine, /*decrypt=*/false, ChosenKernel());
-  std::vector<std::uint8_t> codes = ToCodes(cipher, plain);
-  std::string out;
+  std::string codes = std::move(plain);
+  ToCodes(cipher, codes);
   if (!HasFillers(table)) {
-    cipher.Encrypt(codes.data(), codes.size());
-    out = ToBytes(cipher, codes);
-    Leave(engine, cipher, out);
-    return out;
+    cipher.Encrypt(Data(codes), codes.size());
+    ToBytes(cipher, codes);
+    Leave(engine, cipher, codes);
+    return codes;
   }
+  std::string out;
   // Chains of a plain symbol and its fillers are independent of one another, so a window of
   // them is enciphered side by side; a chain longer than a window goes alone.
   std::vector<std::uint8_t> heads, window(StreamCipher::kWindow);
@@ -68,7 +67,7 @@ std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table,
     const std::size_t length = 1 + std::size_t{FillersOf(table, p)};
     if (length > StreamCipher::kWindow) {
       flush();
-      std::uint8_t y = codes[p];
+      auto y = static_cast<std::uint8_t>(codes[p]);
       for (std::size_t i = 0; i < length; ++i) {
         y = cipher.EncryptOne(y);
         out.push_back(static_cast<char>(cipher.ByteOf(y)));
@@ -76,7 +75,7 @@ std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table,
       continue;
     }
     if (steps + length > StreamCipher::kWindow) flush();
-    heads.push_back(codes[p]);
+    heads.push_back(static_cast<std::uint8_t>(codes[p]));
     lengths.push_back(static_cast<std::uint32_t>(length));
     steps += length;
   }
@@ -85,17 +84,16 @@ std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table,
   return out;
 }
 
-std::string DecryptSymbols(WheelEngine& engine, const ExpansionCounts& table,
-                           std::string_view stream) {
+std::string DecryptSymbols(WheelEngine& engine, const ExpansionCounts& table, std::string stream) {
   StreamCipher cipher(engine, /*decrypt=*/true, ChosenKernel());
-  std::string out;
   if (!HasFillers(table)) {
-    std::vector<std::uint8_t> codes = ToCodes(cipher, stream);
-    cipher.Decrypt(codes.data(), codes.size());
-    out = ToBytes(cipher, codes);
-    Leave(engine, cipher, out);
-    return out;
+    ToCodes(cipher, stream);
+    cipher.Decrypt(Data(stream), stream.size());
+    ToBytes(cipher, stream);
+    Leave(engine, cipher, stream);
+    return stream;
   }
+  std::string out;
   std::uint64_t plainCount = 0;
   for (std::size_t i = 0; i < stream.size();) {
     const std::uint8_t y = cipher.DecryptOne(cipher.CodeOf(static_cast<std::uint8_t>(stream[i++])));

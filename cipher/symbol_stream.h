@@ -18,12 +18,11 @@ using ExpansionCounts = std::array<std::int32_t, kExpansionEntries>;
 // encrypted and followed by as many fillers as its entry of `table` gives (the n-th plain
 // symbol takes entry ((n - 1) mod 20000) + 1), each filler the encryption of the symbol before
 // it. The engine is left as the symbol operations would leave it.
-std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table,
-                           std::string_view plain);
+// Without fillers the result takes the place of `plain` (no copy of a large text is made).
+std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table, std::string plain);
 
 // The reverse: each plain symbol decrypted, its fillers skipped with one advance each; the
 // stream may end anywhere, also inside a run of fillers.
-std::string DecryptSymbols(WheelEngine& engine, const ExpansionCounts& table,
-                           std::string_view stream);
+std::string DecryptSymbols(WheelEngine& engine, const ExpansionCounts& table, std::string stream);
 
 }  // namespace corvane::cipher

@@ -25,25 +25,58 @@ std::string_view WithoutCarriageReturns(std::string_view line) {
   return line;
 }
 
-void AppendLine(std::string& out, std::string_view line) {
-  out += line;
-  out += "\r\n";
+// Gathers pieces into blocks of about kPiece bytes before they go to the sink.
+class Pieces {
+ public:
+  explicit Pieces(const Sink& put) : put_(put) { buffer_.reserve(kPiece + 128); }
+  ~Pieces() { Flush(); }
+  void Add(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kPiece) Flush();
+  }
+  void Add(char c) {
+    buffer_ += c;
+    if (buffer_.size() >= kPiece) Flush();
+  }
+  void Flush() {
+    if (!buffer_.empty()) put_(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  const Sink& put_;
+  std::string buffer_;
+};
+
+void AppendLine(Pieces& out, std::string_view line) {
+  out.Add(line);
+  out.Add("\r\n");
+}
+
+// The whole text of a routine that writes in pieces.
+std::string Collect(const std::function<void(const Sink&)>& write) {
+  std::string out;
+  write([&out](std::string_view piece) { out += piece; });
+  return out;
 }
 
 }  // namespace
 
 std::string ArmourMessage(std::string_view stream) {
-  std::string out;
-  out.reserve(stream.size() + stream.size() / kGroupSymbols + 2 * (stream.size() / 55) + 4);
+  return Collect([stream](const Sink& put) { ArmourMessage(stream, put); });
+}
+
+void ArmourMessage(std::string_view stream, const Sink& put) {
+  Pieces out(put);
   std::size_t count = 0;
   for (char c : stream) {
-    out += c == '\r' ? 'V' : c == 'V' ? '`' : c;
+    out.Add(c == '\r' ? 'V' : c == 'V' ? '`' : c);
     if (++count % kGroupSymbols != 0) continue;
-    out += '_';
-    if (count % (kGroupSymbols * kLineGroups) == 0) out += "\r\n";
+    out.Add('_');
+    if (count % (kGroupSymbols * kLineGroups) == 0) out.Add("\r\n");
   }
-  out += "_\r\r\n";
-  return out;
+  out.Add("_\r\r\n");
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
@@ -93,6 +126,9 @@ std::optional<Dearmoured> DearmourMessage(std::string_view text) {
     ++next;
     if (!closingWhole && next < lines.size() && WithoutCarriageReturns(lines[next]).empty()) ++next;
   }
+  std::size_t blockBytes = 0;
+  for (std::size_t i = first; i < next && i < lines.size(); ++i) blockBytes += lines[i].size();
+  out.stream.reserve(blockBytes);
   for (std::size_t i = first; i < next && i < lines.size(); ++i) {
     for (char c : WithoutCarriageReturns(lines[i])) {
       if (c == '_') continue;
@@ -104,7 +140,11 @@ std::optional<Dearmoured> DearmourMessage(std::string_view text) {
 }
 
 std::string AssembleDecrypted(const Dearmoured& found, std::string_view plain) {
-  std::string out;
+  return Collect([&found, plain](const Sink& put) { AssembleDecrypted(found, plain, put); });
+}
+
+void AssembleDecrypted(const Dearmoured& found, std::string_view plain, const Sink& put) {
+  Pieces out(put);
   for (const auto& line : found.above) AppendLine(out, line);
   while (!plain.empty()) {
     std::size_t end = plain.find('\r');
@@ -113,7 +153,6 @@ std::string AssembleDecrypted(const Dearmoured& found, std::string_view plain) {
     plain.remove_prefix(end + 1);
   }
   for (const auto& line : found.below) AppendLine(out, line);
-  return out;
 }
 
 }  // namespace corvane::armour

@@ -10,6 +10,7 @@
 // for both still reads as that writer meant it for every carriage return.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,12 @@ inline constexpr std::size_t kGroupSymbols = 5;
 inline constexpr std::size_t kLineGroups = 11;
 inline constexpr std::size_t kFullLineChars = kLineGroups * (kGroupSymbols + 1);  // 66
 
+// Receives the pieces of a long text in order.
+using Sink = std::function<void(std::string_view)>;
+
 std::string ArmourMessage(std::string_view stream);
+// The same text in pieces, for a stream too large to copy whole.
+void ArmourMessage(std::string_view stream, const Sink& put);
 
 // A text split at its line feeds; each line without its line end (its carriage return, where
 // it has one). A text ending in a line end has no empty line after it.
@@ -49,5 +55,6 @@ std::optional<Dearmoured> DearmourMessage(std::string_view text);
 // The decryption's result: the lines above, the decrypted text with each carriage return
 // ending a line, the lines below; every line followed by CR LF.
 std::string AssembleDecrypted(const Dearmoured& found, std::string_view plain);
+void AssembleDecrypted(const Dearmoured& found, std::string_view plain, const Sink& put);
 
 }  // namespace corvane::armour

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 #include <QMouseEvent>
+#include <QPlainTextDocumentLayout>
 #include <QStyle>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -165,7 +167,19 @@ bool TEditFile::eventFilter(QObject* watched, QEvent* e) {
 void TEditFile::ShowBytes(std::string_view bytes) {
   editor_text::Decoded decoded = editor_text::Decode(bytes);
   encoding_ = decoded.encoding;
-  RichEdit1->setPlainText(decoded.text);
+  // A large file loads fastest into a fresh document laid out as plain text from the start,
+  // without recording the load for undo.
+  auto* document = new QTextDocument(RichEdit1);
+  document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+  document->setDefaultFont(RichEdit1->font());
+  document->setUndoRedoEnabled(false);
+  document->setPlainText(decoded.text);
+  document->setUndoRedoEnabled(true);
+  // The first document belongs to the control, which drops it itself; the later ones are ours.
+  QTextDocument* previous = RichEdit1->document();
+  const bool ours = previous->parent() == RichEdit1;
+  RichEdit1->setDocument(document);
+  if (ours) delete previous;
 }
 
 std::string TEditFile::TextBytes() const {

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <span>
 
 #include "cipher/cipher_setup.h"
 #include "cipher/expansion.h"
 #include "editor/armour.h"
 #include "editor/utf8.h"
+#include "editor/whole_file.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/file.h"
@@ -26,9 +29,11 @@ std::string_view Head(std::string_view text, std::size_t chars) {
 }
 
 std::string ReadText(std::string_view winPath) {
-  auto bytes = drive::ReadWholeFile(winPath);
-  if (!bytes) return {};  // the editor always writes it; a missing one is an empty text
-  return std::string(bytes->begin(), bytes->end());
+  drive::File file(winPath, drive::OpenMode::Read);
+  if (!file) return {};  // the editor always writes it; a missing one is an empty text
+  std::string text(static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0)), '\0');
+  text.resize(file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())));
+  return text;
 }
 
 bool CannotWrite(std::string_view winPath) {
@@ -42,13 +47,19 @@ bool CannotWrite(std::string_view winPath) {
 // it in the same run and tells the user which file it was.
 class WorkingFiles {
  public:
-  bool Write(std::string_view winPath, std::string_view content) {
-    if (!drive::WriteWholeFile(winPath, content)) {
+  bool Write(std::string_view winPath, const std::function<void(const armour::Sink&)>& write,
+             bool durable = false) {
+    editor_files::WholeFileWriter file(winPath);
+    write([&file](std::string_view piece) { file.Put(piece); });
+    if (!file.Commit(durable)) {
       RemoveAll();
       return CannotWrite(winPath);
     }
     written_.push_back(winPath);
     return true;
+  }
+  bool Write(std::string_view winPath, std::string_view content) {
+    return Write(winPath, [content](const armour::Sink& put) { put(content); });
   }
   void RemoveAll() {
     for (std::string_view path : written_) drive::RemoveFile(path);
@@ -95,41 +106,48 @@ bool LoadMessageSetup(const MessageBoxes& boxes, std::int32_t keysSum, cipher::W
   return true;
 }
 
-TextSymbols TakeTextSymbols(std::string_view text) {
+TextSymbols TakeTextSymbols(std::string text) {
   TextSymbols out;
-  out.symbols.reserve(text.size());
   const bool utf8 = utf8::IsValid(text);
-  std::vector<std::string_view> seen;  // the dropped characters, in the order of `dropped`
-  for (std::size_t i = 0; i < text.size();) {
+  std::vector<std::string> seen;  // the dropped characters, in the order of `dropped`
+  // The symbols take the text's own place: never more of them than bytes read so far.
+  std::size_t kept = 0;
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (records::InTextAlphabet(c) || c == '\n') {
       // A line end (CR LF, a lone LF or a lone CR) is one carriage-return symbol.
-      out.symbols += c == '\n' ? '\r' : static_cast<char>(c);
-      i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+      text[kept++] = c == '\n' ? '\r' : static_cast<char>(c);
+      i += (c == '\r' && i + 1 < size && text[i + 1] == '\n') ? 2 : 1;
       continue;
     }
-    const std::size_t length = utf8 ? utf8::CharLength(text.substr(i)) : 1;
-    std::string_view character = text.substr(i, length);
+    const std::size_t length = utf8 ? utf8::CharLength(std::string_view(text).substr(i)) : 1;
+    std::string character = text.substr(i, length);
     i += length;
     if (c == 0 || c == 0x1A || c == 0xFF) continue;  // skipped without a trace
     auto at = std::ranges::find(seen, character);
     if (at == seen.end()) {
-      seen.push_back(character);
+      seen.push_back(std::move(character));
       out.dropped.push_back({c, 1});
     } else {
       ++out.dropped[static_cast<std::size_t>(at - seen.begin())].count;
     }
   }
+  text.resize(kept);
+  out.symbols = std::move(text);
   return out;
 }
 
 RunResult EncryptMessage(cipher::WheelEngine& engine, const cipher::ExpansionCounts& table,
                          std::vector<cipher::RejectedCharacter>& dropped) {
   TextSymbols taken = TakeTextSymbols(ReadText(paths::kCryptTxt));
-  const std::string stream = cipher::EncryptSymbols(engine, table, taken.symbols);
+  const std::string stream = cipher::EncryptSymbols(engine, table, std::move(taken.symbols));
   WorkingFiles files;
   if (!files.Write(paths::kCryptDat, stream) ||
-      !files.Write(paths::kCryptUpl, armour::ArmourMessage(stream)))
+      !files.Write(
+          paths::kCryptUpl,
+          [&stream](const armour::Sink& put) { armour::ArmourMessage(stream, put); },
+          /*durable=*/true))
     return RunResult::FileFailed;
   // The armoured message takes crypt.txt's place in one step.
   if (!drive::RenameFile(paths::kCryptUpl, paths::kCryptTxt)) {
@@ -152,11 +170,14 @@ RunResult DecryptMessage(cipher::WheelEngine& engine, const cipher::ExpansionCou
   }
   WorkingFiles files;
   if (!files.Write(paths::kCryptEnc, found->stream)) return RunResult::FileFailed;
-  const std::string plain = cipher::DecryptSymbols(engine, table, found->stream);
+  const std::string plain = cipher::DecryptSymbols(engine, table, std::move(found->stream));
   if (!files.Write(paths::kCryptDec, plain)) return RunResult::FileFailed;
-  if (!drive::WriteWholeFile(paths::kCryptTxt, armour::AssembleDecrypted(*found, plain))) {
+  WorkingFiles result;
+  if (!result.Write(
+          paths::kCryptTxt,
+          [&](const armour::Sink& put) { armour::AssembleDecrypted(*found, plain, put); },
+          /*durable=*/true)) {
     files.RemoveAll();
-    CannotWrite(paths::kCryptTxt);
     return RunResult::FileFailed;
   }
   drive::RemoveFile(paths::kCryptTyp);

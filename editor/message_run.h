@@ -46,7 +46,7 @@ struct TextSymbols {
   std::string symbols;
   std::vector<cipher::RejectedCharacter> dropped;
 };
-TextSymbols TakeTextSymbols(std::string_view text);
+TextSymbols TakeTextSymbols(std::string text);
 
 enum class RunResult {
   Done,        // crypt.txt holds the result; crypt.typ and the working files are gone

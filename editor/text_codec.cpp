@@ -1,17 +1,32 @@
 #include "editor/text_codec.h"
 
-#include "editor/utf8.h"
+#include <QStringDecoder>
 
 namespace corvane::editor_text {
 
 Decoded Decode(std::string_view bytes) {
   Decoded out;
-  out.encoding = utf8::IsValid(bytes) ? Encoding::Utf8 : Encoding::Latin1;
-  const auto size = static_cast<qsizetype>(bytes.size());
-  out.text = out.encoding == Encoding::Utf8 ? QString::fromUtf8(bytes.data(), size)
-                                            : QString::fromLatin1(bytes.data(), size);
-  out.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  out.text.replace(QChar('\r'), QChar('\n'));
+  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  out.text = utf8.decode(view);
+  if (utf8.hasError()) {
+    out.encoding = Encoding::Latin1;
+    out.text = QString::fromLatin1(view);
+  }
+  // CR LF and a lone CR become LF, in place.
+  QChar* d = out.text.data();
+  const qsizetype n = out.text.size();
+  qsizetype kept = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = d[i];
+    if (c == u'\r') {
+      d[kept++] = u'\n';
+      if (i + 1 < n && d[i + 1] == u'\n') ++i;
+    } else {
+      d[kept++] = c;
+    }
+  }
+  out.text.truncate(kept);
   return out;
 }
 
