@@ -16,6 +16,7 @@
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
 #include "system/code_book.h"
+#include "system/restore_form.h"
 #include "tests/cipher/key_fixture.h"
 #include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
@@ -213,6 +214,83 @@ TEST_F(EditorWindow, FontAndBackgroundColour) {
     EXPECT_EQ(e.RichEdit1->font().pointSize(), 17);
     e.Close();
   });
+}
+
+// The file keeps its permissions although Save replaces it whole.
+TEST_F(EditorWindow, SaveKeepsTheFilesPermissions) {
+  c.Write(kFile, "shared");
+  std::filesystem::permissions(c.Host(kFile), std::filesystem::perms(0644));
+  user.Ok("Saved");
+  EXPECT_TRUE(Edit(kFile, [](TEditFile& e) { e.Save1->trigger(); }));
+  EXPECT_EQ(std::filesystem::status(c.Host(kFile)).permissions(), std::filesystem::perms(0644));
+}
+
+// Without a system Decrypt is still offered; the message window's lists are empty and its
+// action ends in the setup failure with the window still open.
+TEST_F(EditorWindow, DecryptWithoutASystem) {
+  c.Write(kFile, "abc_\r\n");
+  Edit(kFile, [this](TEditFile& e) {
+    EXPECT_FALSE(e.SpeedButton7->isEnabled());
+    user.OnModal([this](forms::TForm&) {
+      EXPECT_EQ(Crypt->ComboBox1->count(), 0);
+      EXPECT_EQ(Crypt->Caption(), "Decrypt using System ");
+      user.Ok("Bad Setup");
+      QTest::mouseClick(Crypt->Button4, Qt::LeftButton);
+      EXPECT_TRUE(Crypt->IsModal());
+      EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+      QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
+    });
+    QTest::mouseClick(e.SpeedButton8, Qt::LeftButton);
+    EXPECT_EQ(Text(), "abc_\n");
+    e.Close();
+  });
+}
+
+// Restore System from the message window fills its lists from the restored set, and the
+// editor's Encrypt button is enabled as soon as the editor is active again.
+TEST_F(EditorWindow, RestoreSystemFromTheMessageWindow) {
+  cipher_test::MakeKeySet(3, 3, 2).Write();
+  std::filesystem::rename(c.Host(paths::kSystemFolder), c.Host("c:\\backup"));
+  drive::MakeFolder(paths::kSystemFolder);
+  c.Write(kFile, "x");
+  Edit(kFile, [this](TEditFile& e) {
+    EXPECT_FALSE(e.SpeedButton7->isEnabled());
+    user.OnModal([this](forms::TForm&) {
+      EXPECT_EQ(Crypt->ComboBox2->count(), 0);
+      user.OnModal([](forms::TForm& restore) {
+        auto& form = static_cast<TResSys&>(restore);
+        ASSERT_TRUE(form.DirectoryListBox1->SetDirectory("C:\\backup"));
+        form.Button1Click();
+      });
+      user.Ok("System Files Restored");
+      QTest::mouseClick(Crypt->Button2, Qt::LeftButton);
+      EXPECT_EQ(Crypt->ComboBox1->currentText(), "Gd01");
+      EXPECT_EQ(Crypt->ComboBox2->count(), 3);
+      EXPECT_EQ(Crypt->ComboBox3->count(), 2);
+      EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+      QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
+    });
+    QTest::mouseClick(e.SpeedButton8, Qt::LeftButton);
+    EXPECT_TRUE(e.SpeedButton7->isEnabled());
+    e.Close();
+  });
+}
+
+// A key set whose first parameter record has no keys leaves Use Expansion disabled at "No".
+TEST_F(EditorWindow, ExpansionChoiceFollowsTheFirstRecordsKeys) {
+  for (bool keys : {false, true}) {
+    cipher_test::MakeKeySet(4, 1, 1, keys).Write();
+    c.Write(kFile, "x");
+    Edit(kFile, [this, keys](TEditFile& e) {
+      user.OnModal([keys](forms::TForm&) {
+        EXPECT_EQ(Crypt->ComboBox6->isEnabled(), keys);
+        EXPECT_EQ(Crypt->ComboBox6->currentText(), "No");
+        QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
+      });
+      QTest::mouseClick(e.SpeedButton8, Qt::LeftButton);
+      e.Close();
+    });
+  }
 }
 
 class EditorWithSystem : public EditorWindow {
