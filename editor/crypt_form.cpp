@@ -164,11 +164,10 @@ void TCrypt::Button1Click() {
 }
 
 void TCrypt::Button2Click() {
-  if (records::IsSystemPresent()) {
-    OpenRestoreSystem();  // tells the user a system is in place
-    return;
-  }
+  // With a system in place the gate only tells the user so, and the lists stay as they are.
+  const bool restoreShown = !records::IsSystemPresent();
   OpenRestoreSystem();
+  if (!restoreShown) return;
   ui::HourGlass hourGlass;
   for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) Empty(box);
   FillKeyLists();

@@ -252,6 +252,7 @@ void TEditFile::Save1Click() {
 }
 
 void TEditFile::Exit1Click() {
+  Label1->hide();
   Close();
 }
 
