@@ -391,7 +391,8 @@ TEST_F(EditorWithSystem, MessageWindowListsAndPreselection) {
   ASSERT_EQ(SaveCodeBookEntry({"Alpha", set.name, "1", "1", "1"}), CodeBookSave::Added);
   c.Write(paths::kToDat, "hARBOUR rUN");
   c.Write(kFile, "x");
-  auto play = [](forms::TForm&) {
+  auto play = [this](forms::TForm&) {
+    user.Ok("System in Place");
     EXPECT_EQ(Crypt->ComboBox4->currentText(), "Harbour Run");
     EXPECT_EQ(Crypt->ComboBox1->currentText().toStdString(), "Gd01");
     EXPECT_EQ(Crypt->ComboBox2->currentText(), "2");
@@ -407,6 +408,10 @@ TEST_F(EditorWithSystem, MessageWindowListsAndPreselection) {
     Crypt->ComboBox4->setCurrentIndex(0);
     Crypt->ComboBox4Click();
     EXPECT_EQ(Crypt->ComboBox2->currentText(), "1");
+    // With a system in place Restore only says so; the lists stay as they are.
+    QTest::mouseClick(Crypt->Button2, Qt::LeftButton);
+    EXPECT_EQ(Crypt->ComboBox2->currentText(), "1");
+    EXPECT_EQ(Crypt->ComboBox4->count(), 2);
     QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
   };
   Edit(kFile, [this, play](TEditFile& e) {

@@ -125,6 +125,22 @@ TEST_F(MessageRun, AllTwentyWheelsWhateverTheScheme) {
   EXPECT_EQ(cipherText, expected);
 }
 
+// The shift box's number reaches the engine: 0 turns no wheel, so equal symbols encrypt alike;
+// 94 is out of range and becomes 1, which turns them.
+TEST_F(MessageRun, ShiftFromTheBoxTurnsTheWheels) {
+  const struct {
+    const char* text;
+    std::int32_t shift;
+    bool allAlike;
+  } cases[] = {{"00", 0, true}, {"94", 1, false}, {"-5", 1, false}, {"7x", 7, false}};
+  for (const auto& tc : cases) {
+    ASSERT_TRUE(Load(Boxes(tc.text)));
+    EXPECT_EQ(engine.Shift, tc.shift) << tc.text;
+    const std::string out = cipher::EncryptSymbols(engine, *table, std::string(20, 'a'));
+    EXPECT_EQ(out.find_first_not_of(out[0]) == std::string::npos, tc.allAlike) << tc.text;
+  }
+}
+
 TEST_F(MessageRun, SetupFailures) {
   const struct {
     const char* scheme;
