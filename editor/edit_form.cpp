@@ -79,7 +79,7 @@ TEditFile::TEditFile() : TForm("Edit File") {
   layout->addWidget(Panel1, 1);
   Panel1->OnMouseMove = [this] { Panel1MouseMove(); };
 
-  struct ButtonSpec {
+  struct ToolButton {
     forms::TSpeedButton** button;
     const char* themeIcon;
     QStyle::StandardPixmap fallback;
@@ -87,7 +87,7 @@ TEditFile::TEditFile() : TForm("Edit File") {
     const char* hint;
     int hintLeft;
   };
-  const ButtonSpec buttons[] = {
+  const ToolButton buttons[] = {
       {&SpeedButton1, "edit-cut", QStyle::SP_DialogDiscardButton, &TEditFile::Cut1Click, " Cut ",
        0},
       {&SpeedButton2, "edit-copy", QStyle::SP_FileDialogDetailedView, &TEditFile::Copy1Click,
@@ -109,20 +109,20 @@ TEditFile::TEditFile() : TForm("Edit File") {
        " Find ", 191},
   };
   int left = 2;
-  for (const auto& spec : buttons) {
+  for (const auto& tool : buttons) {
     auto* button = new forms::TSpeedButton(Panel1);
     // A move over a button is the button's alone: passed on, it would reach Panel1, whose
     // move hides the hint the button has just shown.
     button->setAttribute(Qt::WA_NoMousePropagation);
     button->setGeometry(left, 2, 25, 25);
-    button->setIcon(QIcon::fromTheme(spec.themeIcon, style()->standardIcon(spec.fallback)));
-    auto click = spec.click;
+    button->setIcon(QIcon::fromTheme(tool.themeIcon, style()->standardIcon(tool.fallback)));
+    auto click = tool.click;
     QObject::connect(button, &QToolButton::clicked, button,
                      Guard([this, click] { (this->*click)(); }));
-    const std::string hint = spec.hint;
-    const int hintLeft = spec.hintLeft;
+    const std::string hint = tool.hint;
+    const int hintLeft = tool.hintLeft;
     button->OnMouseMove = [this, hintLeft, hint] { ShowButtonHint(hintLeft, hint); };
-    *spec.button = button;
+    *tool.button = button;
     left += 24;
   }
 
