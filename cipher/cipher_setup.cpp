@@ -43,37 +43,57 @@ bool IsTextMode(std::string_view encryptionMode) {
 
 namespace {
 
-bool SetupFailure() {
+std::nullopt_t SetupFailure() {
   ui::SetCursor(ui::Cursor::Default);
   ui::MessageBox("Problem in Cryption Setup.", "Bad Setup", ui::MB_OK);
-  return false;
+  return std::nullopt;
 }
 
-struct ModeFiles {
-  WheelEngine& engine;
-  std::string wheelFile;
-  std::string_view parameterFile;
-  const std::string& parameterNumber;
-};
+constexpr auto kByteValues = [] {
+  std::array<std::uint8_t, 256> a{};
+  for (int i = 0; i < 256; ++i) a[i] = static_cast<std::uint8_t>(i);
+  return a;
+}();
 
-bool LoadSetup(const ModeFiles& mode, const std::uint8_t* alphabet, int size) {
-  WheelEngine& engine = mode.engine;
+bool LoadFileSetup(WheelEngine& engine, bool text) {
   engine.SetupReady = false;
-  engine.SetAlphabet(alphabet, size);
+  auto loaded = LoadSetupRecords(
+      engine, {CipherSettings.WheelSetName, CipherSettings.SchemeNumber,
+               text ? CipherSettings.TextParameterNumber : CipherSettings.BinaryParameterNumber,
+               text, /*AllWheels=*/false, &SetupScheme});
+  if (!loaded) return false;
+  SetupParameters = loaded->Parameters;
+  BuildExpansionTable();
+  engine.SetupReady = true;
+  return true;
+}
 
-  auto schemeBytes = records::ReadRecord(paths::kK2Dat, DecimalValue(CipherSettings.SchemeNumber),
+}  // namespace
+
+std::optional<SetupRecords> LoadSetupRecords(WheelEngine& engine, const SetupChoice& choice) {
+  const int size = choice.Text ? records::kTextAlphabetSize : records::kBinaryAlphabetSize;
+  engine.SetAlphabet(choice.Text ? records::kTextAlphabet.data() : kByteValues.data(), size);
+
+  auto schemeBytes = records::ReadRecord(paths::kK2Dat, DecimalValue(choice.SchemeNumber),
                                          records::SchemeRecord::kSize);
   if (!schemeBytes) return SetupFailure();
-  records::SchemeRecord scheme = records::SchemeRecord::Decode(*schemeBytes);
-  // Fewer than three wheels or no pass at all cannot be undone or never ends: no key set
-  // made by this program holds such a scheme.
-  if (scheme.WheelCount < 3 || scheme.PassCount < 1) return SetupFailure();
+  SetupRecords out;
+  out.Scheme = records::SchemeRecord::Decode(*schemeBytes);
+  const records::SchemeRecord& scheme = out.Scheme;
+  // No pass at all would send the plain text out as it is, and fewer than three wheels in use
+  // cannot be undone: no key set made by this program holds such a scheme.
+  if (scheme.PassCount < 1 || (!choice.AllWheels && scheme.WheelCount < 3)) return SetupFailure();
 
   // Every wheel the scheme names must be whole in the wheel file.
-  const int wheels = scheme.WheelCount < kMaxWheels ? scheme.WheelCount : kMaxWheels;
+  const int wheels = choice.AllWheels                 ? kMaxWheels
+                     : scheme.WheelCount < kMaxWheels ? scheme.WheelCount
+                                                      : kMaxWheels;
+  const std::string wheelFile = choice.Text
+                                    ? records::TextWheelFile(std::string(choice.WheelSetName))
+                                    : records::BinaryWheelFile(std::string(choice.WheelSetName));
   std::vector<std::array<std::uint8_t, 256>> loaded(static_cast<std::size_t>(wheels));
   {
-    drive::File file(mode.wheelFile, drive::OpenMode::Read);
+    drive::File file(wheelFile, drive::OpenMode::Read);
     if (!file) return SetupFailure();
     for (int k = 0; k < wheels; ++k) {
       int w = scheme.WheelNumber[k];
@@ -82,35 +102,23 @@ bool LoadSetup(const ModeFiles& mode, const std::uint8_t* alphabet, int size) {
       if (file.ReadAt(std::int64_t{w - 1} * size, out) != out.size()) return SetupFailure();
     }
   }
-  SetupScheme = scheme;
+  if (choice.LoadedScheme) *choice.LoadedScheme = scheme;
   for (int k = 0; k < wheels; ++k) engine.LoadWheel(k, loaded[k].data(), scheme.StartOffset[k]);
 
-  auto parameterBytes = records::ReadRecord(mode.parameterFile, DecimalValue(mode.parameterNumber),
-                                            records::ParameterRecord::kSize);
+  auto parameterBytes =
+      records::ReadRecord(choice.Text ? paths::kK3Txt : paths::kK3Bin,
+                          DecimalValue(choice.ParameterNumber), records::ParameterRecord::kSize);
   if (!parameterBytes) return SetupFailure();
-  SetupParameters = records::ParameterRecord::Decode(*parameterBytes);
-  BuildExpansionTable();
-  engine.SetupReady = true;
-  return true;
+  out.Parameters = records::ParameterRecord::Decode(*parameterBytes);
+  return out;
 }
 
-}  // namespace
-
-bool LoadTextSetup() {
-  return LoadSetup({TextEngine, records::TextWheelFile(CipherSettings.WheelSetName), paths::kK3Txt,
-                    CipherSettings.TextParameterNumber},
-                   records::kTextAlphabet.data(), records::kTextAlphabetSize);
+bool LoadTextSetup(WheelEngine& engine) {
+  return LoadFileSetup(engine, true);
 }
 
-bool LoadBinarySetup() {
-  static constexpr auto kBytes = [] {
-    std::array<std::uint8_t, 256> a{};
-    for (int i = 0; i < 256; ++i) a[i] = static_cast<std::uint8_t>(i);
-    return a;
-  }();
-  return LoadSetup({BinaryEngine, records::BinaryWheelFile(CipherSettings.WheelSetName),
-                    paths::kK3Bin, CipherSettings.BinaryParameterNumber},
-                   kBytes.data(), records::kBinaryAlphabetSize);
+bool LoadBinarySetup(WheelEngine& engine) {
+  return LoadFileSetup(engine, false);
 }
 
 }  // namespace corvane::cipher

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "cipher/wheel_engine.h"
 #include "system/records/key_records.h"
 
 namespace corvane::cipher {
@@ -35,10 +37,36 @@ std::int32_t DecimalValue(std::string_view text);
 // True when EncryptionMode selects the text routines.
 bool IsTextMode(std::string_view encryptionMode);
 
-// Load the chosen scheme, wheels and parameter record into TextEngine or BinaryEngine and
-// build the expansion table. On failure the user is told ("Problem in Cryption Setup.") and
-// the result is false; no file routine may run then.
-bool LoadTextSetup();
-bool LoadBinarySetup();
+// What one setup reads: the key components as the boxes give them, which parameter file,
+// and how many engine wheels to load.
+struct SetupChoice {
+  std::string_view WheelSetName;
+  std::string_view SchemeNumber;
+  std::string_view ParameterNumber;
+  bool Text = true;  // text wheels and k3.txt, else binary wheels and k3.bin
+  // The message window turns all 20 engine wheels whatever the scheme's WheelCount; the file
+  // routines load only the wheels in use.
+  bool AllWheels = false;
+  // Takes the scheme as soon as its wheels are in place, also when the parameter record then
+  // fails (the FTP window's SetupScheme keeps it); none when null.
+  records::SchemeRecord* LoadedScheme = nullptr;
+};
+
+struct SetupRecords {
+  records::SchemeRecord Scheme;
+  records::ParameterRecord Parameters;
+};
+
+// Builds the engine's alphabet, reads the chosen scheme, loads its wheels turned to their
+// start and reads the chosen parameter record. A record or wheel not whole within its file
+// tells the user ("Problem in Cryption Setup.") and gives nothing. Touches no module state:
+// only `engine`, the result and LoadedScheme.
+std::optional<SetupRecords> LoadSetupRecords(WheelEngine& engine, const SetupChoice& choice);
+
+// Load the key components of CipherSettings into the FTP window's `engine` (TextEngine or
+// BinaryEngine), fill SetupScheme and SetupParameters and build ExpansionTable. On failure
+// the user is told and the result is false; no file routine may run then.
+bool LoadTextSetup(WheelEngine& engine);
+bool LoadBinarySetup(WheelEngine& engine);
 
 }  // namespace corvane::cipher

@@ -54,21 +54,17 @@ void Copy(Entries& e, int to, int count, int from, int stride, std::int32_t offs
   for (int j = 0; j < count; ++j) e[to + j] = e[from + j * stride] + offset;
 }
 
-}  // namespace
+// The first clean-up: entries 1 to 40 made positive, and none below 2.
+void CleanUpHead(Entries& e) {
+  for (int n = 1; n <= 40; ++n) {
+    e[n] = std::abs(e[n]);
+    if (e[n] < 2) e[n] = 2;
+  }
+}
 
-void DeriveExpansionTable(const std::array<std::int16_t, 10>& keys, std::int32_t useExpansion,
-                          std::array<std::int32_t, kExpansionEntries>& table) {
-  // 1. Clear.
-  table.fill(0);
-  // 2. Switch: keys that cancel out, or expansion not chosen, give no fillers.
-  std::int32_t keySum = 0;
-  for (std::int16_t k : keys) keySum += k;
-  if (keySum == 0 || useExpansion != 1) return;
-  Entries e(table);
-  // 3. Seed.
-  for (int i = 0; i < 10; ++i) e[i + 1] = keys[i];
-
-  // 4. Mixing of entries 1 to 10, with snapshots into 11 to 40.
+// Phase 4 of the file schedule: mixing of entries 1 to 10, snapshots into 11 to 40, the
+// first clean-up and entries 41 to 60.
+void MixFileHead(Entries& e) {
   Swap(e, 1, 7);
   Swap(e, 3, 10);
   SpreadThird(e, {2, 5, 9}, {1, 4, 8}, {6, 10});
@@ -84,13 +80,33 @@ void DeriveExpansionTable(const std::array<std::int16_t, 10>& keys, std::int32_t
   Swap(e, 5, 8);
   SpreadTenth(e, 2);
   Copy(e, 31, 10, 1, 3, 0);  // entries 1, 4, 7, ..., 28
-  for (int n = 1; n <= 40; ++n) {
-    e[n] = std::abs(e[n]);
-    if (e[n] < 2) e[n] = 2;
-  }
+  CleanUpHead(e);
   for (int j = 1; j <= 20; ++j) e[40 + j] = e[(7 * j) % 40 + 1] + (j % 10) + 1;
+}
 
-  // 5. Extension to the first quarter.
+// Phase 4 of the message schedule: the same kinds of step on other entries, in another order.
+void MixMessageHead(Entries& e) {
+  Swap(e, 2, 8);
+  SpreadTenth(e, 2);
+  Swap(e, 4, 9);
+  SpreadThird(e, {1, 6, 10}, {3, 7}, {2, 5, 9});
+  Copy(e, 11, 10, 1, 1, 0);
+  ReverseFirstTen(e);
+  Swap(e, 1, 5);
+  SpreadThird(e, {4, 8, 9}, {1, 6, 10}, {3, 7});
+  Swap(e, 3, 6);
+  constexpr std::array<std::int32_t, 10> kSnapshotOffsets{-1, 4, -3, 2, 0, -4, 1, 3, -2, 2};
+  for (int i = 1; i <= 10; ++i) e[20 + i] = e[i] + kSnapshotOffsets[i - 1];
+  SpreadTenth(e, 1);
+  ReverseFirstTen(e);
+  Swap(e, 7, 10);
+  Copy(e, 31, 10, 2, 3, 0);  // entries 2, 5, 8, ..., 29
+  CleanUpHead(e);
+  for (int j = 1; j <= 20; ++j) e[40 + j] = e[(11 * j) % 40 + 1] + ((3 * j) % 10) + 1;
+}
+
+// Phase 5 without its last three entries: the range fills, alike in both schedules.
+void ExtendFirstQuarter(Entries& e) {
   for (int n = 61; n <= 100; ++n) e[n] = e[n - 60] + e[n - 45];
   Copy(e, 101, 100, 100, -1, 0);
   Copy(e, 201, 100, 1, 2, 0);
@@ -115,22 +131,62 @@ void DeriveExpansionTable(const std::array<std::int16_t, 10>& keys, std::int32_t
   Copy(e, 4224, 40, 63, 100, 2);
   Copy(e, 4264, 39, 4250, -100, -1);
   Copy(e, 4303, 444, 4, 10, 1);
-  // 4747 to 4997 stay 0 and become 15 below.
-  e[4998] = e[11] + e[222] + e[3333];
-  e[4999] = e[42] + e[1717] + e[4444];
-  e[5000] = e[7] + e[2020] + e[4700];
+  // 4747 to 4997 stay 0 and become 15 in the clean-up.
+}
 
-  // 6. Clean-up of the first quarter.
+// Phases 6 and 7: the clean-up of the first quarter and the rest filled from it.
+void CleanUpAndFillRest(Entries& e) {
   for (int n = 1; n <= 5000; ++n) {
     if (e[n] < 0) e[n] = -e[n];
     if (e[n] == 0) e[n] = 15;
   }
-
-  // 7. The rest from the first quarter.
   for (int j = 1; j <= 2500; ++j) e[5000 + j] = e[2 * j - 1];
   for (int j = 1; j <= 2499; ++j) e[7500 + j] = e[5002 - 2 * j];
   e[10000] = e[1] + e[5000];
   for (int j = 1; j <= 10000; ++j) e[10000 + j] = e[10001 - j] + 1;
+}
+
+// A schedule: its mixing of the head, and the three earlier entries summed into each of
+// entries 4998 to 5000.
+struct Schedule {
+  void (*mixHead)(Entries&);
+  std::array<std::array<int, 3>, 3> sums;
+};
+
+constexpr Schedule kFileSchedule{MixFileHead,
+                                 {{{11, 222, 3333}, {42, 1717, 4444}, {7, 2020, 4700}}}};
+constexpr Schedule kMessageSchedule{MixMessageHead,
+                                    {{{23, 404, 3030}, {55, 1234, 4321}, {9, 2500, 4646}}}};
+
+void Derive(const std::array<std::int16_t, 10>& keys, const Schedule& schedule,
+            std::array<std::int32_t, kExpansionEntries>& table) {
+  Entries e(table);
+  for (int i = 0; i < 10; ++i) e[i + 1] = keys[i];
+  schedule.mixHead(e);
+  ExtendFirstQuarter(e);
+  for (int i = 0; i < 3; ++i) {
+    const auto& from = schedule.sums[i];
+    e[4998 + i] = e[from[0]] + e[from[1]] + e[from[2]];
+  }
+  CleanUpAndFillRest(e);
+}
+
+}  // namespace
+
+void DeriveExpansionTable(const std::array<std::int16_t, 10>& keys, std::int32_t useExpansion,
+                          std::array<std::int32_t, kExpansionEntries>& table) {
+  table.fill(0);
+  // Keys that cancel out, or expansion not chosen, give no fillers.
+  std::int32_t keySum = 0;
+  for (std::int16_t k : keys) keySum += k;
+  if (keySum == 0 || useExpansion != 1) return;
+  Derive(keys, kFileSchedule, table);
+}
+
+void DeriveMessageExpansionTable(const std::array<std::int16_t, 10>& keys,
+                                 std::array<std::int32_t, kExpansionEntries>& table) {
+  table.fill(0);
+  Derive(keys, kMessageSchedule, table);
 }
 
 void BuildExpansionTable() {

@@ -22,8 +22,15 @@ extern std::int32_t ExpansionIndex;
 // Derives ExpansionTable from the keys of SetupParameters and UseExpansion of CipherSettings.
 void BuildExpansionTable();
 
-// The derivation itself, for any keys.
+// The file schedule itself, for any keys.
 void DeriveExpansionTable(const std::array<std::int16_t, 10>& keys, std::int32_t useExpansion,
                           std::array<std::int32_t, kExpansionEntries>& table);
+
+// The message window's schedule: the same phases, its own mixing of the head and its own
+// placement of the sums that end the first quarter, so the same keys give another table.
+// It has no switch of its own: the message window decides whether to use expansion, and then
+// every entry is at least 1, even for keys that sum to 0.
+void DeriveMessageExpansionTable(const std::array<std::int16_t, 10>& keys,
+                                 std::array<std::int32_t, kExpansionEntries>& table);
 
 }  // namespace corvane::cipher

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cipher/cipher_setup.h"
+#include "cipher/errors_report.h"
 #include "cipher/expansion.h"
 #include "cipher/stream_cipher.h"
 #include "cipher/wheel_engine.h"
@@ -167,10 +168,7 @@ class TextFilter {
     return m;
   }
 
-  struct Rejected {
-    std::uint8_t byte;
-    std::int64_t count;
-  };
+  using Rejected = RejectedCharacter;
   const std::vector<Rejected>& Errors() const { return errors_; }
 
  private:
@@ -237,26 +235,6 @@ class FillerChains {
   std::vector<std::uint8_t> stream_;
   std::size_t steps_ = 0;
 };
-
-std::string ErrorsDetectedText(const std::vector<TextFilter::Rejected>& errors) {
-  std::string text =
-      "Errors were detected.  Be sure to check the file for "
-      "characters not supported in Text mode.  Those characters "
-      "in error will not be decrypted and will be missing from the "
-      "decrypted file. The Errors found were:\n";
-  for (const auto& e : errors) {
-    std::string shown = ".";
-    std::string kind = "Invalid Character   ";
-    if (e.byte == '\t') {
-      kind = "Tab Key Invalid     ";
-    } else if (e.byte == '_' || e.byte == '`' || e.byte == 127) {
-      shown = std::string(1, static_cast<char>(e.byte));
-      kind = "Not in Character Set";
-    }
-    text += shown + " " + "# errors " + std::to_string(e.count) + " / " + kind + "\n";
-  }
-  return text;
-}
 
 bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
   if (!StartRun(engine)) return false;

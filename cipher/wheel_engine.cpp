@@ -105,23 +105,23 @@ void WheelEngine::Advance() {
   }
 }
 
-void EncryptTextSymbol() {
-  TextEngine.Encrypt();
+void EncryptTextSymbol(WheelEngine& engine) {
+  engine.Encrypt();
 }
-void DecryptTextSymbol() {
-  TextEngine.Decrypt();
+void DecryptTextSymbol(WheelEngine& engine) {
+  engine.Decrypt();
 }
-void AdvanceTextWheels() {
-  TextEngine.Advance();
+void AdvanceTextWheels(WheelEngine& engine) {
+  engine.Advance();
 }
-void EncryptBinaryByte() {
-  BinaryEngine.Encrypt();
+void EncryptBinaryByte(WheelEngine& engine) {
+  engine.Encrypt();
 }
-void DecryptBinaryByte() {
-  BinaryEngine.Decrypt();
+void DecryptBinaryByte(WheelEngine& engine) {
+  engine.Decrypt();
 }
-void AdvanceBinaryWheels() {
-  BinaryEngine.Advance();
+void AdvanceBinaryWheels(WheelEngine& engine) {
+  engine.Advance();
 }
 
 }  // namespace corvane::cipher

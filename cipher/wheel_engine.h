@@ -67,16 +67,17 @@ struct WheelEngine {
   void Advance();  // one odometer step
 };
 
-// The instances of the file routines.
+// The FTP window's instances; the message window holds one of its own. Every setup and
+// symbol routine takes the instance it works on, so that no window's run can disturb another's.
 extern WheelEngine TextEngine;
 extern WheelEngine BinaryEngine;
 
-void EncryptTextSymbol();
-void DecryptTextSymbol();
-void AdvanceTextWheels();
-void EncryptBinaryByte();
-void DecryptBinaryByte();
-void AdvanceBinaryWheels();
+void EncryptTextSymbol(WheelEngine& engine);
+void DecryptTextSymbol(WheelEngine& engine);
+void AdvanceTextWheels(WheelEngine& engine);
+void EncryptBinaryByte(WheelEngine& engine);
+void DecryptBinaryByte(WheelEngine& engine);
+void AdvanceBinaryWheels(WheelEngine& engine);
 
 // How far one move turns a wheel, as a change of its rotation offset (0 to size - 1).
 int MoveDelta(std::int32_t shift, std::int32_t direction, int size);

@@ -67,7 +67,8 @@ using FileRoutine = bool (*)(std::string_view);
 // The setup of the chosen mode, loaded afresh for every file, then that mode's routine.
 CryptResult SetUpAndRun(std::string_view path, FileRoutine textRoutine, FileRoutine binaryRoutine) {
   const bool textMode = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
-  if (!(textMode ? cipher::LoadTextSetup() : cipher::LoadBinarySetup()))
+  if (!(textMode ? cipher::LoadTextSetup(cipher::TextEngine)
+                 : cipher::LoadBinarySetup(cipher::BinaryEngine)))
     return CryptResult::SetupFailed;
   return (textMode ? textRoutine : binaryRoutine)(path) ? CryptResult::Done
                                                         : CryptResult::FileFailed;

@@ -160,7 +160,7 @@ int main() {
     std::vector<std::uint8_t> data(kReferenceSample);
     drive::File sample(kPlain, drive::OpenMode::Read);
     Require(sample.ReadAt(0, data) == data.size(), "sample");
-    Require(cipher::LoadBinarySetup(), "setup");
+    Require(cipher::LoadBinarySetup(cipher::BinaryEngine), "setup");
     auto literal = cipher_test::LiteralFor(set, false, 7);
     std::vector<std::int32_t> table(cipher::ExpansionTable.begin(), cipher::ExpansionTable.end());
     std::vector<std::uint8_t> out;

@@ -59,23 +59,52 @@ TEST(CipherExpansionTest, InvariantsForAnyKeysWithANonZeroSum) {
     for (auto v : k) sum += v;
     if (sum != 0) keySets.push_back(k);
   }
-  for (const Keys& keys : keySets) {
-    Table t;
-    cipher::DeriveExpansionTable(keys, 1, t);
-    std::string what = "keys starting " + std::to_string(keys[0]) + "," + std::to_string(keys[1]);
-    for (int n = 1; n <= 10000; ++n) ASSERT_GE(Entry(t, n), 1) << what << " entry " << n;
-    for (int n = 10001; n <= 20000; ++n) ASSERT_GE(Entry(t, n), 2) << what << " entry " << n;
-    for (int n = 4747; n <= 4997; ++n) ASSERT_EQ(Entry(t, n), 15) << what << " entry " << n;
-    EXPECT_EQ(Entry(t, 5001), Entry(t, 1)) << what;
-    EXPECT_EQ(Entry(t, 7500), Entry(t, 4999)) << what;
-    EXPECT_EQ(Entry(t, 7501), Entry(t, 5000)) << what;
-    EXPECT_EQ(Entry(t, 10000), Entry(t, 1) + Entry(t, 5000)) << what;
-    EXPECT_EQ(Entry(t, 10001), Entry(t, 1) + Entry(t, 5000) + 1) << what;
-    EXPECT_EQ(Entry(t, 20000), Entry(t, 1) + 1) << what;
-    Table again;
-    cipher::DeriveExpansionTable(keys, 1, again);
-    EXPECT_EQ(t, again) << what;
-  }
+  // The message schedule has no switch of its own: keys that cancel out still give a table.
+  keySets.push_back(Keys{});
+  keySets.push_back({5, -5, 0, 0, 0, 0, 0, 0, 0, 0});
+  const struct {
+    const char* name;
+    void (*derive)(const Keys&, Table&);
+    bool zeroSumGivesTable;
+  } schedules[] = {
+      {"file", [](const Keys& k, Table& t) { cipher::DeriveExpansionTable(k, 1, t); }, false},
+      {"message", [](const Keys& k, Table& t) { cipher::DeriveMessageExpansionTable(k, t); }, true},
+  };
+  for (const auto& schedule : schedules)
+    for (const Keys& keys : keySets) {
+      std::int32_t sum = 0;
+      for (auto v : keys) sum += v;
+      if (sum == 0 && !schedule.zeroSumGivesTable) continue;
+      Table t;
+      schedule.derive(keys, t);
+      std::string what = std::string(schedule.name) + " schedule, keys starting " +
+                         std::to_string(keys[0]) + "," + std::to_string(keys[1]);
+      for (int n = 1; n <= 10000; ++n) ASSERT_GE(Entry(t, n), 1) << what << " entry " << n;
+      for (int n = 10001; n <= 20000; ++n) ASSERT_GE(Entry(t, n), 2) << what << " entry " << n;
+      for (int n = 4747; n <= 4997; ++n) ASSERT_EQ(Entry(t, n), 15) << what << " entry " << n;
+      EXPECT_EQ(Entry(t, 5001), Entry(t, 1)) << what;
+      EXPECT_EQ(Entry(t, 7500), Entry(t, 4999)) << what;
+      EXPECT_EQ(Entry(t, 7501), Entry(t, 5000)) << what;
+      EXPECT_EQ(Entry(t, 10000), Entry(t, 1) + Entry(t, 5000)) << what;
+      EXPECT_EQ(Entry(t, 10001), Entry(t, 1) + Entry(t, 5000) + 1) << what;
+      EXPECT_EQ(Entry(t, 20000), Entry(t, 1) + 1) << what;
+      Table again;
+      schedule.derive(keys, again);
+      EXPECT_EQ(t, again) << what;
+    }
+}
+
+// The two windows derive different tables from the same keys, both in the head and in the
+// sums that end the first quarter; the range fills between them are alike.
+TEST(CipherExpansionTest, MessageScheduleDiffersFromTheFileSchedule) {
+  const Keys keys{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  Table file, message;
+  cipher::DeriveExpansionTable(keys, 1, file);
+  cipher::DeriveMessageExpansionTable(keys, message);
+  int headDiffers = 0;
+  for (int n = 1; n <= 60; ++n) headDiffers += Entry(file, n) != Entry(message, n);
+  EXPECT_GT(headDiffers, 30);
+  EXPECT_NE(file, message);
 }
 
 // BuildExpansionTable takes the keys of SetupParameters and the switch of CipherSettings.

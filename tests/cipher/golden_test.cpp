@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "cipher/expansion.h"
@@ -37,18 +38,33 @@ std::uint64_t Fnv1a(const std::array<std::int32_t, cipher::kExpansionEntries>& t
   return h;
 }
 
+// Both schedules are part of the formats: the file schedule of every encrypted file, the
+// message schedule of every armoured message.
 TEST(CipherGoldenTest, ExpansionTables) {
-  const std::vector<std::pair<Keys, std::uint64_t>> cases{
-      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, 0x34742a18500fd57ull},
-      {{99, 1, 50, 7, 7, 23, 88, 2, 64, 10}, 0x8718f6ed226dbd81ull},
-      {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 0x12d05ea241238bd7ull},
-      {{-40, 3, 0, 12, -7, 99, 5, 5, -1, 30}, 0xdd2fc2b0ce92ff65ull},
+  using Table = std::array<std::int32_t, cipher::kExpansionEntries>;
+  const struct {
+    Keys keys;
+    bool message;
+    std::uint64_t digest;
+  } cases[] = {
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, false, 0x34742a18500fd57ull},
+      {{99, 1, 50, 7, 7, 23, 88, 2, 64, 10}, false, 0x8718f6ed226dbd81ull},
+      {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false, 0x12d05ea241238bd7ull},
+      {{-40, 3, 0, 12, -7, 99, 5, 5, -1, 30}, false, 0xdd2fc2b0ce92ff65ull},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, true, 0x4236f062fe588c61ull},
+      {{99, 1, 50, 7, 7, 23, 88, 2, 64, 10}, true, 0x29795013e6f31be5ull},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, 0xb244c920d5f2c053ull},
+      {{-40, 3, 0, 12, -7, 99, 5, 5, -1, 30}, true, 0xb58515139d2f05e5ull},
   };
-  for (const auto& [keys, digest] : cases) {
-    std::array<std::int32_t, cipher::kExpansionEntries> table;
-    cipher::DeriveExpansionTable(keys, 1, table);
-    EXPECT_EQ(Fnv1a(table), digest) << std::hex << "0x" << Fnv1a(table) << " for keys starting "
-                                    << std::dec << keys[0] << "," << keys[1];
+  for (const auto& c : cases) {
+    auto table = std::make_unique<Table>();
+    if (c.message)
+      cipher::DeriveMessageExpansionTable(c.keys, *table);
+    else
+      cipher::DeriveExpansionTable(c.keys, 1, *table);
+    EXPECT_EQ(Fnv1a(*table), c.digest)
+        << std::hex << "0x" << Fnv1a(*table) << (c.message ? " message" : " file")
+        << " schedule, keys starting " << std::dec << c.keys[0] << "," << c.keys[1];
   }
 }
 

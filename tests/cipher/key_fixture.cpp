@@ -117,7 +117,8 @@ void ChooseFirstRecords(const KeySet& set, const std::string& shift, bool expans
 }
 
 bool LoadSetupOf(bool text) {
-  return text ? cipher::LoadTextSetup() : cipher::LoadBinarySetup();
+  return text ? cipher::LoadTextSetup(cipher::TextEngine)
+              : cipher::LoadBinarySetup(cipher::BinaryEngine);
 }
 
 reference::LiteralEngine LiteralFor(const KeySet& set, bool text, std::int32_t shift) {

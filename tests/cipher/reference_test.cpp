@@ -280,15 +280,15 @@ TEST(CipherReferenceTest, SymbolOperations) {
         fast.CurrentSymbol = literal.CurrentSymbol = symbol;
         switch (g.Uniform(0, 2)) {
           case 0:
-            text ? cipher::EncryptTextSymbol() : cipher::EncryptBinaryByte();
+            text ? cipher::EncryptTextSymbol(fast) : cipher::EncryptBinaryByte(fast);
             literal.Encrypt();
             break;
           case 1:
-            text ? cipher::DecryptTextSymbol() : cipher::DecryptBinaryByte();
+            text ? cipher::DecryptTextSymbol(fast) : cipher::DecryptBinaryByte(fast);
             literal.Decrypt();
             break;
           default:
-            text ? cipher::AdvanceTextWheels() : cipher::AdvanceBinaryWheels();
+            text ? cipher::AdvanceTextWheels(fast) : cipher::AdvanceBinaryWheels(fast);
             literal.Advance();
         }
         ASSERT_EQ(fast.CurrentSymbol, literal.CurrentSymbol) << "step " << i << " seed " << seed;

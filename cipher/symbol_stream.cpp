@@ -1,0 +1,110 @@
+#include "cipher/symbol_stream.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "cipher/stream_cipher.h"
+
+namespace corvane::cipher {
+
+namespace {
+
+bool HasFillers(const ExpansionCounts& table) {
+  return std::ranges::any_of(table, [](std::int32_t n) { return n != 0; });
+}
+
+std::uint32_t FillersOf(const ExpansionCounts& table, std::uint64_t plainIndex) {
+  return static_cast<std::uint32_t>(
+      std::max<std::int32_t>(table[plainIndex % kExpansionEntries], 0));
+}
+
+// Symbols to the cipher's codes and back, in place.
+void ToCodes(const StreamCipher& cipher, std::string& symbols) {
+  for (char& c : symbols) c = static_cast<char>(cipher.CodeOf(static_cast<std::uint8_t>(c)));
+}
+
+void ToBytes(const StreamCipher& cipher, std::string& codes) {
+  for (char& c : codes) c = static_cast<char>(cipher.ByteOf(static_cast<std::uint8_t>(c)));
+}
+
+std::uint8_t* Data(std::string& s) {
+  return reinterpret_cast<std::uint8_t*>(s.data());
+}
+
+void Leave(WheelEngine& engine, StreamCipher& cipher, const std::string& out) {
+  if (!out.empty()) engine.CurrentSymbol = static_cast<std::uint8_t>(out.back());
+  cipher.Finish(engine);
+}
+
+}  // namespace
+
+std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table, std::string plain) {
+  StreamCipher cipher(engine, /*decrypt=*/false, ChosenKernel());
+  std::string codes = std::move(plain);
+  ToCodes(cipher, codes);
+  if (!HasFillers(table)) {
+    cipher.Encrypt(Data(codes), codes.size());
+    ToBytes(cipher, codes);
+    Leave(engine, cipher, codes);
+    return codes;
+  }
+  std::string out;
+  // Chains of a plain symbol and its fillers are independent of one another, so a window of
+  // them is enciphered side by side; a chain longer than a window goes alone.
+  std::vector<std::uint8_t> heads, window(StreamCipher::kWindow);
+  std::vector<std::uint32_t> lengths;
+  std::size_t steps = 0;
+  auto flush = [&] {
+    if (heads.empty()) return;
+    cipher.EncryptChains(heads.data(), lengths.data(), heads.size(), steps, window.data());
+    for (std::size_t i = 0; i < steps; ++i)
+      out.push_back(static_cast<char>(cipher.ByteOf(window[i])));
+    heads.clear();
+    lengths.clear();
+    steps = 0;
+  };
+  for (std::size_t p = 0; p < codes.size(); ++p) {
+    const std::size_t length = 1 + std::size_t{FillersOf(table, p)};
+    if (length > StreamCipher::kWindow) {
+      flush();
+      auto y = static_cast<std::uint8_t>(codes[p]);
+      for (std::size_t i = 0; i < length; ++i) {
+        y = cipher.EncryptOne(y);
+        out.push_back(static_cast<char>(cipher.ByteOf(y)));
+      }
+      continue;
+    }
+    if (steps + length > StreamCipher::kWindow) flush();
+    heads.push_back(static_cast<std::uint8_t>(codes[p]));
+    lengths.push_back(static_cast<std::uint32_t>(length));
+    steps += length;
+  }
+  flush();
+  Leave(engine, cipher, out);
+  return out;
+}
+
+std::string DecryptSymbols(WheelEngine& engine, const ExpansionCounts& table, std::string stream) {
+  StreamCipher cipher(engine, /*decrypt=*/true, ChosenKernel());
+  if (!HasFillers(table)) {
+    ToCodes(cipher, stream);
+    cipher.Decrypt(Data(stream), stream.size());
+    ToBytes(cipher, stream);
+    Leave(engine, cipher, stream);
+    return stream;
+  }
+  std::string out;
+  std::uint64_t plainCount = 0;
+  for (std::size_t i = 0; i < stream.size();) {
+    const std::uint8_t y = cipher.DecryptOne(cipher.CodeOf(static_cast<std::uint8_t>(stream[i++])));
+    out.push_back(static_cast<char>(cipher.ByteOf(y)));
+    const std::uint64_t skip =
+        std::min<std::uint64_t>(FillersOf(table, plainCount++), stream.size() - i);
+    cipher.Skip(skip);
+    i += static_cast<std::size_t>(skip);
+  }
+  Leave(engine, cipher, out);
+  return out;
+}
+
+}  // namespace corvane::cipher

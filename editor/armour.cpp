@@ -1,0 +1,158 @@
+#include "editor/armour.h"
+
+namespace corvane::armour {
+
+namespace {
+
+bool IsSymbol(char c) {
+  return c >= ' ' && c <= '~' && c != '_';
+}
+
+// Groups of five symbols each followed by an underscore, from the line's start; how many.
+std::size_t LeadingGroups(std::string_view line) {
+  std::size_t groups = 0;
+  for (std::size_t at = 0; at + kGroupSymbols + 1 <= line.size(); at += kGroupSymbols + 1) {
+    for (std::size_t i = 0; i < kGroupSymbols; ++i)
+      if (!IsSymbol(line[at + i])) return groups;
+    if (line[at + kGroupSymbols] != '_') return groups;
+    ++groups;
+  }
+  return groups;
+}
+
+std::string_view WithoutCarriageReturns(std::string_view line) {
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// Gathers pieces into blocks of about kPiece bytes before they go to the sink.
+class Pieces {
+ public:
+  explicit Pieces(const Sink& put) : put_(put) { buffer_.reserve(kPiece + 128); }
+  ~Pieces() { Flush(); }
+  void Add(std::string_view text) {
+    buffer_ += text;
+    if (buffer_.size() >= kPiece) Flush();
+  }
+  void Add(char c) {
+    buffer_ += c;
+    if (buffer_.size() >= kPiece) Flush();
+  }
+  void Flush() {
+    if (!buffer_.empty()) put_(buffer_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 1 << 16;
+  const Sink& put_;
+  std::string buffer_;
+};
+
+void AppendLine(Pieces& out, std::string_view line) {
+  out.Add(line);
+  out.Add("\r\n");
+}
+
+// The whole text of a routine that writes in pieces.
+std::string Collect(const std::function<void(const Sink&)>& write) {
+  std::string out;
+  write([&out](std::string_view piece) { out += piece; });
+  return out;
+}
+
+}  // namespace
+
+std::string ArmourMessage(std::string_view stream) {
+  return Collect([stream](const Sink& put) { ArmourMessage(stream, put); });
+}
+
+void ArmourMessage(std::string_view stream, const Sink& put) {
+  Pieces out(put);
+  std::size_t count = 0;
+  for (char c : stream) {
+    out.Add(c == '\r' ? 'V' : c == 'V' ? '`' : c);
+    if (++count % kGroupSymbols != 0) continue;
+    out.Add('_');
+    if (count % (kGroupSymbols * kLineGroups) == 0) out.Add("\r\n");
+  }
+  out.Add("_\r\r\n");
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+bool IsFullLine(std::string_view line) {
+  line = WithoutCarriageReturns(line);
+  return line.size() == kFullLineChars && LeadingGroups(line) == kLineGroups;
+}
+
+bool IsClosingLine(std::string_view line) {
+  line = WithoutCarriageReturns(line);
+  if (line.empty() || line.back() != '_') return false;
+  line.remove_suffix(1);
+  const std::size_t groups = LeadingGroups(line);
+  if (groups >= kLineGroups) return false;
+  std::string_view rest = line.substr(groups * (kGroupSymbols + 1));
+  if (rest.size() >= kGroupSymbols) return false;
+  for (char c : rest)
+    if (!IsSymbol(c)) return false;
+  return true;
+}
+
+std::optional<Dearmoured> DearmourMessage(std::string_view text) {
+  const std::vector<std::string_view> lines = SplitLines(text);
+  std::size_t first = 0;
+  while (first < lines.size() && !IsFullLine(lines[first]) && !IsClosingLine(lines[first])) ++first;
+  if (first == lines.size()) return std::nullopt;
+
+  Dearmoured out;
+  for (std::size_t i = 0; i < first; ++i) out.above.emplace_back(lines[i]);
+  std::size_t next = first;
+  while (next < lines.size() && IsFullLine(lines[next])) ++next;
+  if (next < lines.size() && IsClosingLine(lines[next])) {
+    // Its line end was CR CR LF: one CR is left on the line when that came through whole.
+    const bool closingWhole = lines[next].ends_with("_\r");
+    ++next;
+    if (!closingWhole && next < lines.size() && WithoutCarriageReturns(lines[next]).empty()) ++next;
+  }
+  std::size_t blockBytes = 0;
+  for (std::size_t i = first; i < next && i < lines.size(); ++i) blockBytes += lines[i].size();
+  out.stream.reserve(blockBytes);
+  for (std::size_t i = first; i < next && i < lines.size(); ++i) {
+    for (char c : WithoutCarriageReturns(lines[i])) {
+      if (c == '_') continue;
+      out.stream += c == 'V' ? '\r' : c == '`' ? 'V' : c;
+    }
+  }
+  for (std::size_t i = next; i < lines.size(); ++i) out.below.emplace_back(lines[i]);
+  return out;
+}
+
+std::string AssembleDecrypted(const Dearmoured& found, std::string_view plain) {
+  return Collect([&found, plain](const Sink& put) { AssembleDecrypted(found, plain, put); });
+}
+
+void AssembleDecrypted(const Dearmoured& found, std::string_view plain, const Sink& put) {
+  Pieces out(put);
+  for (const auto& line : found.above) AppendLine(out, line);
+  while (!plain.empty()) {
+    std::size_t end = plain.find('\r');
+    AppendLine(out, plain.substr(0, end));
+    if (end == std::string_view::npos) break;
+    plain.remove_prefix(end + 1);
+  }
+  for (const auto& line : found.below) AppendLine(out, line);
+}
+
+}  // namespace corvane::armour

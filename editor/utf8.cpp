@@ -1,0 +1,33 @@
+#include "editor/utf8.h"
+
+namespace corvane::utf8 {
+
+std::size_t CharLength(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  const std::size_t length = b0 < 0x80             ? 1
+                             : (b0 & 0xE0) == 0xC0 ? 2
+                             : (b0 & 0xF0) == 0xE0 ? 3
+                             : (b0 & 0xF8) == 0xF0 ? 4
+                                                   : 0;
+  if (length == 0 || length > s.size()) return 0;
+  for (std::size_t i = 1; i < length; ++i)
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0;
+  const auto b1 = length > 1 ? static_cast<unsigned char>(s[1]) : 0;
+  if (length == 2 && b0 < 0xC2) return 0;  // overlong
+  if (length == 3 && ((b0 == 0xE0 && b1 < 0xA0) || (b0 == 0xED && b1 >= 0xA0))) return 0;
+  if (length == 4 && ((b0 == 0xF0 && b1 < 0x90) || b0 > 0xF4 || (b0 == 0xF4 && b1 >= 0x90)))
+    return 0;
+  return length;
+}
+
+bool IsValid(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t n = CharLength(text.substr(i));
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+}  // namespace corvane::utf8
