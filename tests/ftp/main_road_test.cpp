@@ -80,11 +80,15 @@ TEST_F(MainRoad, EncryptedUploadAndDecryptingDownloadInBothModes) {
       const std::string stored = Server(std::string(road.folder) + "/" + name);
       const std::string& original = plain.at(name);
       EXPECT_EQ(stored.substr(0, kSignature.size()), kSignature) << name;
-      if (!original.empty()) EXPECT_NE(stored.substr(kSignature.size()), original) << name;
-      if (std::string(road.mode) == "Binary" && !road.expansion)
+      if (!original.empty()) {
+        EXPECT_NE(stored.substr(kSignature.size()), original) << name;
+      }
+      if (std::string(road.mode) == "Binary" && !road.expansion) {
         EXPECT_EQ(stored.size(), original.size() + kSignature.size()) << name;
-      if (road.expansion && !original.empty())
+      }
+      if (road.expansion && !original.empty()) {
         EXPECT_GT(stored.size(), original.size() + kSignature.size()) << name;
+      }
       EXPECT_TRUE(
           window->ListBox2->findItems(QString::fromStdString(name), Qt::MatchExactly).size() == 1)
           << name;

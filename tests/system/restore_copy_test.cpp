@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/ui.h"
@@ -53,12 +54,20 @@ std::string Name(const std::string& prefix, int n) {
   return prefix + digits;
 }
 
+// Most sets keep the usual prefix, so it is the one field a set may leave out.
 struct KeySet {
-  int wheelSets = 2;
-  int schemes = 100;
-  int textParameters = 100;
-  int binaryParameters = 100;
-  std::string prefix = "Jw";
+  KeySet(int wheelSets, int schemes, int textParameters, int binaryParameters,
+         std::string prefix = "Jw")
+      : wheelSets(wheelSets),
+        schemes(schemes),
+        textParameters(textParameters),
+        binaryParameters(binaryParameters),
+        prefix(std::move(prefix)) {}
+  int wheelSets;
+  int schemes;
+  int textParameters;
+  int binaryParameters;
+  std::string prefix;
 };
 
 // The key files of a set, by name, in a folder base.
@@ -109,9 +118,11 @@ std::vector<std::string> LogMessages(const TempDriveC& c) {
 struct Recorded {
   std::vector<std::string> statuses;
   std::vector<int> progress;
+  std::vector<bool> gauge;  // shown (true) and hidden (false), in order
   syscopy::RunView View() {
     return {[this](std::string_view s) { statuses.emplace_back(s); },
-            [this](int p) { progress.push_back(p); }};
+            [this](int p) { progress.push_back(p); },
+            [this](bool shown) { gauge.push_back(shown); }};
   }
 };
 
