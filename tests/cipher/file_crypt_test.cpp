@@ -15,7 +15,7 @@
 #include "platform/drive/known_paths.h"
 #include "system/records/text_alphabet.h"
 #include "tests/cipher/key_fixture.h"
-#include "tests/support/scripted_user.h"
+#include "tests/support/scripted_answers.h"
 #include "tests/support/small_fs.h"
 #include "tests/support/temp_drive.h"
 
@@ -92,7 +92,7 @@ class CipherFileTest : public ::testing::Test {
     ChooseFirstRecords(set_, shift, expansion);
   }
   test::TempDriveC drive_;
-  test::ScriptedUser user_;
+  test::ScriptedAnswers user_;
   KeySet set_;
 };
 

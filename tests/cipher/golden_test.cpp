@@ -17,7 +17,7 @@
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "tests/cipher/key_fixture.h"
-#include "tests/support/scripted_user.h"
+#include "tests/support/scripted_answers.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane::cipher_test {
@@ -108,7 +108,7 @@ TEST(CipherGoldenTest, EncryptedTransferFiles) {
     for (cipher::Kernel kernel : kernels) {
       cipher::ForceKernel(kernel);
       test::TempDriveC drive;
-      test::ScriptedUser user;
+      test::ScriptedAnswers user;
       const KeySet set = MakeKeySet(20261216, 1, 1);
       set.Write();
       ChooseFirstRecords(set, "7", f.expansion);

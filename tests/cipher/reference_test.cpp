@@ -17,7 +17,7 @@
 #include "system/records/text_alphabet.h"
 #include "tests/cipher/key_fixture.h"
 #include "tests/cipher/reference_cipher.h"
-#include "tests/support/scripted_user.h"
+#include "tests/support/scripted_answers.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane::cipher_test {
@@ -152,7 +152,7 @@ void RunCase(const Case& c) {
   for (Kernel kernel : Kernels()) {
     const std::string what = Describe(c, kernel);
     cipher::ForceKernel(kernel);
-    test::ScriptedUser user;
+    test::ScriptedAnswers user;
 
     // Encryption.
     ASSERT_TRUE(LoadSetupOf(c.text)) << what;

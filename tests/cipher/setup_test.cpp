@@ -10,7 +10,7 @@
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "tests/cipher/key_fixture.h"
-#include "tests/support/scripted_user.h"
+#include "tests/support/scripted_answers.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane::cipher_test {
@@ -85,7 +85,7 @@ TEST(CipherSetupTest, ReadsTheChosenSchemeAndRefusesRecordsNotWhole) {
   WriteOrThrow(paths::kK2Dat, SchemeFile(set.schemes, 2));
   const std::vector<std::pair<std::string, int>> accepted{{"1", 1}, {"2", 2}, {"2x", 2}, {" 1", 1}};
   for (const auto& [number, record] : accepted) {
-    test::ScriptedUser user;
+    test::ScriptedAnswers user;
     cipher::CipherSettings.SchemeNumber = number;
     ASSERT_TRUE(cipher::LoadTextSetup(cipher::TextEngine)) << number;
     EXPECT_EQ(EngineWheel(cipher::TextEngine, 0), FileWheel(set, true, record)) << number;
@@ -93,7 +93,7 @@ TEST(CipherSetupTest, ReadsTheChosenSchemeAndRefusesRecordsNotWhole) {
     EXPECT_EQ(EngineWheel(cipher::BinaryEngine, 0), FileWheel(set, false, record)) << number;
   }
   for (const std::string number : {"3", "0", "-3", "", "x"}) {
-    test::ScriptedUser user;
+    test::ScriptedAnswers user;
     user.Ok("Bad Setup").Ok("Bad Setup");
     ui::SetCursor(ui::Cursor::HourGlass);
     cipher::CipherSettings.SchemeNumber = number;
@@ -142,7 +142,7 @@ TEST(CipherSetupTest, RefusesSchemesAndWheelsThatCannotWork) {
       drive::RemoveFile(records::TextWheelFile(set.name));
       drive::RemoveFile(records::BinaryWheelFile(set.name));
     }
-    test::ScriptedUser user;
+    test::ScriptedAnswers user;
     user.Ok("Bad Setup").Ok("Bad Setup");
     EXPECT_FALSE(cipher::LoadTextSetup(cipher::TextEngine)) << d.what;
     EXPECT_FALSE(cipher::LoadBinarySetup(cipher::BinaryEngine)) << d.what;
@@ -152,7 +152,7 @@ TEST(CipherSetupTest, RefusesSchemesAndWheelsThatCannotWork) {
   KeySet wide = set;
   wide.schemes[0].WheelCount = 25;
   wide.Write();
-  test::ScriptedUser user;
+  test::ScriptedAnswers user;
   EXPECT_TRUE(cipher::LoadTextSetup(cipher::TextEngine));
   EXPECT_TRUE(cipher::LoadBinarySetup(cipher::BinaryEngine));
   KeySet narrow = set;
@@ -175,7 +175,7 @@ TEST(CipherSetupTest, StartOffsetsTurnLeftWhateverTheDirection) {
   for (auto& d : set.binaryParameters[0].Direction) d = 1;
   set.Write();
   ChooseFirstRecords(set, "1", false);
-  test::ScriptedUser user;
+  test::ScriptedAnswers user;
   ASSERT_TRUE(cipher::LoadTextSetup(cipher::TextEngine));
   ASSERT_TRUE(cipher::LoadBinarySetup(cipher::BinaryEngine));
   auto left = [](std::vector<std::uint8_t> w, int times) {
@@ -199,7 +199,7 @@ TEST(CipherSetupTest, WhatAFailedSetupLeavesBehind) {
   set.binaryParameters[0].Keys = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   set.Write();
   ChooseFirstRecords(set, "1", true);
-  test::ScriptedUser user;
+  test::ScriptedAnswers user;
   ASSERT_TRUE(cipher::LoadBinarySetup(cipher::BinaryEngine));
   const auto wheels = cipher::BinaryEngine.Wheels;
   const auto table = cipher::ExpansionTable;
@@ -228,7 +228,7 @@ TEST(CipherSetupTest, EveryFileStartsFromTheSameWheels) {
   KeySet set = MakeKeySet(3, 2, 2);
   set.Write();
   ChooseFirstRecords(set, "5", false);
-  test::ScriptedUser user;
+  test::ScriptedAnswers user;
   ASSERT_TRUE(cipher::LoadTextSetup(cipher::TextEngine));
   const auto first = cipher::TextEngine.Wheels;
   for (int i = 0; i < 50; ++i) cipher::EncryptTextSymbol(cipher::TextEngine);

@@ -14,31 +14,12 @@
 #include "ftp/ftp_form.h"
 #include "ftp/site_setup.h"
 #include "platform/forms/application.h"
-#include "system/key_generation.h"
+#include "tests/ftplogic/key_set_fixture.h"
 #include "tests/support/ftp_server.h"
 #include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane::test {
-
-// A key set of two wheel sets, three schemes and three parameter records of each mode, with
-// expansion keys, written into the system folder as Create System writes it.
-inline bool MakeKeySet() {
-  keygen::CreateSettings settings;
-  settings.SystemName = "Main Road";
-  settings.WheelSets = 2;
-  settings.Prefix = "Road";
-  settings.Passes = 1;
-  settings.Schemes = 3;
-  settings.TextRecords = 3;
-  settings.BinaryRecords = 3;
-  settings.TextKeyRange = keygen::kRangeLow;
-  settings.BinaryKeyRange = keygen::kRangeLow;
-  keygen::RandomSource::Seed seed{};
-  seed[0] = 7;
-  auto random = keygen::RandomSource::FromSeedForTests(seed);
-  return keygen::GenerateKeySet(settings, random, {}).Ok;
-}
 
 inline std::string ReadHost(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

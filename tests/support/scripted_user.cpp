@@ -6,21 +6,11 @@
 
 namespace corvane::test {
 
-ScriptedUser::ScriptedUser() {
-  previousUi_ = ui::Install(this);
-  previousDriver_ = forms::Application.SetModalDriver(this);
-}
+ScriptedUser::ScriptedUser() { previousDriver_ = forms::Application.SetModalDriver(this); }
 
 ScriptedUser::~ScriptedUser() {
-  ui::Install(previousUi_);
   forms::Application.SetModalDriver(previousDriver_);
-  EXPECT_TRUE(answers_.empty()) << answers_.size() << " expected message box(es) never shown";
   EXPECT_TRUE(plays_.empty()) << plays_.size() << " expected modal form(s) never shown";
-}
-
-ScriptedUser& ScriptedUser::Answer(int button, std::optional<std::string> caption) {
-  answers_.push_back({button, std::move(caption)});
-  return *this;
 }
 
 ScriptedUser& ScriptedUser::OnModal(std::function<void(forms::TForm&)> play) {
@@ -30,20 +20,6 @@ ScriptedUser& ScriptedUser::OnModal(std::function<void(forms::TForm&)> play) {
 
 ScriptedUser& ScriptedUser::CloseModal() {
   return OnModal([](forms::TForm& form) { form.Close(); });
-}
-
-int ScriptedUser::MessageBox(std::string_view text, std::string_view caption, int flags) {
-  boxes_.push_back({std::string(text), std::string(caption), flags, cursor_});
-  if (answers_.empty()) {
-    ADD_FAILURE() << "unexpected message box \"" << caption << "\": " << text;
-    return (flags & ui::MB_BUTTONS) == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
-  }
-  Expected next = answers_.front();
-  answers_.pop_front();
-  if (next.caption) {
-    EXPECT_EQ(*next.caption, caption) << "message box text: " << text;
-  }
-  return next.button;
 }
 
 void ScriptedUser::Run(forms::TForm& form) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ftp/listing.h"
-#include "tests/ftp/captured_listings.h"
+#include "tests/ftplogic/captured_listings.h"
 
 namespace corvane {
 namespace {

@@ -11,7 +11,9 @@
 #include "cipher/cipher_setup.h"
 #include "cipher/wheel_engine.h"
 #include "platform/drive/known_paths.h"
-#include "tests/ftp/transfer_fixture.h"
+#include "tests/ftplogic/key_set_fixture.h"
+#include "tests/support/scripted_answers.h"
+#include "tests/support/temp_drive.h"
 
 namespace corvane {
 namespace {
@@ -115,7 +117,7 @@ TEST(TransferSignature, TheSignatureIsFoundInAnyCaseAndOnlyWhole) {
 
 TEST(TransferRoutines, TheModeTextInAnyCaseSelectsTheTextRoutines) {
   test::TempDriveC drive;
-  test::ScriptedUser user;
+  test::ScriptedAnswers user;
   ASSERT_TRUE(test::MakeKeySet());
   // A line end is one symbol in Text mode, two bytes in Binary mode.
   drive.Write("c:\\in\\a.txt", "a\r\nb");
@@ -134,7 +136,7 @@ TEST(TransferRoutines, TheModeTextInAnyCaseSelectsTheTextRoutines) {
 
 TEST(TransferRoutines, AFailedSetupOrFileIsReportedAndRunsNoFurther) {
   test::TempDriveC drive;
-  test::ScriptedUser user;
+  test::ScriptedAnswers user;
   ASSERT_TRUE(test::MakeKeySet());
   drive.Write("c:\\in\\a.bin", "abc");
   cipher::CipherSettings = {};

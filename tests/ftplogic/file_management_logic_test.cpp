@@ -12,13 +12,13 @@
 #include "ftp/hand_over.h"
 #include "ftp/remote_names.h"
 #include "platform/drive/known_paths.h"
-#include "tests/support/scripted_user.h"
+#include "tests/support/scripted_answers.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane {
 namespace {
 
-using test::ScriptedUser;
+using test::ScriptedAnswers;
 using test::TempDriveC;
 using Texts = std::vector<std::string>;
 
@@ -35,7 +35,7 @@ TEST(ConfirmEach, YesActsNoSkipsCancelEndsTheRun) {
       {{ui::IDYES, ui::IDYES, ui::IDYES}, {"a", "b", "c"}, 3},
   };
   for (const auto& c : cases) {
-    ScriptedUser user;
+    ScriptedAnswers user;
     for (int answer : c.answers) user.Answer(answer, "Are You Sure?");
     Texts acted;
     const int yes = files::ConfirmEach(

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ftp/dir_stats.h"
-#include "tests/ftp/captured_listings.h"
+#include "tests/ftplogic/captured_listings.h"
 
 namespace corvane {
 namespace {

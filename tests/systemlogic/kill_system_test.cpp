@@ -17,7 +17,7 @@
 #include "system/records/system_log.h"
 #include "system/records/system_present.h"
 #include "tests/support/pattern.h"
-#include "tests/support/scripted_user.h"
+#include "tests/support/scripted_answers.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane {
@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using records::Bytes;
-using test::ScriptedUser;
+using test::ScriptedAnswers;
 using test::TempDriveC;
 
 const std::string kQuestion =
@@ -86,7 +86,7 @@ class KillSystem : public ::testing::Test {
     return all;
   }
 
-  ScriptedUser user;
+  ScriptedAnswers user;
   TempDriveC drive;
 };
 
@@ -272,7 +272,7 @@ TEST_F(KillSystem, AWheelSetNameCannotReachOutsideTheSystemFolder) {
 }
 
 TEST(WipeRecordsInPlace, MissingFileIsNeitherMadeNorReported) {
-  ScriptedUser user;
+  ScriptedAnswers user;
   TempDriveC drive;
   EXPECT_TRUE(WipeRecordsInPlace(paths::kK2Dat, 104, '@'));
   EXPECT_FALSE(drive.Exists(paths::kK2Dat));

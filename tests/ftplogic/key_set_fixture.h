@@ -1,0 +1,28 @@
+// A real key set made by Create System's generator, for the transfer tests with and without
+// the FTP window.
+#pragma once
+
+#include "system/key_generation.h"
+
+namespace corvane::test {
+
+// A key set of two wheel sets, three schemes and three parameter records of each mode, with
+// expansion keys, written into the system folder as Create System writes it.
+inline bool MakeKeySet() {
+  keygen::CreateSettings settings;
+  settings.SystemName = "Main Road";
+  settings.WheelSets = 2;
+  settings.Prefix = "Road";
+  settings.Passes = 1;
+  settings.Schemes = 3;
+  settings.TextRecords = 3;
+  settings.BinaryRecords = 3;
+  settings.TextKeyRange = keygen::kRangeLow;
+  settings.BinaryKeyRange = keygen::kRangeLow;
+  keygen::RandomSource::Seed seed{};
+  seed[0] = 7;
+  auto random = keygen::RandomSource::FromSeedForTests(seed);
+  return keygen::GenerateKeySet(settings, random, {}).Ok;
+}
+
+}  // namespace corvane::test
