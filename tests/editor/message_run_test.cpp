@@ -80,6 +80,11 @@ TEST(MessageTextTest, SymbolsAndDroppedCharacters) {
       // A text of valid UTF-8 counts a character of two bytes once.
       {"\t\xc2\xbc_\xc2\xbc", "", {{'\t', 1}, {0xc2, 2}, {'_', 1}}},
       {"\xc2\xbc\xc3\xa9", "", {{0xc2, 1}, {0xc3, 1}}},
+      // Valid UTF-8 or not is the whole text's matter, not the first dropped character's.
+      {"Long line of text\xc2\xbc then \xe9",
+       "Long line of text then ",
+       {{0xc2, 1}, {0xbc, 1}, {0xe9, 1}}},
+      {"Long line of text\xc2\xbc then \xc2\xbc", "Long line of text then ", {{0xc2, 2}}},
   };
   for (const auto& c : cases) {
     auto taken = message::TakeTextSymbols(c.text);
