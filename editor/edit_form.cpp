@@ -183,6 +183,9 @@ void TEditFile::ShowBytes(std::string_view bytes) {
   document->setUndoRedoEnabled(false);
   document->setPlainText(decoded.text);
   document->setUndoRedoEnabled(true);
+  // The control's cursor was carried along to the end of what was put in; the user starts
+  // at the top.
+  RichEdit1->setTextCursor(QTextCursor(document));
 }
 
 std::string TEditFile::TextBytes() const {
