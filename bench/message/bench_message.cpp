@@ -96,8 +96,7 @@ int main(int argc, char** argv) {
     const double decrypt = RunMBps(boxes, false);
     std::printf("message_decrypt%s_MBps: %.1f MB/s\n", suffix.c_str(), decrypt);
     auto back = drive::ReadWholeFile(paths::kCryptTxt);
-    Require(back && std::string(back->begin(), back->end()).starts_with(text.substr(0, 1000)),
-            "round trip");
+    Require(back && std::string(back->begin(), back->end()).starts_with(text), "round trip");
     std::fflush(stdout);
   }
 
