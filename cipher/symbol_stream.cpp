@@ -48,7 +48,11 @@ std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
     Leave(engine, cipher, codes);
     return codes;
   }
+  // The stream's length is known before it is made: each plain symbol and its fillers.
+  std::size_t total = codes.size();
+  for (std::size_t p = 0; p < codes.size(); ++p) total += FillersOf(table, p);
   std::string out;
+  out.reserve(total);
   // Chains of a plain symbol and its fillers are independent of one another, so a window of
   // them is enciphered side by side; a chain longer than a window goes alone.
   std::vector<std::uint8_t> heads, window(StreamCipher::kWindow);
@@ -93,18 +97,20 @@ std::string DecryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
     Leave(engine, cipher, stream);
     return stream;
   }
-  std::string out;
-  std::uint64_t plainCount = 0;
+  // The plain symbols take the stream's own place: the n-th is written where the n-th or a
+  // later cipher symbol stood, always one already read.
+  std::size_t plainCount = 0;
   for (std::size_t i = 0; i < stream.size();) {
     const std::uint8_t y = cipher.DecryptOne(cipher.CodeOf(static_cast<std::uint8_t>(stream[i++])));
-    out.push_back(static_cast<char>(cipher.ByteOf(y)));
     const std::uint64_t skip =
-        std::min<std::uint64_t>(FillersOf(table, plainCount++), stream.size() - i);
+        std::min<std::uint64_t>(FillersOf(table, plainCount), stream.size() - i);
+    stream[plainCount++] = static_cast<char>(cipher.ByteOf(y));
     cipher.Skip(skip);
     i += static_cast<std::size_t>(skip);
   }
-  Leave(engine, cipher, out);
-  return out;
+  stream.resize(plainCount);
+  Leave(engine, cipher, stream);
+  return stream;
 }
 
 }  // namespace corvane::cipher

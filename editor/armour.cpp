@@ -1,5 +1,8 @@
 #include "editor/armour.h"
 
+#include <algorithm>
+#include <array>
+
 namespace corvane::armour {
 
 namespace {
@@ -18,6 +21,28 @@ std::size_t LeadingGroups(std::string_view line) {
     ++groups;
   }
   return groups;
+}
+
+// How a cipher symbol is written in the block, and how a block character is read back.
+struct Translation {
+  std::array<char, 256> written{};
+  std::array<char, 256> read{};
+};
+constexpr Translation kTranslation = [] {
+  Translation t;
+  for (int c = 0; c < 256; ++c) {
+    const auto ch = static_cast<char>(c);
+    t.written[c] = ch == '\r' ? 'V' : ch == 'V' ? '`' : ch;
+    t.read[c] = ch == 'V' ? '\r' : ch == '`' ? 'V' : ch;
+  }
+  return t;
+}();
+
+char Written(char c) {
+  return kTranslation.written[static_cast<unsigned char>(c)];
+}
+char Read(char c) {
+  return kTranslation.read[static_cast<unsigned char>(c)];
 }
 
 std::string_view WithoutCarriageReturns(std::string_view line) {
@@ -68,19 +93,43 @@ std::string ArmourMessage(std::string_view stream) {
 }
 
 void ArmourMessage(std::string_view stream, const Sink& put) {
-  Pieces out(put);
-  std::size_t count = 0;
-  for (char c : stream) {
-    out.Add(c == '\r' ? 'V' : c == 'V' ? '`' : c);
-    if (++count % kGroupSymbols != 0) continue;
-    out.Add('_');
-    if (count % (kGroupSymbols * kLineGroups) == 0) out.Add("\r\n");
+  // Whole lines go straight into a buffer of many lines, which goes out when full.
+  constexpr std::size_t kLineSymbols = kGroupSymbols * kLineGroups;
+  constexpr std::size_t kLineBytes = kFullLineChars + 2;
+  constexpr std::size_t kBufferLines = 1024;
+  std::string buffer(kBufferLines * kLineBytes + kLineBytes + 4, '\0');
+  char* const begin = buffer.data();
+  char* out = begin;
+  auto group = [&out](const char* symbols, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) *out++ = Written(symbols[i]);
+  };
+  const char* in = stream.data();
+  std::size_t left = stream.size();
+  for (; left >= kLineSymbols; left -= kLineSymbols) {
+    for (std::size_t g = 0; g < kLineGroups; ++g, in += kGroupSymbols) {
+      group(in, kGroupSymbols);
+      *out++ = '_';
+    }
+    *out++ = '\r';
+    *out++ = '\n';
+    if (static_cast<std::size_t>(out - begin) >= kBufferLines * kLineBytes) {
+      put(std::string_view(begin, static_cast<std::size_t>(out - begin)));
+      out = begin;
+    }
   }
-  out.Add("_\r\r\n");
+  // The closing line: the full groups left, the last symbols, the closing sequence.
+  for (; left >= kGroupSymbols; left -= kGroupSymbols, in += kGroupSymbols) {
+    group(in, kGroupSymbols);
+    *out++ = '_';
+  }
+  group(in, left);
+  for (char c : std::string_view("_\r\r\n")) *out++ = c;
+  put(std::string_view(begin, static_cast<std::size_t>(out - begin)));
 }
 
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
+  lines.reserve(static_cast<std::size_t>(std::ranges::count(text, '\n')) + 1);
   while (!text.empty()) {
     std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -110,7 +159,7 @@ bool IsClosingLine(std::string_view line) {
   return true;
 }
 
-std::optional<Dearmoured> DearmourMessage(std::string_view text) {
+std::optional<Dearmoured> DearmourMessage(std::string text) {
   const std::vector<std::string_view> lines = SplitLines(text);
   std::size_t first = 0;
   while (first < lines.size() && !IsFullLine(lines[first]) && !IsClosingLine(lines[first])) ++first;
@@ -126,16 +175,20 @@ std::optional<Dearmoured> DearmourMessage(std::string_view text) {
     ++next;
     if (!closingWhole && next < lines.size() && WithoutCarriageReturns(lines[next]).empty()) ++next;
   }
-  std::size_t blockBytes = 0;
-  for (std::size_t i = first; i < next && i < lines.size(); ++i) blockBytes += lines[i].size();
-  out.stream.reserve(blockBytes);
-  for (std::size_t i = first; i < next && i < lines.size(); ++i) {
+  for (std::size_t i = next; i < lines.size(); ++i) out.below.emplace_back(lines[i]);
+  // The symbols take the text's own place from its start: each is written no further on than
+  // where it was read, so no line still to be read is overwritten (the lines around the block
+  // are copied out already).
+  char* const start = text.data();
+  char* symbols = start;
+  for (std::size_t i = first; i < next; ++i) {
     for (char c : WithoutCarriageReturns(lines[i])) {
-      if (c == '_') continue;
-      out.stream += c == 'V' ? '\r' : c == '`' ? 'V' : c;
+      *symbols = Read(c);
+      symbols += c != '_';
     }
   }
-  for (std::size_t i = next; i < lines.size(); ++i) out.below.emplace_back(lines[i]);
+  text.resize(static_cast<std::size_t>(symbols - start));
+  out.stream = std::move(text);
   return out;
 }
 

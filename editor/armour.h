@@ -49,8 +49,8 @@ struct Dearmoured {
 // The block starts at the first line that has a block line's form and ends with its closing
 // line; an empty line right after a closing line whose own CR CR LF was broken apart (as
 // mail does) belongs to the block. A block cut off before its closing line ends at its last
-// full line.
-std::optional<Dearmoured> DearmourMessage(std::string_view text);
+// full line. The stream takes the text's own place (no copy of a large message is made).
+std::optional<Dearmoured> DearmourMessage(std::string text);
 
 // The decryption's result: the lines above, the decrypted text with each carriage return
 // ending a line, the lines below; every line followed by CR LF.

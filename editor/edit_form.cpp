@@ -167,19 +167,25 @@ bool TEditFile::eventFilter(QObject* watched, QEvent* e) {
 void TEditFile::ShowBytes(std::string_view bytes) {
   editor_text::Decoded decoded = editor_text::Decode(bytes);
   encoding_ = decoded.encoding;
-  // A large file loads fastest into a fresh document laid out as plain text from the start,
-  // without recording the load for undo.
+  // A fresh document laid out as plain text, given to the control while it is still empty:
+  // the control lays out what it is given again whenever its width differs from the one the
+  // document was laid out for, which for a large file means a layout object for every line.
+  // Filled afterwards, the document keeps the control's width and only counts its lines.
   auto* document = new QTextDocument(RichEdit1);
   document->setDocumentLayout(new QPlainTextDocumentLayout(document));
   document->setDefaultFont(RichEdit1->font());
-  document->setUndoRedoEnabled(false);
-  document->setPlainText(decoded.text);
-  document->setUndoRedoEnabled(true);
   // The first document belongs to the control, which drops it itself; the later ones are ours.
   QTextDocument* previous = RichEdit1->document();
   const bool ours = previous->parent() == RichEdit1;
   RichEdit1->setDocument(document);
   if (ours) delete previous;
+  // The load is not an edit the user could undo.
+  document->setUndoRedoEnabled(false);
+  document->setPlainText(decoded.text);
+  document->setUndoRedoEnabled(true);
+  // The control's cursor was carried along to the end of what was put in; the user starts
+  // at the top.
+  RichEdit1->setTextCursor(QTextCursor(document));
 }
 
 std::string TEditFile::TextBytes() const {

@@ -108,7 +108,9 @@ bool LoadMessageSetup(const MessageBoxes& boxes, std::int32_t keysSum, cipher::W
 
 TextSymbols TakeTextSymbols(std::string text) {
   TextSymbols out;
-  const bool utf8 = utf8::IsValid(text);
+  // Whether the text is UTF-8 matters only for a character the alphabet lacks; everything
+  // before the first one is ASCII, so the rest of the text decides it.
+  std::optional<bool> utf8;
   std::vector<std::string> seen;  // the dropped characters, in the order of `dropped`
   // The symbols take the text's own place: never more of them than bytes read so far.
   std::size_t kept = 0;
@@ -121,7 +123,8 @@ TextSymbols TakeTextSymbols(std::string text) {
       i += (c == '\r' && i + 1 < size && text[i + 1] == '\n') ? 2 : 1;
       continue;
     }
-    const std::size_t length = utf8 ? utf8::CharLength(std::string_view(text).substr(i)) : 1;
+    if (!utf8) utf8 = utf8::IsValid(std::string_view(text).substr(i));
+    const std::size_t length = *utf8 ? utf8::CharLength(std::string_view(text).substr(i)) : 1;
     std::string character = text.substr(i, length);
     i += length;
     if (c == 0 || c == 0x1A || c == 0xFF) continue;  // skipped without a trace

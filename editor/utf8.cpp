@@ -1,5 +1,8 @@
 #include "editor/utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace corvane::utf8 {
 
 std::size_t CharLength(std::string_view s) {
@@ -23,6 +26,14 @@ std::size_t CharLength(std::string_view s) {
 
 bool IsValid(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    // Runs of ASCII, the bulk of most texts, eight bytes at a time.
+    while (i + 8 <= text.size()) {
+      std::uint64_t eight;
+      std::memcpy(&eight, text.data() + i, 8);
+      if (eight & 0x8080808080808080u) break;
+      i += 8;
+    }
+    if (i == text.size()) break;
     const std::size_t n = CharLength(text.substr(i));
     if (n == 0) return false;
     i += n;

@@ -8,13 +8,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "cipher/cipher_setup.h"
 #include "cipher/expansion.h"
 #include "cipher/file_crypt.h"
@@ -28,6 +27,8 @@
 
 namespace fs = std::filesystem;
 using namespace corvane;
+using bench::Require;
+using bench::Seconds;
 
 namespace {
 
@@ -37,12 +38,6 @@ constexpr std::size_t kReferenceSample = std::size_t{1} << 20;
 constexpr std::string_view kPlain = "c:\\bench\\plain.txt";
 constexpr std::string_view kSample = "c:\\bench\\sample.txt";
 constexpr std::string_view kDownload = "c:\\bench\\download.dat";
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Print(const char* name, double value, const char* unit) {
   std::printf("%s: %.1f %s\n", name, value, unit);
@@ -77,13 +72,6 @@ void WriteData(std::string_view path, std::size_t bytes) {
   }
 }
 
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "bench_cipher: %s failed\n", what);
-    std::exit(1);
-  }
-}
-
 double EncryptMBps(bool text, std::string_view plain, std::size_t bytes) {
   double s = Seconds([&] {
     Require(cipher_test::LoadSetupOf(text), "setup");
@@ -114,24 +102,14 @@ int main() {
     Require(kernel && cipher::KernelAvailable(*kernel), "CORVANE_CIPHER_KERNEL");
     cipher::ForceKernel(kernel);
   }
-  // Files live in memory (tmpfs) where the machine has it, so that the figures are the
-  // cipher's and not the disk's write-back; CORVANE_BENCH_DIR chooses another folder.
-  fs::path base = fs::temp_directory_path();
-  if (const char* dir = std::getenv("CORVANE_BENCH_DIR"))
-    base = dir;
-  else if (fs::is_directory("/dev/shm"))
-    base = "/dev/shm";
-  std::string root = (base / "corvane-bench-XXXXXX").string();
-  Require(::mkdtemp(root.data()) != nullptr, "temporary folder");
-  ::setenv("CORVANE_DRIVE_C", root.c_str(), 1);
-  Require(drive::EnsureInstallFolders() && drive::MakeFolder("c:\\bench"), "folders");
+  const bench::BenchDrive benchDrive;
 
   const cipher_test::KeySet set = cipher_test::MakeKeySet(99, 1, 1);  // as Create System makes them
   set.Write();
   cipher_test::ChooseFirstRecords(set, "7", false);
   WriteData(kPlain, kDataBytes);
   std::printf("kernel: %s\n", cipher::KernelName(cipher::ChosenKernel()));
-  std::printf("files: %s\n", base.c_str());
+  std::printf("files: %s\n", benchDrive.Base().c_str());
 
   Print("binary_encrypt_MBps", EncryptMBps(false, kPlain, kDataBytes), "MB/s");
   Print("binary_decrypt_MBps", DecryptMBps(false, kDataBytes), "MB/s");
@@ -179,8 +157,5 @@ int main() {
     Print("openssl_aes256ctr_MBps", MBps(kDataBytes, s), "MB/s");
   }
   Print("peak_rss_MiB", rssKiB / 1024.0, "MiB");
-
-  std::error_code ec;
-  fs::remove_all(root, ec);
   return 0;
 }

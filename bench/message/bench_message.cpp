@@ -5,13 +5,15 @@
 // exists (CORVANE_BENCH_DIR overrides).
 #include <stdlib.h>
 
+#include <QApplication>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "app/win_main.h"
+#include "bench/common/bench_common.h"
 #include "cipher/stream_cipher.h"
 #include "editor/edit_form.h"
 #include "editor/message_run.h"
@@ -24,24 +26,13 @@
 
 namespace fs = std::filesystem;
 using namespace corvane;
+using bench::Require;
+using bench::Seconds;
 
 namespace {
 
 constexpr std::size_t kTextBytes = std::size_t{16} << 20;
 constexpr std::string_view kEdited = "c:\\bench\\large.txt";
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "bench_message: %s failed\n", what);
-    std::exit(1);
-  }
-}
 
 // Printable lines of 20 to 100 symbols, each ending in CR LF.
 std::string MakeText(std::size_t bytes) {
@@ -69,23 +60,29 @@ double RunMBps(const message::MessageBoxes& boxes, bool encrypt) {
   return kTextBytes / s / 1e6;
 }
 
+// The modal loop's first round: the events the activation left (the drawing of the window)
+// handled, the moment noted, the form closed.
+struct FirstDrawing : forms::ModalDriver {
+  void Run(forms::TForm& form) override {
+    QApplication::processEvents();
+    at = std::chrono::steady_clock::now();
+    ran = true;
+    form.Close();
+  }
+  void LeftOpen(forms::TForm&) override {}
+  std::chrono::steady_clock::time_point at;
+  bool ran = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  fs::path base = fs::temp_directory_path();
-  if (const char* dir = std::getenv("CORVANE_BENCH_DIR"))
-    base = dir;
-  else if (fs::is_directory("/dev/shm"))
-    base = "/dev/shm";
-  std::string root = (base / "corvane-bench-XXXXXX").string();
-  Require(::mkdtemp(root.data()) != nullptr, "temporary folder");
-  ::setenv("CORVANE_DRIVE_C", root.c_str(), 1);
-  Require(drive::EnsureInstallFolders() && drive::MakeFolder("c:\\bench"), "folders");
+  const bench::BenchDrive benchDrive;
   const cipher_test::KeySet set = cipher_test::MakeKeySet(99, 1, 1);
   set.Write();
   std::printf("kernel: %s\n", cipher::KernelName(cipher::ChosenKernel()));
-  std::printf("files: %s\n", base.c_str());
+  std::printf("files: %s\n", benchDrive.Base().c_str());
 
   const std::string text = MakeText(kTextBytes);
   for (const char* expansion : {"No", "Yes"}) {
@@ -99,26 +96,27 @@ int main(int argc, char** argv) {
     const double decrypt = RunMBps(boxes, false);
     std::printf("message_decrypt%s_MBps: %.1f MB/s\n", suffix.c_str(), decrypt);
     auto back = drive::ReadWholeFile(paths::kCryptTxt);
-    Require(back && std::string(back->begin(), back->end()).starts_with(text.substr(0, 1000)),
-            "round trip");
+    Require(back && std::string(back->begin(), back->end()).starts_with(text), "round trip");
     std::fflush(stdout);
   }
 
-  // The editor's activation: edit.dat read, the file loaded whole and shown.
+  // The editor's activation as the FTP window opens it: edit.dat written, the form shown
+  // modally, the file loaded whole and the window drawn once its loop runs.
   Require(drive::WriteWholeFile(kEdited, text), "edited file");
   Require(drive::WriteWholeFile(paths::kEditDat, kEdited), "edit.dat");
   forms::Application.Initialize(argc, argv);
   CreateAllForms();
-  EditFile->show();
-  const double load = Seconds([] {
-    EditFile->FormActivate();
-    QApplication::processEvents();
-  });
+  FirstDrawing drawn;
+  forms::Application.SetModalDriver(&drawn);
+  const auto start = std::chrono::steady_clock::now();
+  EditFile->ShowModal();
+  Require(drawn.ran, "editor window");
   Require(
       static_cast<std::size_t>(EditFile->RichEdit1->document()->characterCount()) >= kTextBytes / 2,
       "editor load");
-  std::printf("editor_load_16MiB_s: %.2f s\n", load);
+  std::printf("editor_load_16MiB_s: %.2f s\n",
+              std::chrono::duration<double>(drawn.at - start).count());
+  forms::Application.SetModalDriver(nullptr);
   forms::Application.Shutdown();
-  fs::remove_all(root);
   return 0;
 }

@@ -152,6 +152,36 @@ TEST(ArmourTest, ABlockWithoutItsClosingLine) {
   EXPECT_EQ(found->below, std::vector<std::string>{"Regards"});
 }
 
+// A message of many thousand lines leaves the writer in several pieces: every line but the
+// closing one stays a full line, and the symbols (carriage returns and Vs among them) read
+// back whole, also for lengths that end a line, a group or neither.
+TEST(ArmourTest, ALongMessageKeepsItsLinesAcrossThePieces) {
+  for (std::size_t n :
+       {std::size_t{3000} * 55, std::size_t{3000} * 55 + 5, std::size_t{3000} * 55 + 54}) {
+    SCOPED_TRACE(n);
+    std::string stream = Symbols(n);
+    for (std::size_t i = 0; i < n; i += 97) stream[i] = '\r';
+    for (std::size_t i = 13; i < n; i += 89) stream[i] = 'V';
+    std::string text;
+    std::size_t pieces = 0;
+    armour::ArmourMessage(stream, [&](std::string_view piece) {
+      text += piece;
+      ++pieces;
+    });
+    EXPECT_GT(pieces, 1u);
+    const auto lines = armour::SplitLines(text);
+    ASSERT_EQ(lines.size(), n / 55 + 1);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      ASSERT_TRUE(armour::IsFullLine(lines[i])) << "line " << i;
+    EXPECT_TRUE(armour::IsClosingLine(lines.back()));
+    auto found = armour::DearmourMessage(text);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->stream, stream);
+    EXPECT_TRUE(found->above.empty());
+    EXPECT_TRUE(found->below.empty());
+  }
+}
+
 TEST(ArmourTest, AssemblesTheDecryptedText) {
   armour::Dearmoured found{{"above"}, "", {"below"}};
   struct Case {

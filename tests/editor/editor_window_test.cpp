@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -107,6 +108,21 @@ TEST_F(EditorWindow, ActivationShowsThePathAndTheText) {
     e.Close();
   });
   EXPECT_NE(user.Boxes().back().text.find(longPath.substr(0, 254)), std::string::npos);
+}
+
+// A loaded file is shown from its top, with the cursor on its first character, also when
+// the message window's text replaces it.
+TEST_F(EditorWindow, TheCursorStartsAtTheTopOfTheText) {
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  c.Write(kFile, lines);
+  Edit(kFile, [this](TEditFile& e) {
+    EXPECT_EQ(e.RichEdit1->textCursor().position(), 0);
+    EXPECT_EQ(e.RichEdit1->verticalScrollBar()->value(), 0);
+    QTest::keyClicks(e.RichEdit1, "> ");
+    EXPECT_TRUE(Text().starts_with("> line 0\nline 1\n")) << Text().substr(0, 40);
+    e.Exit1->trigger();
+  });
 }
 
 TEST_F(EditorWindow, ExitAfterChangesWritesNothing) {

@@ -2,6 +2,7 @@
 // crypt.txt and the working files of a temporary drive C.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -80,6 +81,11 @@ TEST(MessageTextTest, SymbolsAndDroppedCharacters) {
       // A text of valid UTF-8 counts a character of two bytes once.
       {"\t\xc2\xbc_\xc2\xbc", "", {{'\t', 1}, {0xc2, 2}, {'_', 1}}},
       {"\xc2\xbc\xc3\xa9", "", {{0xc2, 1}, {0xc3, 1}}},
+      // Valid UTF-8 or not is the whole text's matter, not the first dropped character's.
+      {"Long line of text\xc2\xbc then \xe9",
+       "Long line of text then ",
+       {{0xc2, 1}, {0xbc, 1}, {0xe9, 1}}},
+      {"Long line of text\xc2\xbc then \xc2\xbc", "Long line of text then ", {{0xc2, 2}}},
   };
   for (const auto& c : cases) {
     auto taken = message::TakeTextSymbols(c.text);
@@ -202,6 +208,25 @@ TEST_F(MessageRun, RoundTripsThroughTheWorkingFiles) {
 // A block written by the rule that writes V for the symbol V as well: each V reads as a
 // carriage return, so the plain symbol at that place is the decryption of a carriage return,
 // and every other symbol decrypts as it was.
+// A stream with fillers that was cut off (a message truncated in the mail) decrypts to the
+// plain symbols whose first cipher symbol it still holds, wherever in a run of fillers it ends.
+TEST_F(MessageRun, AStreamWithFillersCutAnywhere) {
+  const std::string plain = "Fillers follow every symbol of this text.\rSecond line.";
+  ASSERT_TRUE(Load(Boxes("05", "Yes")));
+  const std::string stream = cipher::EncryptSymbols(engine, *table, plain);
+  std::vector<std::size_t> starts;  // where each plain symbol's chain begins in the stream
+  for (std::size_t p = 0, at = 0; p < plain.size(); at += 1 + std::size_t((*table)[p]), ++p)
+    starts.push_back(at);
+  ASSERT_EQ(stream.size(), starts.back() + 1 + std::size_t((*table)[plain.size() - 1]));
+  for (std::size_t cut = 0; cut <= stream.size(); ++cut) {
+    const auto kept =
+        static_cast<std::size_t>(std::ranges::lower_bound(starts, cut) - starts.begin());
+    ASSERT_TRUE(Load(Boxes("05", "Yes")));
+    EXPECT_EQ(cipher::DecryptSymbols(engine, *table, stream.substr(0, cut)), plain.substr(0, kept))
+        << "cut after " << cut << " symbols";
+  }
+}
+
 TEST_F(MessageRun, ABlockWithVForBothReadsEachVAsACarriageReturn) {
   std::string plain;
   for (int i = 0; i < 30; ++i) plain += "abcdefghij";

@@ -1,0 +1,41 @@
+// Whether a text is valid UTF-8 decides how the editor shows it and how the message run counts
+// the characters it drops; long runs of ASCII are passed over in blocks, so the cases put the
+// first non-ASCII byte on every side of a block's edge.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "editor/utf8.h"
+
+namespace corvane {
+namespace {
+
+TEST(Utf8Test, ValidityWhereverTheFirstNonAsciiByteStands) {
+  const struct {
+    std::string tail;  // follows an ASCII run of every length from 0 to 17
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"\xc2\xbc", true},
+      {"\xe2\x82\xac tail", true},
+      {"\xf0\x9f\x98\x80", true},
+      {"\xff", false},
+      {"\xbc", false},                 // a continuation byte alone
+      {"\xc2", false},                 // cut off at the end
+      {"\xe2\x82", false},             // cut off at the end
+      {"\xc0\xaf", false},             // overlong
+      {"\xed\xa0\x80", false},         // a surrogate
+      {"\xf4\x90\x80\x80", false},     // beyond U+10FFFF
+      {"\xc2\xbc plain \xe9", false},  // a Latin-1 byte after a valid character
+      {"\xc2\xbc plain text again, long enough \xc3\xa9", true},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t ascii = 0; ascii <= 17; ++ascii) {
+      const std::string text = std::string(ascii, 'a') + c.tail;
+      EXPECT_EQ(utf8::IsValid(text), c.valid) << ascii << " ASCII bytes, then " << c.tail;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvane
