@@ -6,13 +6,17 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -175,30 +179,84 @@ std::vector<std::string> TextsCutIn(forms::TForm* form) {
   return cut;
 }
 
-}  // namespace
+// What a form needs of a screen that its available area does not give, or empty.
+std::string ScreenShortfall(const forms::TForm* form, const QScreen* screen) {
+  const QSize need = form->minimumSizeHint().expandedTo(form->minimumSize());
+  const QSize room = screen->availableGeometry().size();
+  if (need.width() <= room.width() && need.height() <= room.height()) return {};
+  return std::string(form->metaObject()->className()) + " needs " +
+         std::to_string(need.width()) + "x" + std::to_string(need.height()) + " on a screen of " +
+         std::to_string(room.width()) + "x" + std::to_string(room.height());
+}
 
-TEST(FormFit, EveryTextOfEveryFormIsDrawnWholeAndStandsOut) {
-  test::TempDriveC c;
-  Application.ResetForTests();
-  AnyAnswer user;
+// Shows every form of the program on `screen` as the program shows it, and lists every text
+// that is cut or lost in its ground and every form that the screen cannot hold.
+std::vector<std::string> WalkEveryForm(QScreen* screen, std::size_t& labels) {
+  std::vector<std::string> faults;
   CreateAllForms();
-  ASSERT_FALSE(Application.Forms().empty());
-  std::vector<std::string> cut;
-  std::size_t labels = 0;
   for (forms::TForm* form : Application.Forms()) {
+    form->setScreen(screen);
+    form->move(screen->availableGeometry().topLeft());
     // Shown and activated as the program shows it, with the texts it sets on activation.
     form->Show();
     // The layouts take in the texts set on activation, as the event loop would have them.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     labels += form->findChildren<QLabel*>().size();
-    for (auto& line : TextsCutIn(form)) cut.push_back(line);
-    for (auto& line : TextsLostInTheirGround(form)) cut.push_back(line);
+    if (auto lack = ScreenShortfall(form, screen); !lack.empty()) faults.push_back(lack);
+    for (auto& line : TextsCutIn(form)) faults.push_back(line);
+    for (auto& line : TextsLostInTheirGround(form)) faults.push_back(line);
     form->Hide();
   }
   Application.DestroyForms();
-  EXPECT_GT(labels, 20u);  // the walk did reach the forms' controls
-  for (const auto& line : cut) ADD_FAILURE() << line;
+  return faults;
+}
+
+}  // namespace
+
+// Walked on a laptop's screen and on the smallest screen the program is for, 1024 x 768, where
+// a maximized window gets no more than the screen.
+TEST(FormFit, EveryTextOfEveryFormIsDrawnWholeAndStandsOut) {
+  test::TempDriveC c;
+  Application.ResetForTests();
+  AnyAnswer user;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_TRUE(std::ranges::any_of(screens, [](const QScreen* s) {
+    return s->availableGeometry().size() == QSize(1024, 768);
+  })) << "the test's screens include no 1024x768 one";
+  for (QScreen* screen : screens) {
+    const QSize size = screen->availableGeometry().size();
+    SCOPED_TRACE("screen " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    std::size_t labels = 0;
+    const std::vector<std::string> faults = WalkEveryForm(screen, labels);
+    EXPECT_GT(labels, 20u);  // the walk did reach the forms' controls
+    for (const auto& line : faults) ADD_FAILURE() << line;
+  }
+}
+
+// A maximized window takes the small screen's size, and the walk reports a form that needs
+// more than the screen gives.
+TEST(FormFit, TheWalkFindsAFormLargerThanItsScreen) {
+  QScreen* small = nullptr;
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->availableGeometry().size() == QSize(1024, 768)) small = s;
+  ASSERT_NE(small, nullptr);
+  forms::TForm form("Test");
+  auto* row = new QHBoxLayout(&form);
+  auto* wide = new QLabel("wide", &form);
+  wide->setMinimumWidth(1100);
+  row->addWidget(wide);
+  form.setScreen(small);
+  form.move(small->availableGeometry().topLeft());
+  form.setWindowState(Qt::WindowMaximized);
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ScreenShortfall(&form, small).empty());
+  wide->setMinimumWidth(900);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(ScreenShortfall(&form, small), "");
+  EXPECT_LE(form.width(), 1024);
+  form.Hide();
 }
 
 // The walk itself finds a text that does not fit, and one cut off by the window's edge.
