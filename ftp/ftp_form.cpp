@@ -153,8 +153,7 @@ QWidget* TFTPCon::BuildRemotePanel() {
   Button10 = new QPushButton("Delete Dir", Panel7);
   Button17 = new QPushButton("Dir Stats", Panel7);
   Button12 = new QPushButton("Reset", Panel7);
-  panel7->addLayout(
-      ButtonRows({Button7, Button8, Button6, Button9, Button10, Button17, Button12}));
+  panel7->addLayout(ButtonRows({Button7, Button8, Button6, Button9, Button10, Button17, Button12}));
   remote->addWidget(Panel7);
   return Panel4;
 }
@@ -223,7 +222,8 @@ QLayout* TFTPCon::BuildSitesAndSettings() {
 void TFTPCon::WireHandlers() {
   using forms::Guard;
   auto onClick = [this](QAbstractButton* button, void (TFTPCon::*handler)()) {
-    connect(button, &QAbstractButton::clicked, this, Guard([this, handler] { (this->*handler)(); }));
+    connect(button, &QAbstractButton::clicked, this,
+            Guard([this, handler] { (this->*handler)(); }));
   };
   // Connection and listings.
   connect(ListBox3, &QListWidget::itemClicked, this,
