@@ -101,6 +101,9 @@ TCrypt::TCrypt() : TForm("Encrypt Text Message") {
   grid->addLayout(buttons, 9, 0, 1, 2);
   Memo1 = new QPlainTextEdit(this);
   Memo1->hide();
+  // Centred on the screen at the size its controls ask for.
+  adjustSize();
+  CenterOnScreen();
 
   // The code names are shown sorted, as the list box that held them always sorted them.
   connect(ComboBox4, &QComboBox::activated, this, Guard<int>([this](int) { ComboBox4Click(); }));

@@ -17,6 +17,9 @@ TFTPCon* FTPCon = nullptr;
 
 namespace {
 
+// Fits a 1024 x 768 screen with room for a title bar and a task bar.
+constexpr int kLeastHeight = 600;
+
 QComboBox* MakeBox(QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setEditable(true);
@@ -31,8 +34,26 @@ QPushButton* MakeButton(const char* caption, QWidget* parent, QBoxLayout* layout
   return button;
 }
 
+// A side's file buttons, three to a row: in one row each side's buttons alone would take
+// half of a 1024-pixel screen.
+QGridLayout* ButtonRows(std::initializer_list<QPushButton*> buttons) {
+  constexpr int kPerRow = 3;
+  auto* grid = new QGridLayout;
+  int i = 0;
+  for (QPushButton* b : buttons) {
+    grid->addWidget(b, i / kPerRow, i % kPerRow);
+    ++i;
+  }
+  return grid;
+}
+
 QLabel* MakeLabel(const char* caption, QWidget* parent) {
   return new QLabel(caption, parent);
+}
+
+// A list that shows at least `rows` entries, however the window is sized.
+void ShowRows(QListWidget* list, int rows) {
+  list->setMinimumHeight(rows * list->fontMetrics().lineSpacing() + 2 * list->frameWidth() + 4);
 }
 
 }  // namespace
@@ -40,6 +61,9 @@ QLabel* MakeLabel(const char* caption, QWidget* parent) {
 TFTPCon::TFTPCon() : TForm("Quorix Encryption FTP v4.0") {
   setWindowState(Qt::WindowMaximized);
   resize(630, 424);
+  // Shown maximized; where no window manager maximizes it, it still opens tall enough for its
+  // lists to show a few entries each and its settings to stand clear of one another.
+  setMinimumHeight(kLeastHeight);
 
   auto* top = new QHBoxLayout(this);
   top->addLayout(BuildLocalPanel(), 3);
@@ -78,13 +102,12 @@ QLayout* TFTPCon::BuildLocalPanel() {
   auto* panel2 = new QVBoxLayout(Panel2);
   Label4 = MakeLabel("", Panel2);
   panel2->addWidget(Label4);
-  auto* localButtons = new QHBoxLayout;
-  Button13 = MakeButton("Delete Files", Panel2, localButtons);
-  Button14 = MakeButton("Rename Files", Panel2, localButtons);
-  Button15 = MakeButton("Make Dir", Panel2, localButtons);
-  Button16 = MakeButton("Edit File", Panel2, localButtons);
-  Button11 = MakeButton("Reset", Panel2, localButtons);
-  panel2->addLayout(localButtons);
+  Button13 = new QPushButton("Delete Files", Panel2);
+  Button14 = new QPushButton("Rename Files", Panel2);
+  Button15 = new QPushButton("Make Dir", Panel2);
+  Button16 = new QPushButton("Edit File", Panel2);
+  Button11 = new QPushButton("Reset", Panel2);
+  panel2->addLayout(ButtonRows({Button13, Button14, Button15, Button16, Button11}));
   local->addWidget(Panel2);
   return local;
 }
@@ -123,7 +146,6 @@ QWidget* TFTPCon::BuildRemotePanel() {
   auto* panel7 = new QVBoxLayout(Panel7);
   Label5 = MakeLabel("", Panel7);
   panel7->addWidget(Label5);
-  auto* remoteButtons = new QGridLayout;
   Button7 = new QPushButton("Delete", Panel7);
   Button8 = new QPushButton("Rename", Panel7);
   Button6 = new QPushButton("Edit File", Panel7);
@@ -131,12 +153,7 @@ QWidget* TFTPCon::BuildRemotePanel() {
   Button10 = new QPushButton("Delete Dir", Panel7);
   Button17 = new QPushButton("Dir Stats", Panel7);
   Button12 = new QPushButton("Reset", Panel7);
-  int i = 0;
-  for (QPushButton* b : {Button7, Button8, Button6, Button9, Button10, Button17, Button12}) {
-    remoteButtons->addWidget(b, i / 4, i % 4);
-    ++i;
-  }
-  panel7->addLayout(remoteButtons);
+  panel7->addLayout(ButtonRows({Button7, Button8, Button6, Button9, Button10, Button17, Button12}));
   remote->addWidget(Panel7);
   return Panel4;
 }
@@ -149,28 +166,32 @@ QLayout* TFTPCon::BuildSitesAndSettings() {
   ListBox3 = new forms::TListBox(Panel5);
   Label3 = MakeLabel("", Panel5);
   Label3->setWordWrap(true);
+  ShowRows(ListBox3, 6);
   panel5->addWidget(ListBox3);
   panel5->addWidget(Label3);
   right->addWidget(Panel5);
 
   Panel6 = new forms::TPanel(this);
-  auto* settings = new QGridLayout(Panel6);
+  auto* panel6 = new QVBoxLayout(Panel6);
   Label6 = MakeLabel("Code Book", Panel6);
   ListBox4 = new forms::TListBox(Panel6);
-  settings->addWidget(Label6, 0, 0, 1, 2);
-  settings->addWidget(ListBox4, 1, 0, 1, 2);
+  ShowRows(ListBox4, 4);
+  panel6->addWidget(Label6);
+  panel6->addWidget(ListBox4);
+  auto* settings = new QGridLayout;
+  panel6->addLayout(settings);
   auto boxRow = [&](QLabel*& label, const char* caption, QComboBox*& box, int row, int column) {
     label = MakeLabel(caption, Panel6);
     box = MakeBox(Panel6);
     settings->addWidget(label, row, column);
     settings->addWidget(box, row + 1, column);
   };
-  boxRow(Label7, "Key Component 1", ComboBox1, 2, 0);
-  boxRow(Label8, "Component 2", ComboBox2, 2, 1);
-  boxRow(Label9, "Component 3 - Text", ComboBox3, 4, 0);
-  boxRow(Label10, "Component 3 - Binary", ComboBox4, 4, 1);
-  boxRow(Label11, "Shift Ratio", ComboBox5, 6, 0);
-  boxRow(Label13, "Encryption Mode", ComboBox6, 6, 1);
+  boxRow(Label7, "Key Component 1", ComboBox1, 0, 0);
+  boxRow(Label8, "Component 2", ComboBox2, 0, 1);
+  boxRow(Label9, "Component 3 - Text", ComboBox3, 2, 0);
+  boxRow(Label10, "Component 3 - Binary", ComboBox4, 2, 1);
+  boxRow(Label11, "Shift Ratio", ComboBox5, 4, 0);
+  boxRow(Label13, "Encryption Mode", ComboBox6, 4, 1);
   auto* expansion = new QHBoxLayout;
   CheckBox1 = new QCheckBox(Panel6);
   CheckBox1->setChecked(false);
@@ -178,11 +199,11 @@ QLayout* TFTPCon::BuildSitesAndSettings() {
   expansion->addWidget(CheckBox1);
   expansion->addWidget(Label12);
   expansion->addStretch();
-  settings->addLayout(expansion, 8, 0, 1, 2);
+  settings->addLayout(expansion, 6, 0, 1, 2);
   Button3 = new QPushButton("&Kill System", Panel6);
   Button4 = new QPushButton("&Restore System", Panel6);
-  settings->addWidget(Button3, 9, 0);
-  settings->addWidget(Button4, 9, 1);
+  settings->addWidget(Button3, 7, 0);
+  settings->addWidget(Button4, 7, 1);
   right->addWidget(Panel6);
 
   Panel8 = new forms::TPanel(this);
@@ -201,7 +222,8 @@ QLayout* TFTPCon::BuildSitesAndSettings() {
 void TFTPCon::WireHandlers() {
   using forms::Guard;
   auto onClick = [this](QAbstractButton* button, void (TFTPCon::*handler)()) {
-    connect(button, &QAbstractButton::clicked, this, Guard([this, handler] { (this->*handler)(); }));
+    connect(button, &QAbstractButton::clicked, this,
+            Guard([this, handler] { (this->*handler)(); }));
   };
   // Connection and listings.
   connect(ListBox3, &QListWidget::itemClicked, this,

@@ -1,18 +1,25 @@
 // Every text that a window of the program shows is drawn whole and can be seen: no label or
 // button of any form is narrower than its text, none is cut off by the panel or window that
-// holds it, and no label's text has the tone of its ground.
+// holds it, and no label's text has the tone of its ground. Every form fits a 1024x768 screen,
+// and at its least size no control covers another or is squeezed.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +85,14 @@ std::string Where(const QWidget* control) {
               : static_cast<const QAbstractButton*>(control)->text())
              .toStdString() +
          "\"";
+}
+
+// A control as the reports name it: its window, its class and, where it has one, its text.
+std::string Named(const QWidget* control) {
+  if (qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractButton*>(control))
+    return Where(control);
+  return control->window()->metaObject()->className() + std::string(" ") +
+         control->metaObject()->className();
 }
 
 // What is missing for a label's text to be drawn whole, or empty when it fits.
@@ -175,30 +190,123 @@ std::vector<std::string> TextsCutIn(forms::TForm* form) {
   return cut;
 }
 
-}  // namespace
+// Every pair of controls side by side in one parent that cover one another, and every
+// button, box or list squeezed below the least height it can be drawn in.
+std::vector<std::string> OverlapsIn(QWidget* form) {
+  std::vector<std::string> overlaps;
+  for (QWidget* w : form->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                         qobject_cast<QListWidget*>(w);
+    // A least height set on the control itself stands for the one its style suggests.
+    const int least = w->minimumHeight() > 0 ? w->minimumHeight() : w->minimumSizeHint().height();
+    if (control && w->isVisibleTo(form) && w->height() < least)
+      overlaps.push_back(Named(w) + " squeezed to " + std::to_string(w->height()) +
+                         " px of height at its least size");
+  }
+  QList<QWidget*> parents = form->findChildren<QWidget*>();
+  parents.prepend(form);
+  for (QWidget* parent : parents) {
+    if (!parent->isVisibleTo(form)) continue;
+    std::vector<QWidget*> shown;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!w->isWindow() && w->isVisibleTo(form)) shown.push_back(w);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      for (std::size_t j = i + 1; j < shown.size(); ++j)
+        // Buttons drawn edge to edge share a one-pixel border by design.
+        if (const QRect both = shown[i]->geometry() & shown[j]->geometry();
+            both.width() > 1 && both.height() > 1)
+          overlaps.push_back(Named(shown[i]) + " covers " + Named(shown[j]) + " at its least size");
+  }
+  return overlaps;
+}
 
-TEST(FormFit, EveryTextOfEveryFormIsDrawnWholeAndStandsOut) {
-  test::TempDriveC c;
-  Application.ResetForTests();
-  AnyAnswer user;
+// What a form needs of a screen that its available area does not give, or empty.
+std::string ScreenShortfall(const forms::TForm* form, const QScreen* screen) {
+  const QSize need = form->minimumSizeHint().expandedTo(form->minimumSize());
+  const QSize room = screen->availableGeometry().size();
+  if (need.width() <= room.width() && need.height() <= room.height()) return {};
+  return std::string(form->metaObject()->className()) + " needs " + std::to_string(need.width()) +
+         "x" + std::to_string(need.height()) + " on a screen of " + std::to_string(room.width()) +
+         "x" + std::to_string(room.height());
+}
+
+// Shows every form of the program on `screen` as the program shows it, and lists every text
+// that is cut or lost in its ground and every form that the screen cannot hold.
+std::vector<std::string> WalkEveryForm(QScreen* screen, std::size_t& labels) {
+  std::vector<std::string> faults;
   CreateAllForms();
-  ASSERT_FALSE(Application.Forms().empty());
-  std::vector<std::string> cut;
-  std::size_t labels = 0;
   for (forms::TForm* form : Application.Forms()) {
+    form->setScreen(screen);
+    form->move(screen->availableGeometry().topLeft());
     // Shown and activated as the program shows it, with the texts it sets on activation.
     form->Show();
     // The layouts take in the texts set on activation, as the event loop would have them.
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     labels += form->findChildren<QLabel*>().size();
-    for (auto& line : TextsCutIn(form)) cut.push_back(line);
-    for (auto& line : TextsLostInTheirGround(form)) cut.push_back(line);
+    if (auto lack = ScreenShortfall(form, screen); !lack.empty()) faults.push_back(lack);
+    for (auto& line : TextsCutIn(form)) faults.push_back(line);
+    for (auto& line : TextsLostInTheirGround(form)) faults.push_back(line);
+    // Where nothing maximizes it, a window laid out by its controls opens at its least size:
+    // there too every control keeps clear of the others and every text is whole.
+    if (form->layout()) {
+      form->setWindowState(Qt::WindowNoState);
+      form->resize(form->minimumSize());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      for (auto& line : OverlapsIn(form)) faults.push_back(line);
+      for (auto& line : TextsCutIn(form)) faults.push_back(line);
+    }
     form->Hide();
   }
   Application.DestroyForms();
-  EXPECT_GT(labels, 20u);  // the walk did reach the forms' controls
-  for (const auto& line : cut) ADD_FAILURE() << line;
+  return faults;
+}
+
+}  // namespace
+
+// Walked on a laptop's screen and on the smallest screen the program is for, 1024 x 768, where
+// a maximized window gets no more than the screen.
+TEST(FormFit, EveryTextOfEveryFormIsDrawnWholeAndStandsOut) {
+  test::TempDriveC c;
+  Application.ResetForTests();
+  AnyAnswer user;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_TRUE(std::ranges::any_of(screens, [](const QScreen* s) {
+    return s->availableGeometry().size() == QSize(1024, 768);
+  })) << "the test's screens include no 1024x768 one";
+  for (QScreen* screen : screens) {
+    const QSize size = screen->availableGeometry().size();
+    SCOPED_TRACE("screen " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    std::size_t labels = 0;
+    const std::vector<std::string> faults = WalkEveryForm(screen, labels);
+    EXPECT_GT(labels, 20u);  // the walk did reach the forms' controls
+    for (const auto& line : faults) ADD_FAILURE() << line;
+  }
+}
+
+// A maximized window takes the small screen's size, and the walk reports a form that needs
+// more than the screen gives.
+TEST(FormFit, TheWalkFindsAFormLargerThanItsScreen) {
+  QScreen* small = nullptr;
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->availableGeometry().size() == QSize(1024, 768)) small = s;
+  ASSERT_NE(small, nullptr);
+  forms::TForm form("Test");
+  auto* row = new QHBoxLayout(&form);
+  auto* wide = new QLabel("wide", &form);
+  wide->setMinimumWidth(1100);
+  row->addWidget(wide);
+  form.setScreen(small);
+  form.move(small->availableGeometry().topLeft());
+  form.setWindowState(Qt::WindowMaximized);
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ScreenShortfall(&form, small).empty());
+  wide->setMinimumWidth(900);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(ScreenShortfall(&form, small), "");
+  EXPECT_LE(form.width(), 1024);
+  form.Hide();
 }
 
 // The walk itself finds a text that does not fit, and one cut off by the window's edge.
@@ -235,6 +343,30 @@ TEST(FormFit, TheWalkFindsACutText) {
   button->setText("Done");
   EXPECT_TRUE(TextsCutIn(&form).empty());
   form.Hide();
+}
+
+// Controls that cover one another or are squeezed are found; buttons sharing an edge are not.
+TEST(FormFit, TheWalkFindsControlsThatCoverOneAnother) {
+  struct Case {
+    const char* what;
+    QRect first, second;
+    std::size_t faults;
+  } cases[] = {
+      {"apart", QRect(10, 10, 73, 25), QRect(90, 10, 73, 25), 0},
+      {"sharing an edge", QRect(2, 2, 25, 25), QRect(26, 2, 25, 25), 0},
+      {"one over the other", QRect(10, 10, 73, 25), QRect(40, 20, 73, 25), 1},
+      {"squeezed", QRect(10, 10, 73, 25), QRect(90, 10, 73, 6), 1},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    forms::TForm form("Test");
+    form.resize(200, 100);
+    (new QPushButton("One", &form))->setGeometry(tc.first);
+    (new QPushButton("Two", &form))->setGeometry(tc.second);
+    form.show();
+    EXPECT_EQ(OverlapsIn(&form).size(), tc.faults);
+    form.Hide();
+  }
 }
 
 TEST(FormFit, TheWalkFindsATextLostInItsGround) {
