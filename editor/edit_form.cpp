@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
-#include <QStyle>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -12,6 +11,7 @@
 
 #include "editor/crypt_form.h"
 #include "editor/find_text.h"
+#include "editor/tool_pictures.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"
@@ -79,34 +79,25 @@ TEditFile::TEditFile() : TForm("Edit File") {
   layout->addWidget(Panel1, 1);
   Panel1->OnMouseMove = [this] { Panel1MouseMove(); };
 
+  using tool_pictures::Kind;
   struct ToolButton {
     forms::TSpeedButton** button;
-    const char* themeIcon;
-    QStyle::StandardPixmap fallback;
+    Kind picture;
     void (TEditFile::*click)();
     const char* hint;
     int hintLeft;
   };
   const ToolButton buttons[] = {
-      {&SpeedButton1, "edit-cut", QStyle::SP_DialogDiscardButton, &TEditFile::Cut1Click, " Cut ",
-       0},
-      {&SpeedButton2, "edit-copy", QStyle::SP_FileDialogDetailedView, &TEditFile::Copy1Click,
-       " Copy ", 24},
-      {&SpeedButton3, "edit-paste", QStyle::SP_FileDialogContentsView, &TEditFile::Paste1Click,
-       " Paste ", 48},
-      {&SpeedButton4, "document-save", QStyle::SP_DialogSaveButton, &TEditFile::Save1Click,
-       " Save ", 72},
-      {&SpeedButton5, "preferences-desktop-font", QStyle::SP_FileDialogInfoView,
-       &TEditFile::SpeedButton5Click, " Change Font ", 96},
-      {&SpeedButton6, "preferences-desktop-color", QStyle::SP_DesktopIcon,
-       &TEditFile::SpeedButton6Click, " Background Color ", 120},
-      {&SpeedButton7, "document-encrypt", QStyle::SP_ArrowUp, &TEditFile::SpeedButton7Click,
-       " Encrypt ", 144},
-      {&SpeedButton8, "document-decrypt", QStyle::SP_ArrowDown, &TEditFile::SpeedButton8Click,
-       " Decrypt ", 168},
+      {&SpeedButton1, Kind::Cut, &TEditFile::Cut1Click, " Cut ", 0},
+      {&SpeedButton2, Kind::Copy, &TEditFile::Copy1Click, " Copy ", 24},
+      {&SpeedButton3, Kind::Paste, &TEditFile::Paste1Click, " Paste ", 48},
+      {&SpeedButton4, Kind::Save, &TEditFile::Save1Click, " Save ", 72},
+      {&SpeedButton5, Kind::Font, &TEditFile::SpeedButton5Click, " Change Font ", 96},
+      {&SpeedButton6, Kind::Colour, &TEditFile::SpeedButton6Click, " Background Color ", 120},
+      {&SpeedButton7, Kind::Encrypt, &TEditFile::SpeedButton7Click, " Encrypt ", 144},
+      {&SpeedButton8, Kind::Decrypt, &TEditFile::SpeedButton8Click, " Decrypt ", 168},
       // 191, not 192: where the hint has always stood for Find.
-      {&SpeedButton9, "edit-find", QStyle::SP_FileDialogStart, &TEditFile::SpeedButton9Click,
-       " Find ", 191},
+      {&SpeedButton9, Kind::Find, &TEditFile::SpeedButton9Click, " Find ", 191},
   };
   int left = 2;
   for (const auto& tool : buttons) {
@@ -115,7 +106,8 @@ TEditFile::TEditFile() : TForm("Edit File") {
     // move hides the hint the button has just shown.
     button->setAttribute(Qt::WA_NoMousePropagation);
     button->setGeometry(left, 2, 25, 25);
-    button->setIcon(QIcon::fromTheme(tool.themeIcon, style()->standardIcon(tool.fallback)));
+    button->setIcon(tool_pictures::Icon(tool.picture));
+    button->setIconSize(QSize(tool_pictures::kSize, tool_pictures::kSize));
     auto click = tool.click;
     QObject::connect(button, &QToolButton::clicked, button,
                      Guard([this, click] { (this->*click)(); }));

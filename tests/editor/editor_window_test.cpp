@@ -9,10 +9,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "app/win_main.h"
 #include "editor/crypt_form.h"
 #include "editor/edit_form.h"
+#include "editor/tool_pictures.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
@@ -205,6 +207,92 @@ TEST_F(EditorWindow, HintsFollowThePointer) {
     EXPECT_FALSE(drawn.isNull());
     e.Close();
   });
+}
+
+namespace pictures {
+
+int Saturation(QRgb pixel) { return QColor::fromRgba(pixel).hsvSaturation(); }
+
+// Pixels of a drawn outline: opaque and dark.
+int DarkPixels(const QImage& image) {
+  int dark = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb pixel = image.pixel(x, y);
+      if (qAlpha(pixel) > 200 && qGray(pixel) < 80) ++dark;
+    }
+  return dark;
+}
+
+// Clearly coloured pixels, which a greyed picture has none of.
+int ColouredPixels(const QImage& image) {
+  int coloured = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (Saturation(image.pixel(x, y)) > 90) ++coloured;
+  return coloured;
+}
+
+QImage Grab(QWidget* button) {
+  return button->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace pictures
+
+// Every tool button shows its own picture, drawn whether or not the desktop has an icon theme;
+// Encrypt without a system shows its picture greyed.
+TEST_F(EditorWindow, ToolButtonsShowTheirPictures) {
+  c.Write(kFile, "x");
+  QImage disabledEncrypt;
+  Edit(kFile, [&disabledEncrypt](TEditFile& e) {
+    ASSERT_FALSE(e.SpeedButton7->isEnabled());
+    disabledEncrypt = pictures::Grab(e.SpeedButton7);
+    e.Close();
+  });
+  c.Write(paths::kK1Dat, "Gd01");
+  Edit(kFile, [&disabledEncrypt](TEditFile& e) {
+    const struct {
+      forms::TSpeedButton* button;
+      const char* name;
+    } buttons[] = {{e.SpeedButton1, "Cut"},     {e.SpeedButton2, "Copy"},
+                   {e.SpeedButton3, "Paste"},   {e.SpeedButton4, "Save"},
+                   {e.SpeedButton5, "Font"},    {e.SpeedButton6, "Background"},
+                   {e.SpeedButton7, "Encrypt"}, {e.SpeedButton8, "Decrypt"},
+                   {e.SpeedButton9, "Find"}};
+    std::vector<QImage> drawn;
+    for (const auto& b : buttons) {
+      ASSERT_TRUE(b.button->isEnabled()) << b.name;
+      drawn.push_back(pictures::Grab(b.button));
+      EXPECT_GE(pictures::DarkPixels(drawn.back()), 12) << b.name << ": no outline drawn";
+      EXPECT_GE(pictures::ColouredPixels(drawn.back()), 4) << b.name << ": no colour";
+    }
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+      for (std::size_t j = i + 1; j < drawn.size(); ++j)
+        EXPECT_NE(drawn[i], drawn[j]) << buttons[i].name << " looks like " << buttons[j].name;
+
+    const QImage& enabledEncrypt = drawn[6];
+    ASSERT_EQ(disabledEncrypt.size(), enabledEncrypt.size());
+    EXPECT_NE(disabledEncrypt, enabledEncrypt);
+    EXPECT_EQ(pictures::ColouredPixels(disabledEncrypt), 0) << "the disabled padlock is not grey";
+    e.Close();
+  });
+}
+
+// On a double-density screen a button gets the picture drawn at that density, not the small
+// one enlarged.
+TEST(ToolPictures, DrawnSharpAtDoubleDensity) {
+  using tool_pictures::Kind;
+  for (Kind kind : {Kind::Cut, Kind::Copy, Kind::Paste, Kind::Save, Kind::Font, Kind::Colour,
+                    Kind::Encrypt, Kind::Decrypt, Kind::Find}) {
+    const QSize size(tool_pictures::kSize, tool_pictures::kSize);
+    const QImage shown = tool_pictures::Icon(kind).pixmap(size, 2.0).toImage().convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    const QImage sharp = tool_pictures::Draw(kind, 2.0).toImage().convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(shown.size(), size * 2) << static_cast<int>(kind);
+    EXPECT_EQ(shown, sharp) << static_cast<int>(kind);
+    EXPECT_GE(pictures::DarkPixels(sharp), 4 * 12) << static_cast<int>(kind);
+  }
 }
 
 TEST_F(EditorWindow, FontAndBackgroundColour) {
