@@ -121,10 +121,7 @@ TMainPrg::TMainPrg() : TForm("Quorix Encryption FTP v4.0") {
 }
 
 void TMainPrg::ShowButtonHint(int left, std::string_view text) {
-  Label1->move(left, Label1->y());
-  Label1->setText(forms::ToQ(text));
-  Label1->adjustSize();
-  Label1->show();
+  forms::ShowHint(Label1, left, text);
 }
 
 void TMainPrg::Panel1MouseMove() { Label1->hide(); }

@@ -81,9 +81,7 @@ bool CannotRead(std::string_view path) {
 
 // The new crypt.dat is built beside the old one and replaces it only when whole, so a failure
 // leaves the previous file's crypt.dat as it was.
-bool CannotWriteCryptDat() {
-  return Tell("The file " + std::string(paths::kCryptDat) + " could not be written.");
-}
+bool CannotWriteCryptDat() { return ui::TellFileNotWritten(paths::kCryptDat); }
 
 // The plain result is built in the downloaded file's own folder, on its own file system, and
 // replaces the download only when whole.

@@ -202,8 +202,7 @@ void TCrypt::Button4Click() {
   ui::SetCursor(ui::Cursor::Default);
   if (encrypt) {
     if (!drive::WriteWholeFile(paths::kCryptDneTxt, "Done"))
-      ui::MessageBox("The file " + std::string(paths::kCryptDneTxt) + " could not be written.",
-                     "File Error", ui::MB_OK);
+      ui::TellFileNotWritten(paths::kCryptDneTxt);
     if (!dropped.empty())
       ui::MessageBox(cipher::ErrorsDetectedText(dropped), "Errors Detected", ui::MB_OK);
   }

@@ -205,10 +205,7 @@ void TEditFile::FormActivate() {
 }
 
 void TEditFile::ShowButtonHint(int left, std::string_view text) {
-  Label1->move(left, Label1->y());
-  Label1->setText(forms::ToQ(text));
-  Label1->adjustSize();
-  Label1->show();
+  forms::ShowHint(Label1, left, text);
 }
 
 void TEditFile::Panel1MouseMove() {

@@ -8,8 +8,7 @@
 #include "cipher/cipher_setup.h"
 #include "cipher/expansion.h"
 #include "editor/armour.h"
-#include "editor/utf8.h"
-#include "editor/whole_file.h"
+#include "platform/core/utf8.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/file.h"
@@ -36,12 +35,6 @@ std::string ReadText(std::string_view winPath) {
   return text;
 }
 
-bool CannotWrite(std::string_view winPath) {
-  ui::SetCursor(ui::Cursor::Default);
-  ui::MessageBox("The file " + std::string(winPath) + " could not be written.", "File Error",
-                 ui::MB_OK);
-  return false;
-}
 
 // Each working file is written whole or not at all; a failure removes those written before
 // it in the same run and tells the user which file it was.
@@ -49,11 +42,12 @@ class WorkingFiles {
  public:
   bool Write(std::string_view winPath, const std::function<void(const armour::Sink&)>& write,
              bool durable = false) {
-    editor_files::WholeFileWriter file(winPath);
-    write([&file](std::string_view piece) { file.Put(piece); });
-    if (!file.Commit(durable)) {
+    drive::WholeFileWriter file(winPath, durable);
+    bool written = static_cast<bool>(file);
+    write([&](std::string_view piece) { written = written && file.Out().Write(piece); });
+    if (!written || !file.Commit()) {
       RemoveAll();
-      return CannotWrite(winPath);
+      return ui::TellFileNotWritten(winPath);
     }
     written_.push_back(winPath);
     return true;
@@ -155,7 +149,7 @@ RunResult EncryptMessage(cipher::WheelEngine& engine, const cipher::ExpansionCou
   // The armoured message takes crypt.txt's place in one step.
   if (!drive::RenameFile(paths::kCryptUpl, paths::kCryptTxt)) {
     files.RemoveAll();
-    CannotWrite(paths::kCryptTxt);
+    ui::TellFileNotWritten(paths::kCryptTxt);
     return RunResult::FileFailed;
   }
   drive::RemoveFile(paths::kCryptTyp);

@@ -17,11 +17,7 @@ namespace {
 // A file of the report that could not be written: said, so that an empty or missing report
 // is never shown as the folder's.
 bool Written(std::string_view winPath, const std::string& text) {
-  if (drive::WriteWholeFile(winPath, text)) return true;
-  ui::SetCursor(ui::Cursor::Default);
-  ui::MessageBox("The file " + std::string(winPath) + " could not be written.", "File Error",
-                 ui::MB_OK);
-  return false;
+  return drive::WriteWholeFile(winPath, text) || ui::TellFileNotWritten(winPath);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "ftp/transfer.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -9,6 +8,7 @@
 #include "cipher/wheel_engine.h"
 #include "platform/core/text.h"
 #include "platform/drive/file.h"
+#include "platform/ftp/ftp_text.h"
 
 namespace corvane::transfer {
 
@@ -37,11 +37,7 @@ void FillCipherSettings(const SettingsPanel& panel) {
 }
 
 bool IsRefusedRemoteName(std::string_view name) {
-  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F;
-  });
-  return control || name.find_first_of("\\/") != std::string_view::npos ||
+  return ftp::HasControlCharacter(name) || name.find_first_of("\\/") != std::string_view::npos ||
          name.find("..") != std::string_view::npos;
 }
 

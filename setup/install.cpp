@@ -95,29 +95,21 @@ bool CopyWholeFile(std::string_view fromWin, std::string_view toWin) {
   struct stat st {};
   if (!in || ::fstat(in.Descriptor(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
 
-  static std::uint64_t counter = 0;
-  fs::path temp = to;
-  temp += ".part" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
   // Owner-only like every file of the installation; programs stay runnable.
-  mode_t mode = 0600 | ((st.st_mode & 0111) ? 0100 : 0);
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) return false;
-  drive::File out = drive::File::Adopt(fd);
-  bool ok = ::fchmod(fd, mode) == 0;  // the creation mode is narrowed by the umask
+  const mode_t mode = 0600 | ((st.st_mode & 0111) ? 0100 : 0);
+  drive::WholeFileWriter out(toWin);
+  if (!out) return false;
+  bool ok = ::fchmod(out.Out().Descriptor(), mode) == 0;
   std::uint8_t buf[1 << 16];
   std::int64_t copied = 0;
   while (ok) {
     std::size_t n = in.Read(buf);
     if (n == 0) break;
-    ok = out.Write(std::span<const std::uint8_t>(buf, n));
+    ok = out.Out().Write(std::span<const std::uint8_t>(buf, n));
     copied += static_cast<std::int64_t>(n);
   }
   // A read error looks like an early end: only a copy as long as the original counts.
-  ok = ok && copied == st.st_size && out.Sync();
-  ok = out.Close() && ok;
-  if (ok && ::rename(temp.c_str(), to.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+  return ok && copied == st.st_size && out.Commit();
 }
 
 bool StartInFolder(std::string_view programWin, std::string_view folderWin) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/utf8.h"
+
 namespace corvane::text {
 
 namespace detail {
@@ -16,30 +18,15 @@ namespace detail {
 // The next character of `text` from `i` as a code point. Bytes that do not begin a whole,
 // well-formed UTF-8 character (an older file's Latin-1) stand for themselves, one each.
 inline char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = at(i);
-  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
-                       : lead >= 0xE0               ? 3
-                       : lead >= 0xC2 && lead < 0xE0 ? 2
-                                                    : 1;
-  if (lead < 0x80 || length == 1 || i + length > text.size()) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const std::size_t length = lead < 0x80 ? 1 : utf8::CharLength(text.substr(i));
+  if (length <= 1) {
     ++i;
     return lead;
   }
   char32_t cp = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((at(i + k) & 0xC0) != 0x80) {
-      ++i;
-      return lead;
-    }
-    cp = (cp << 6) | (at(i + k) & 0x3F);
-  }
-  // Overlong forms, surrogates and values past Unicode are no characters: bytes again.
-  const char32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return lead;
-  }
+  for (std::size_t k = 1; k < length; ++k)
+    cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
   i += length;
   return cp;
 }

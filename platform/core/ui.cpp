@@ -22,6 +22,12 @@ int MessageBox(std::string_view text, std::string_view caption, int flags) {
   return (flags & MB_BUTTONS) == MB_OK ? IDOK : IDNO;
 }
 
+bool TellFileNotWritten(std::string_view winPath) {
+  SetCursor(Cursor::Default);
+  MessageBox("The file " + std::string(winPath) + " could not be written.", "File Error", MB_OK);
+  return false;
+}
+
 void SetCursor(Cursor cursor) {
   if (g_ui) {
     g_ui->SetCursor(cursor);

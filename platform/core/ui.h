@@ -50,6 +50,10 @@ void SetCursor(Cursor cursor);
 Cursor CurrentCursor();
 void ProcessPendingEvents();
 
+// Tells the user that a file could not be written ("File Error"), with the arrow cursor back
+// first; gives false, so that a failing step can end with it.
+bool TellFileNotWritten(std::string_view winPath);
+
 // Sets the hourglass for the life of the object and restores the default cursor after,
 // so that every way out of a long operation gives the user the arrow back.
 class HourGlass {

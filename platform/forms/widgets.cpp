@@ -73,4 +73,11 @@ void ShowStatus(QLabel* label, std::string_view text) {
   if (label->isVisible()) label->repaint();
 }
 
+void ShowHint(QLabel* label, int left, std::string_view text) {
+  label->move(left, label->y());
+  label->setText(ToQ(text));
+  label->adjustSize();
+  label->show();
+}
+
 }  // namespace corvane::forms

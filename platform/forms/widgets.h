@@ -72,4 +72,7 @@ class TPanel : public QFrame {
 // Sets a label's text and repaints it at once: during a long operation no event loop runs.
 void ShowStatus(QLabel* label, std::string_view text);
 
+// The hint of a toolbar button: the hint label moved to `left` on its strip, showing `text`.
+void ShowHint(QLabel* label, int left, std::string_view text);
+
 }  // namespace corvane::forms

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "editor/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace corvane {
 namespace {

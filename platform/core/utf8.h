@@ -1,11 +1,18 @@
-#include "editor/utf8.h"
+// UTF-8 as the program meets it in names and texts: a character is taken whole when it is
+// well formed, and a byte that begins no such character (an older file's Latin-1) stands for
+// itself.
+#pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace corvane::utf8 {
 
-std::size_t CharLength(std::string_view s) {
+// Length of the valid UTF-8 character at the start of `s` (1 to 4), 0 when there is none
+// (a stray byte, an overlong form, a surrogate, a value beyond U+10FFFF, a cut-off end).
+inline std::size_t CharLength(std::string_view s) {
   if (s.empty()) return 0;
   const auto b0 = static_cast<unsigned char>(s[0]);
   const std::size_t length = b0 < 0x80             ? 1
@@ -24,7 +31,7 @@ std::size_t CharLength(std::string_view s) {
   return length;
 }
 
-bool IsValid(std::string_view text) {
+inline bool IsValid(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     // Runs of ASCII, the bulk of most texts, eight bytes at a time.
     while (i + 8 <= text.size()) {
