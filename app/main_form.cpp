@@ -11,14 +11,14 @@
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
 #include "platform/forms/look.h"
-#include "system/code_book_form.h"
-#include "system/copy_form.h"
-#include "system/create_form.h"
+#include "system/forms/code_book_form.h"
+#include "system/forms/copy_form.h"
+#include "system/forms/create_form.h"
 #include "system/kill_system.h"
-#include "system/open_restore.h"
+#include "system/forms/open_restore.h"
 #include "system/records/system_present.h"
-#include "ftp/define_form.h"
-#include "ftp/ftp_form.h"
+#include "ftp/forms/define_form.h"
+#include "ftp/forms/ftp_form.h"
 
 namespace corvane {
 

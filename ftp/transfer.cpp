@@ -8,7 +8,7 @@
 #include "cipher/wheel_engine.h"
 #include "platform/core/text.h"
 #include "platform/drive/file.h"
-#include "platform/ftp/ftp_text.h"
+#include "platform/ftpclient/ftp_text.h"
 
 namespace corvane::transfer {
 

@@ -34,10 +34,10 @@ if command -v ccache >/dev/null; then
 fi
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF \
   -DCORVANE_SANITIZE=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" --target corvane corvane-setup
+cmake --build "$build" --target corvane corvane-installer
 
 program=$build/app/corvane
-installer=$build/setup/corvane-setup
+installer=$build/installer/forms/corvane-setup
 plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || qmake6 -query QT_INSTALL_PLUGINS) || {
   echo "Qt's plugin folder cannot be found (neither qtpaths6 nor qmake6 answers)" >&2; exit 1; }
 xcb_plugin=$plugins/platforms/libqxcb.so

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ftp/ftp_form.h"
+#include "ftp/forms/ftp_form.h"
 #include "ftp/site_setup.h"
 #include "platform/drive/drive.h"
 #include "platform/forms/application.h"

@@ -15,7 +15,7 @@
 #include "app/win_main.h"
 #include "bench/common/bench_common.h"
 #include "cipher/stream_cipher.h"
-#include "editor/edit_form.h"
+#include "editor/forms/edit_form.h"
 #include "editor/message_run.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ftp/ftp_form.h"
+#include "ftp/forms/ftp_form.h"
 #include "ftp/site_setup.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"

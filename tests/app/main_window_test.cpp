@@ -12,7 +12,7 @@
 #include "app/main_form.h"
 #include "app/splash_form.h"
 #include "app/win_main.h"
-#include "ftp/ftp_form.h"
+#include "ftp/forms/ftp_form.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
 #include "platform/forms/look.h"

@@ -12,7 +12,7 @@
 #include "platform/drive/known_paths.h"
 #include "tests/cipher/key_fixture.h"
 #include "tests/cipher/reference_cipher.h"
-#include "tests/support/scripted_user.h"
+#include "tests/support/scripted_answers.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane {
@@ -53,7 +53,7 @@ class MessageRun : public ::testing::Test {
   }
 
   test::TempDriveC c;
-  test::ScriptedUser user;
+  test::ScriptedAnswers user;
   KeySet set;
   cipher::WheelEngine engine;
   std::unique_ptr<cipher::ExpansionCounts> table = std::make_unique<cipher::ExpansionCounts>();

@@ -1,0 +1,212 @@
+#include "editor/forms/crypt_form.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+#include "platform/core/text.h"
+#include "platform/core/ui.h"
+#include "platform/drive/file.h"
+#include "platform/drive/known_paths.h"
+#include "platform/forms/application.h"
+#include "platform/forms/widgets.h"
+#include "system/code_book.h"
+#include "system/kill_system.h"
+#include "system/forms/open_restore.h"
+#include "system/records/key_records.h"
+#include "system/records/record_file.h"
+#include "system/records/system_log.h"
+#include "system/records/system_present.h"
+
+namespace corvane {
+
+TCrypt* Crypt = nullptr;
+std::string MessageMode;
+std::int32_t MessageKeysSum = 0;
+
+using forms::Guard;
+
+namespace {
+
+QComboBox* MakeBox(QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setEditable(true);
+  box->setCompleter(nullptr);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  return box;
+}
+
+void Empty(QComboBox* box) {
+  box->clear();
+  box->setEditText(QString());
+}
+
+// Adds the entries; the first becomes the box's text.
+void Fill(QComboBox* box, const std::vector<std::string>& items) {
+  for (const auto& item : items) box->addItem(forms::ToQ(item));
+  if (!items.empty()) box->setEditText(forms::ToQ(items.front()));
+}
+
+std::vector<std::string> Numbers(std::int64_t count) {
+  std::vector<std::string> numbers;
+  for (std::int64_t n = 1; n <= count; ++n) numbers.push_back(std::to_string(n));
+  return numbers;
+}
+
+std::string TextOf(const QComboBox* box) {
+  return box->currentText().toStdString();
+}
+
+void ShowComponents(QComboBox* wheelSet, QComboBox* scheme, QComboBox* parameter,
+                    const CodeBookRecord& entry) {
+  wheelSet->setEditText(forms::ToQ(entry.WheelSetName));
+  scheme->setEditText(forms::ToQ(entry.SchemeNumber));
+  parameter->setEditText(forms::ToQ(entry.TextParameterNumber));
+}
+
+}  // namespace
+
+TCrypt::TCrypt() : TForm("Encrypt Text Message") {
+  setWindowFlag(Qt::Tool, true);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+  palette.setColor(QPalette::WindowText, Qt::white);
+  setPalette(palette);
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(bold);
+
+  auto* grid = new QGridLayout(this);
+  Label1 = new QLabel("Select Encryption Setup", this);
+  grid->addWidget(Label1, 0, 0, 1, 2, Qt::AlignHCenter);
+  auto row = [&](QLabel*& label, const char* caption, QComboBox*& box, int r, int column) {
+    label = new QLabel(caption, this);
+    box = MakeBox(this);
+    grid->addWidget(label, r, column);
+    grid->addWidget(box, r + 1, column);
+  };
+  row(Label2, "Code Book Entries", ComboBox4, 1, 0);
+  row(Label3, "Key Component 1", ComboBox1, 3, 0);
+  row(Label4, "Key Component 2", ComboBox2, 3, 1);
+  row(Label5, "Key Component 3", ComboBox3, 5, 0);
+  row(Label6, "Use Expansion", ComboBox6, 5, 1);
+  row(Label7, "Shift Ratio", ComboBox5, 7, 0);
+
+  Button3 = new QPushButton("&Kill System", this);
+  Button2 = new QPushButton("&Restore System", this);
+  Button4 = new QPushButton("Encrypt", this);
+  Button1 = new QPushButton("E&xit", this);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {Button3, Button2, Button4, Button1}) buttons->addWidget(b);
+  grid->addLayout(buttons, 9, 0, 1, 2);
+  Memo1 = new QPlainTextEdit(this);
+  Memo1->hide();
+  // Centred on the screen at the size its controls ask for.
+  adjustSize();
+  CenterOnScreen();
+
+  // The code names are shown sorted, as the list box that held them always sorted them.
+  connect(ComboBox4, &QComboBox::activated, this, Guard<int>([this](int) { ComboBox4Click(); }));
+  connect(Button1, &QPushButton::clicked, this, Guard([this] { Button1Click(); }));
+  connect(Button2, &QPushButton::clicked, this, Guard([this] { Button2Click(); }));
+  connect(Button3, &QPushButton::clicked, this, Guard([this] { Button3Click(); }));
+  connect(Button4, &QPushButton::clicked, this, Guard([this] { Button4Click(); }));
+}
+
+void TCrypt::FillKeyLists() {
+  Fill(ComboBox1, records::ReadWheelSetNames());
+  Fill(ComboBox2, Numbers(records::RecordCount(paths::kK2Dat, records::SchemeRecord::kSize)));
+  Fill(ComboBox3, Numbers(records::RecordCount(paths::kK3Txt, records::ParameterRecord::kSize)));
+  if (auto sum = message::FirstRecordKeysSum()) {
+    MessageKeysSum = *sum;
+    ComboBox6->setEnabled(MessageKeysSum != 0);
+  }
+  const std::string preselect = drive::ReadFirstLine(paths::kToDat, 79).value_or("");
+
+  ComboBox4->setEditText(QString());
+  std::vector<CodeBookRecord> book = ReadCodeBook();
+  std::vector<std::string> names;
+  for (const auto& entry : book) names.push_back(entry.CodeName);
+  std::ranges::sort(names, text::LessNoCase);
+  for (const auto& name : names) ComboBox4->addItem(forms::ToQ(name));
+  ComboBox4->setEditText(QString());
+  for (const auto& entry : book) {
+    if (preselect.empty() || !SameCodeName(entry.CodeName, preselect)) continue;
+    ShowComponents(ComboBox1, ComboBox2, ComboBox3, entry);  // the last such entry wins
+    ComboBox4->setEditText(forms::ToQ(entry.CodeName));
+  }
+}
+
+void TCrypt::FormActivate() {
+  Memo1->hide();
+  ui::HourGlass hourGlass;
+  for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6})
+    Empty(box);
+  ComboBox6->addItem("Yes");
+  ComboBox6->addItem("No");
+  ComboBox6->setEditText("No");
+  FillKeyLists();
+  MessageMode = drive::ReadFirstLine(paths::kCryptTyp, 11).value_or("");
+  const std::string systemName =
+      std::string(text::CutUtf8(drive::ReadFirstLine(paths::kSysnameDat, 156).value_or(""), 39));
+  SetCaption(MessageMode + " using System " + systemName);
+  Button4->setText(forms::ToQ(MessageMode));
+  std::vector<std::string> ratios;
+  for (int n = 1; n <= 93; ++n) ratios.push_back((n < 10 ? "0" : "") + std::to_string(n));
+  Fill(ComboBox5, ratios);
+}
+
+void TCrypt::ComboBox4Click() {
+  ui::HourGlass hourGlass;
+  if (auto entry = FindCodeBookEntry(TextOf(ComboBox4)))
+    ShowComponents(ComboBox1, ComboBox2, ComboBox3, *entry);
+}
+
+void TCrypt::Button1Click() {
+  Close();
+}
+
+void TCrypt::Button2Click() {
+  // With a system in place the gate only tells the user so, and the lists stay as they are.
+  const bool restoreShown = !records::IsSystemPresent();
+  OpenRestoreSystem();
+  if (!restoreShown) return;
+  ui::HourGlass hourGlass;
+  for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) Empty(box);
+  FillKeyLists();
+}
+
+void TCrypt::Button3Click() {
+  KillSystemFiles(/*appendLogRecord=*/true);
+}
+
+message::MessageBoxes TCrypt::Boxes() const {
+  return {TextOf(ComboBox1), TextOf(ComboBox2), TextOf(ComboBox3), TextOf(ComboBox5),
+          TextOf(ComboBox6)};
+}
+
+void TCrypt::Button4Click() {
+  const message::MessageBoxes boxes = Boxes();
+  auto table = std::make_unique<cipher::ExpansionCounts>();
+  if (!message::LoadMessageSetup(boxes, MessageKeysSum, message::MessageEngine, *table)) return;
+  const bool encrypt = text::EqualNoCase(MessageMode, "Encrypt");
+  std::vector<cipher::RejectedCharacter> dropped;
+  const message::RunResult result =
+      encrypt ? message::EncryptMessage(message::MessageEngine, *table, dropped)
+              : message::DecryptMessage(message::MessageEngine, *table);
+  if (result != message::RunResult::Done) {
+    ui::SetCursor(ui::Cursor::Default);
+    return;  // the window stays open; the user has been told
+  }
+  records::AppendLogEntry(message::LogText(encrypt, boxes));
+  ui::SetCursor(ui::Cursor::Default);
+  if (encrypt) {
+    if (!drive::WriteWholeFile(paths::kCryptDneTxt, "Done"))
+      ui::TellFileNotWritten(paths::kCryptDneTxt);
+    if (!dropped.empty())
+      ui::MessageBox(cipher::ErrorsDetectedText(dropped), "Errors Detected", ui::MB_OK);
+  }
+  Close();
+}
+
+}  // namespace corvane

@@ -1,0 +1,251 @@
+// The FTP window's connection and listings: activation, connecting through a site, the
+// remote listing, Reload, Disconnect, Exit, changing the remote folder, the code-book pick,
+// the status-line blink, the progress gauge and the local drive and folder.
+#include <charconv>
+#include <stdexcept>
+
+#include "ftp/forms/ftp_form.h"
+#include "ftp/forms/ftp_form_shared.h"
+#include "ftp/site_setup.h"
+#include "platform/core/ui.h"
+#include "platform/drive/known_paths.h"
+#include "system/code_book.h"
+#include "system/records/key_records.h"
+#include "system/records/record_file.h"
+
+namespace corvane {
+
+namespace {
+
+void Empty(QComboBox* box) {
+  box->clear();
+  box->setEditText(QString());
+}
+
+void SetItems(QComboBox* box, const std::vector<std::string>& items) {
+  QStringList list;
+  for (const auto& item : items) list << forms::ToQ(item);
+  box->addItems(list);
+  box->setEditText(list.isEmpty() ? QString() : list.front());
+}
+
+// "1" to "n" for a record file of n whole records, showing "1".
+void FillNumbers(QComboBox* box, std::string_view winPath, std::size_t recordSize) {
+  std::vector<std::string> numbers;
+  for (std::int64_t n = 1, count = records::RecordCount(winPath, recordSize); n <= count; ++n)
+    numbers.push_back(std::to_string(n));
+  SetItems(box, numbers);
+}
+
+// The proxy port as the site stores it: decimal text; anything else is refused, like any
+// other number the user typed that is not one.
+int ProxyPortNumber(const std::string& text) {
+  int value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+    throw std::invalid_argument("'" + text + "' is not a valid integer value");
+  return value;
+}
+
+}  // namespace
+
+void TFTPCon::SetRemoteModifyButtons(bool enabled) {
+  for (QPushButton* b : {Button6, Button7, Button8, Button9, Button10}) b->setEnabled(enabled);
+}
+
+bool TFTPCon::CheckConnected() {
+  if (IsConnected == 1) return true;
+  ui::MessageBox("You are not connected to a FTP Server.", "No Connection", ui::MB_OK);
+  return false;
+}
+
+bool TFTPCon::LoadSitesAndKeys(bool withShiftAndMode) {
+  for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) Empty(box);
+  if (withShiftAndMode) {
+    Empty(ComboBox5);
+    Empty(ComboBox6);
+  }
+  ListBox4->Clear();
+  ListBox3->Clear();
+  ListBox3->AddAll(ReadSetupNames());
+  if (ListBox3->Count() == 0) {
+    ui::MessageBox(
+        "No Setups have been defined.  Please define the FTP sites you wish to connect with.",
+        "No Setups Defined", ui::MB_OK);
+    return false;
+  }
+  ui::HourGlass hourGlass;
+  SetItems(ComboBox1, records::ReadWheelSetNames());
+  FillNumbers(ComboBox2, paths::kK2Dat, records::SchemeRecord::kSize);
+  FillNumbers(ComboBox3, paths::kK3Txt, records::ParameterRecord::kSize);
+  FillNumbers(ComboBox4, paths::kK3Bin, records::ParameterRecord::kSize);
+  ListBox4->AddAll(ReadCodeNames());
+  if (withShiftAndMode) {
+    std::vector<std::string> ratios;
+    for (int n = 1; n <= 254; ++n) ratios.push_back(std::to_string(n));
+    SetItems(ComboBox5, ratios);
+    SetItems(ComboBox6, {"Binary", "Text"});
+  }
+  return true;
+}
+
+void TFTPCon::FormActivate() {
+  Label3->setText("Select Defined Setup to Connect.");
+  Label4->setText("");
+  Label5->setText("");
+  LoadSitesAndKeys(true);
+}
+
+void TFTPCon::ListBox3Click() {
+  auto name = ListBox3->FirstSelected();
+  if (!name) return;
+  auto site = FindSiteSetup(*name);
+  if (!site) {
+    // setup.dat changed since the list was filled: nothing to connect to.
+    ui::MessageBox(*name + " is no longer defined.", "No Setups Defined", ui::MB_OK);
+    return;
+  }
+  SetRemoteModifyButtons(!site->IsAnonymous());
+
+  Memo1.Clear();
+  ClearRemoteLists();
+  forms::ShowStatus(Label3, "Connecting...");
+  ui::HourGlass hourGlass;
+
+  if (site->UsesProxy()) {
+    int port = ProxyPortNumber(site->ProxyPort);
+    NMFTP1.Proxy = site->ProxyServer;
+    NMFTP1.ProxyPort = port;
+  } else {
+    // A site without a proxy connects directly, whatever an earlier site used.
+    NMFTP1.Proxy.clear();
+    NMFTP1.ProxyPort = 0;
+  }
+  NMFTP1.Host = site->Host;
+  NMFTP1.Port = 21;
+  NMFTP1.UserID = site->UserId;
+  NMFTP1.Password = site->Password;
+  NMFTP1.Connect();
+
+  forms::ShowStatus(Label3, "Connected.  Retrieving Files.");
+  Label14->setText(forms::ToQ(NMFTP1.GetLocalIP()));
+  Label15->setText(forms::ToQ(NMFTP1.GetRemoteIP()));
+
+  NMFTP1.List();
+  IsConnected = 1;
+  ParseListingLines();
+  ui::SetCursor(ui::Cursor::Default);
+  SkipEmptyFileNames();
+}
+
+void TFTPCon::NMFTP1ListItem(const std::string& line) {
+  Memo1.Append(line);
+}
+
+void TFTPCon::ParseListingLines(bool folders) {
+  ParsedListing parsed = ParseListing(Memo1.Lines);
+  if (folders) ListBox1->AddNames(parsed.Folders);
+  ListBox2->AddNames(parsed.Files);
+}
+
+void TFTPCon::ClearRemoteLists() {
+  ListBox1->Clear();
+  ListBox1->AddName("..");
+  ListBox2->Clear();
+}
+
+void TFTPCon::SkipEmptyFileNames() {
+  // Empty names sort first; the first real name is shown at the top.
+  int row = 0;
+  while (row + 1 < ListBox2->Count() && ListBox2->Text(row).empty()) ++row;
+  if (row > 0) ListBox2->SetTopIndex(row);
+}
+
+void TFTPCon::ResetRemoteLists() {
+  ClearRemoteLists();
+  ParseListingLines();
+  SkipEmptyFileNames();
+}
+
+void TFTPCon::Button5Click() {
+  if (!CheckConnected()) return;
+  forms::ShowStatus(Label5, "Reloading List...");
+  {
+    ui::HourGlass hourGlass;
+    Memo1.Clear();
+    forms::ShowStatus(Label3, "Reloading Files.");
+    NMFTP1.List();
+    ClearRemoteLists();
+    ParseListingLines();
+    Label5->setText("");
+    SkipEmptyFileNames();
+  }
+  LoadSitesAndKeys(false);
+}
+
+void TFTPCon::Button1Click() {
+  if (!CheckConnected()) return;
+  forms::ShowStatus(Label3, "Disconnecting...");
+  NMFTP1.Disconnect();
+  Label3->setText("Disconnected.");
+  Label15->setText(kNotConnected);
+  IsConnected = 0;
+  ListBox1->Clear();
+  ListBox2->Clear();
+  Memo1.Clear();
+}
+
+void TFTPCon::Button2Click() {
+  if (IsConnected == 1) {
+    forms::ShowStatus(Label3, "Disconnecting...");
+    NMFTP1.Disconnect();
+    Label3->setText("Disconnected.");
+    IsConnected = 0;
+  }
+  Close();
+}
+
+void TFTPCon::ListBox1DblClick() {
+  ui::HourGlass hourGlass;
+  if (auto folder = ListBox1->FirstSelectedName()) {
+    NMFTP1.ChangeDir(*folder);
+    Memo1.Clear();
+    NMFTP1.List();
+  }
+  ResetRemoteLists();
+}
+
+void TFTPCon::ListBox4Click() {
+  ui::HourGlass hourGlass;
+  auto name = ListBox4->FirstSelected();
+  if (!name) return;
+  if (auto entry = FindCodeBookEntry(*name)) {
+    ComboBox1->setEditText(forms::ToQ(entry->WheelSetName));
+    ComboBox2->setEditText(forms::ToQ(entry->SchemeNumber));
+    ComboBox3->setEditText(forms::ToQ(entry->TextParameterNumber));
+    ComboBox4->setEditText(forms::ToQ(entry->BinaryParameterNumber));
+  }
+}
+
+void TFTPCon::Timer1Timer() {
+  QLabel* line = StatusBlink.BlinksLocalLine() ? Label4 : Label5;
+  line->setText(forms::ToQ(StatusBlinkTick(StatusBlink, line->text().toStdString())));
+}
+
+void TFTPCon::NMFTP1PacketSent() {
+  CGauge1->SetProgress(forms::TCGauge::Percent(NMFTP1.GetBytesSent(), NMFTP1.GetBytesTotal()));
+}
+
+void TFTPCon::NMFTP1PacketRecvd() {
+  CGauge1->SetProgress(forms::TCGauge::Percent(NMFTP1.GetBytesRcvd(), NMFTP1.GetBytesTotal()));
+}
+
+void TFTPCon::DriveComboBox1Change() {
+  DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
+}
+
+void TFTPCon::DirectoryListBox1Change() {
+  FileListBox1->SetDirectory(DirectoryListBox1->Directory());
+}
+
+}  // namespace corvane

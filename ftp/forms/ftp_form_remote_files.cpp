@@ -1,0 +1,152 @@
+// The FTP window's remote file management: delete, rename and edit the selected remote files,
+// make and delete remote folders, clear the selections, and the reloads that follow.
+#include "editor/forms/edit_form.h"
+#include "ftp/file_management.h"
+#include "ftp/forms/ftp_form.h"
+#include "ftp/forms/ftp_form_shared.h"
+#include "ftp/hand_over.h"
+#include "ftp/forms/remote_dir_form.h"
+#include "ftp/remote_names.h"
+#include "ftp/forms/rename_form.h"
+#include "platform/core/ui.h"
+#include "platform/drive/file.h"
+#include "platform/drive/known_paths.h"
+
+namespace corvane {
+
+namespace {
+
+// Removes a hand-over file on every way out of the step that wrote it.
+class RemoveOnExit {
+ public:
+  explicit RemoveOnExit(std::string_view winPath) : path_(winPath) {}
+  ~RemoveOnExit() { drive::RemoveFile(path_); }
+  RemoveOnExit(const RemoveOnExit&) = delete;
+  RemoveOnExit& operator=(const RemoveOnExit&) = delete;
+
+ private:
+  std::string_view path_;
+};
+
+}  // namespace
+
+void TFTPCon::Button7Click() {
+  if (!CheckConnected()) return;
+  const auto names = ListBox2->SelectedNames();
+  if (!CheckSelected(names, files::kNothingToDelete)) return;
+  const int calls = files::ConfirmEach(
+      names,
+      [](const std::string& name) { return files::RemoteDeleteQuestion(ReadableRemoteText(name)); },
+      [&](const std::string& name) { NMFTP1.Delete(name); });
+  ReloadRemote(files::ReloadAfter(files::RemoteOperation::Delete, calls));
+}
+
+void TFTPCon::Button8Click() {
+  // No connection gate: Disconnect empties the lists, so the selection gate answers then.
+  const auto names = ListBox2->SelectedNames();
+  if (!CheckSelected(names, files::kNothingToRename)) return;
+  int calls = 0;
+  for (const std::string& name : names) {
+    if (!HandOver(paths::kRenDat, name)) continue;
+    Renm->ShowModal();
+    auto answer = handover::Read(paths::kRenDat, handover::kNameLimit);
+    if (!answer) continue;  // left with Exit
+    NMFTP1.Rename(name, *answer);
+    ++calls;
+  }
+  ReloadRemote(files::ReloadAfter(files::RemoteOperation::Rename, calls));
+}
+
+void TFTPCon::Button9Click() {
+  if (!CheckConnected()) return;
+  // An answer left over from an earlier run would be taken for this one's.
+  drive::RemoveFile(paths::kRemoteCrt);
+  RCrDir->ShowModal();
+  auto name = handover::Take(paths::kRemoteCrt, handover::kNameLimit);
+  if (!name) return;  // left with Exit
+  NMFTP1.MakeDirectory(*name);
+  ReloadRemote(files::ReloadAfter(files::RemoteOperation::MakeDir, 1));
+}
+
+void TFTPCon::Button10Click() {
+  if (!CheckConnected()) return;
+  const auto folders = ListBox1->SelectedNames();
+  if (!CheckSelected(folders, files::kNothingToDelete)) return;
+  const int calls = files::ConfirmEach(
+      folders,
+      [](const std::string& name) {
+        return files::RemoteDeleteDirQuestion(ReadableRemoteText(name));
+      },
+      [&](const std::string& name) { NMFTP1.RemoveDir(name); });
+  ReloadRemote(files::ReloadAfter(files::RemoteOperation::DeleteDir, calls));
+}
+
+void TFTPCon::Button6Click() {
+  if (!CheckConnected()) return;
+  const auto names = ListBox2->SelectedNames();
+  if (!CheckSelected(names, files::kNothingToEdit)) return;
+  files::ConfirmEach(
+      names,
+      [](const std::string& name) { return files::RemoteEditQuestion(ReadableRemoteText(name)); },
+      [&](const std::string& name) { EditRemoteFile(name); });
+  ListBox2->ClearSelection();
+}
+
+void TFTPCon::EditRemoteFile(const std::string& name) {
+  if (RefuseRemoteName(name)) return;
+  const std::string copy = files::RemoteEditCopyPath(name);
+  if (copy.size() > handover::kEditPathLimit) {
+    TellWithArrow(files::PathTooLongText(copy, "", handover::kEditPathLimit),
+                  files::kPathTooLongCaption);
+    return;
+  }
+  if (!drive::IsFolder(paths::kTmpFolder)) drive::MakeFolder(paths::kTmpFolder);
+  if (!HandOver(paths::kEditDat, copy)) return;
+  RemoveOnExit editDat(paths::kEditDat);  // also when a transfer fails
+  drive::RemoveFile(paths::kEditDone);    // a mark left over is no answer to this edit
+
+  const std::string shown = ReadableRemoteText(name);
+  {
+    // The component replaces the local copy only once the whole file has arrived.
+    TransferBatch download(*this, nullptr);
+    ShowStep(Label5, 3, "Getting " + shown);
+    ShowGaugeAtZero();
+    NMFTP1.Mode(ftp::MODE_IMAGE);
+    NMFTP1.Download(name, copy);
+    download.Finish();
+  }
+  EditFile->ShowModal();
+  if (handover::TakeMark(paths::kEditDone)) {
+    TransferBatch upload(*this, nullptr);
+    ShowStep(Label5, 3, "Replacing...");
+    ShowGaugeAtZero();
+    NMFTP1.Mode(ftp::MODE_IMAGE);
+    NMFTP1.Upload(copy, name);
+    upload.Finish();
+  }
+  forms::ShowStatus(Label5, "");
+}
+
+void TFTPCon::Button12Click() {
+  ListBox1->ClearSelection();
+  ListBox2->ClearSelection();
+}
+
+void TFTPCon::ReloadRemote(files::RemoteReload how) {
+  if (how == files::RemoteReload::None) return;
+  ui::HourGlass hourGlass;
+  forms::ShowStatus(Label5, "Reloading List...");
+  Memo1.Clear();
+  NMFTP1.List();
+  const bool full = how == files::RemoteReload::Full;
+  if (full) {
+    ClearRemoteLists();
+  } else {
+    ListBox2->Clear();
+  }
+  ParseListingLines(full);
+  Label5->setText("");
+  SkipEmptyFileNames();
+}
+
+}  // namespace corvane

@@ -1,0 +1,210 @@
+// The FTP window's transfers: encrypted upload, decrypting download, the plain pair, and the
+// settings panel's Kill System and Restore System buttons.
+#include <algorithm>
+
+#include "ftp/forms/ftp_form.h"
+#include "ftp/forms/ftp_form_shared.h"
+#include "ftp/remote_names.h"
+#include "platform/core/text.h"
+#include "platform/core/ui.h"
+#include "platform/drive/drive.h"
+#include "platform/drive/known_paths.h"
+#include "system/kill_system.h"
+#include "system/forms/open_restore.h"
+#include "system/records/system_present.h"
+
+namespace corvane {
+
+void TellWithArrow(const std::string& text, std::string_view caption) {
+  const ui::Cursor shown = ui::CurrentCursor();
+  ui::SetCursor(ui::Cursor::Default);
+  ui::MessageBox(text, caption, ui::MB_OK);
+  ui::SetCursor(shown);
+}
+
+TransferBatch::~TransferBatch() {
+  window_.Timer1->SetEnabled(false);
+  if (!ended_) {
+    const StatusBlinkState& blink = window_.StatusBlink;
+    if (blink.Phase == 2)
+      (blink.BlinksLocalLine() ? window_.Label4 : window_.Label5)
+          ->setText(forms::ToQ(blink.PlainText));
+  }
+  window_.CGauge1->hide();
+  if (ended_ && clearSelection_ && source_) source_->ClearSelection();
+}
+
+namespace {
+
+std::string BoxText(const QComboBox* box) {
+  return box->currentText().toStdString();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(
+    std::vector<std::string> names, const char* cryptWord) {
+  if (cryptWord && !records::IsSystemPresent()) {
+    ui::MessageBox(
+        "There are currently no System Files available in order to transmit Encrypted.  "
+        "Please Create or Restore the System Files before continuing.",
+        "No System", ui::MB_OK);
+    return std::nullopt;
+  }
+  if (!CheckConnected()) return std::nullopt;
+  if (names.empty()) {
+    ui::MessageBox("There are no Files selected for transmission.", "No Files Selected", ui::MB_OK);
+    return std::nullopt;
+  }
+  if (cryptWord && names.size() > 1) {
+    const std::string question =
+        std::string("WARNING: All files selected will be ") + cryptWord +
+        " with the current settings and encryption mode specified.  If you want to process "
+        "each file with different settings, you should process them seperately.  Do you wish "
+        "to Continue with the cryptive transfer?";
+    if (ui::MessageBox(question, "Are you Sure?", ui::MB_YESNOCANCEL) != ui::IDYES)
+      return std::nullopt;
+  }
+  return names;
+}
+
+transfer::SettingsPanel TFTPCon::SettingsPanelTexts() const {
+  transfer::SettingsPanel panel;
+  panel.WheelSetName = BoxText(ComboBox1);
+  panel.SchemeNumber = BoxText(ComboBox2);
+  panel.TextParameterNumber = BoxText(ComboBox3);
+  panel.BinaryParameterNumber = BoxText(ComboBox4);
+  panel.ShiftRatio = BoxText(ComboBox5);
+  panel.EncryptionMode = BoxText(ComboBox6);
+  panel.UseExpansion = CheckBox1->isChecked();
+  return panel;
+}
+
+void TFTPCon::ShowStep(QLabel* line, int direction, const std::string& text) {
+  forms::ShowStatus(line, text);
+  StatusBlink.Restart(direction);
+  Timer1->SetEnabled(true);
+}
+
+void TFTPCon::ShowGaugeAtZero() {
+  CGauge1->SetProgress(0);
+  CGauge1->show();
+}
+
+std::string TFTPCon::LocalPath(const std::string& name) const {
+  return drive::JoinWin(DirectoryListBox1->Directory(), name);
+}
+
+void TFTPCon::UploadAs(const std::string& localPath, const std::string& name) {
+  NMFTP1.Mode(ftp::MODE_IMAGE);
+  NMFTP1.Upload(localPath, name);
+  const auto listed = ListBox2->Names();
+  if (std::none_of(listed.begin(), listed.end(),
+                   [&](const std::string& entry) { return text::EqualNoCase(entry, name); }))
+    ListBox2->AddName(name);
+}
+
+void TFTPCon::DownloadTo(const std::string& name, const std::string& localPath) {
+  NMFTP1.Mode(ftp::MODE_IMAGE);
+  NMFTP1.Download(name, localPath);
+  FileListBox1->Update();
+}
+
+bool TFTPCon::RefuseRemoteName(const std::string& name) {
+  if (!transfer::IsRefusedRemoteName(name)) return false;
+  TellWithArrow(transfer::RefusedRemoteNameText(ReadableRemoteText(name)),
+                transfer::kRefusedRemoteNameCaption);
+  return true;
+}
+
+void TFTPCon::SpeedButton2Click() {
+  auto names = PassTransferGates(FileListBox1->SelectedTexts(), "encrypted");
+  if (!names) return;
+  transfer::FillCipherSettings(SettingsPanelTexts());
+  TransferBatch batch(*this, FileListBox1);
+  for (const std::string& name : *names) {
+    ShowStep(Label4, 2, "Encrypting " + name);
+    ShowGaugeAtZero();
+    const transfer::CryptResult result = transfer::EncryptForUpload(LocalPath(name));
+    if (result != transfer::CryptResult::Done) {
+      Label4->setText("");
+      if (result == transfer::CryptResult::SetupFailed) return batch.EndAfterSetupFailure();
+      continue;  // the file routine told the user; crypt.dat holds nothing of this file
+    }
+    ShowStep(Label4, 2, "Sending " + name);
+    UploadAs(std::string(paths::kCryptDat), name);
+    Label4->setText("");
+  }
+  batch.Finish();
+}
+
+void TFTPCon::SpeedButton4Click() {
+  auto names = PassTransferGates(ListBox2->SelectedNames(), "decrypted");
+  if (!names) return;
+  transfer::FillCipherSettings(SettingsPanelTexts());
+  TransferBatch batch(*this, ListBox2);
+  for (const std::string& name : *names) {
+    if (RefuseRemoteName(name)) continue;
+    const std::string local = LocalPath(name);
+    ShowStep(Label5, 3, "Getting " + ReadableRemoteText(name));
+    ShowGaugeAtZero();
+    DownloadTo(name, local);
+    forms::ShowStatus(Label5, "Decrypting");
+    switch (transfer::ReadSignature(local)) {
+      case transfer::Signature::Present:
+        // A failed decryption leaves the downloaded file as it arrived.
+        if (transfer::DecryptDownload(local) == transfer::CryptResult::SetupFailed) {
+          Label5->setText("");
+          return batch.EndAfterSetupFailure();
+        }
+        break;
+      case transfer::Signature::Absent:
+        break;  // a plain file stays as downloaded
+      case transfer::Signature::Unreadable:
+        TellWithArrow(
+            "The file " + local + " could not be read to check whether it is encrypted.",
+            "File Error");
+        break;
+    }
+    Label5->setText("");
+  }
+  batch.Finish();
+}
+
+void TFTPCon::SpeedButton1Click() {
+  auto names = PassTransferGates(FileListBox1->SelectedTexts(), nullptr);
+  if (!names) return;
+  TransferBatch batch(*this, FileListBox1);
+  for (const std::string& name : *names) {
+    ShowStep(Label4, 2, "Sending " + name);
+    ShowGaugeAtZero();
+    UploadAs(LocalPath(name), name);
+    Label4->setText("");
+  }
+  batch.Finish();
+}
+
+void TFTPCon::SpeedButton3Click() {
+  auto names = PassTransferGates(ListBox2->SelectedNames(), nullptr);
+  if (!names) return;
+  TransferBatch batch(*this, ListBox2);
+  for (const std::string& name : *names) {
+    if (RefuseRemoteName(name)) continue;
+    ShowStep(Label5, 3, "Getting " + ReadableRemoteText(name));
+    ShowGaugeAtZero();
+    DownloadTo(name, LocalPath(name));
+    Label5->setText("");
+  }
+  batch.Finish();
+}
+
+void TFTPCon::Button3Click() {
+  KillSystemFiles(/*appendLogRecord=*/false);
+}
+
+void TFTPCon::Button4Click() {
+  // When Restore System closes, this window's activation reloads the key-component lists.
+  OpenRestoreSystem();
+}
+
+}  // namespace corvane

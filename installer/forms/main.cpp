@@ -1,0 +1,17 @@
+// The installer: run from the installation medium's folder.
+#include "platform/forms/application.h"
+#include "installer/forms/setup_form.h"
+
+int main(int argc, char** argv) {
+  using corvane::forms::Application;
+  Application.Initialize(argc, argv);
+  try {
+    Application.SetTitle("Quorix Encryption FTP Setup");
+    corvane::setup::CreateSetupForms();
+    Application.Run();
+  } catch (const std::exception& e) {
+    Application.ShowException(e);
+  }
+  Application.Shutdown();
+  return 0;
+}

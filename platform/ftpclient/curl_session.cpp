@@ -1,0 +1,268 @@
+#include "platform/ftpclient/curl_session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <string_view>
+#include <utility>
+
+#include "platform/core/ui.h"
+#include "platform/ftpclient/ftp_text.h"
+#include "platform/ftpclient/nmftp.h"
+
+namespace corvane::ftp {
+namespace {
+
+// Windows repaint and timers tick at least this often during a request; a fast transfer
+// does not spend its time dispatching events between two reads.
+constexpr std::int64_t kPumpIntervalNs = 25'000'000;
+constexpr int kPollMs = 20;
+// Large enough that loopback and LAN transfers are not bound by calls per byte, small enough
+// that one buffer's work stays well inside the pump interval.
+constexpr long kBufferSize = 1024 * 1024;
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A host goes into a URL: only the characters of names and addresses may pass, so that a
+// site's host text cannot turn into user information, a path or another scheme.
+bool IsPlainHost(std::string_view host) {
+  if (host.empty()) return false;
+  return std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_' || c == ':';
+  });
+}
+
+std::string UrlHost(const std::string& host) {
+  return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+}  // namespace
+
+CurlSession::CurlSession(const SessionSettings& s) {
+  InitCurlOnce();
+  if (!IsPlainHost(s.host)) throw FtpError(0, "Invalid host name \"" + s.host + "\"");
+  if (!s.proxy.empty() && !IsPlainHost(s.proxy))
+    throw FtpError(0, "Invalid proxy server name \"" + s.proxy + "\"");
+  if (s.port <= 0 || s.port > 65535) throw FtpError(0, "Invalid port " + std::to_string(s.port));
+  if (!s.proxy.empty() && (s.proxyPort <= 0 || s.proxyPort > 65535))
+    throw FtpError(0, "Invalid proxy port " + std::to_string(s.proxyPort));
+  multi_ = curl_multi_init();
+  easy_ = curl_easy_init();
+  if (!multi_ || !easy_) {
+    if (easy_) curl_easy_cleanup(easy_);
+    if (multi_) curl_multi_cleanup(multi_);
+    throw FtpError(0, "Cannot start a connection");
+  }
+  baseUrl_ = "ftp://" + UrlHost(s.host) + ":" + std::to_string(s.port);
+
+  CURL* e = easy_;
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer_);
+  curl_easy_setopt(e, CURLOPT_USERNAME, s.user.c_str());
+  curl_easy_setopt(e, CURLOPT_PASSWORD, s.password.c_str());
+  if (s.proxy.empty()) {
+    // An empty proxy also keeps proxies named by the environment away.
+    curl_easy_setopt(e, CURLOPT_PROXY, "");
+  } else {
+    std::string proxyUrl = "socks5://" + UrlHost(s.proxy) + ":" + std::to_string(s.proxyPort);
+    curl_easy_setopt(e, CURLOPT_PROXY, proxyUrl.c_str());
+  }
+  // A hostile or broken server cannot hold a call: connecting, every whole reply and the pace
+  // of a transfer are bounded.
+  const long timeoutMs = std::max(1, s.timeoutMs);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+  curl_easy_setopt(e, CURLOPT_SERVER_RESPONSE_TIMEOUT, (timeoutMs + 999) / 1000);
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(std::max(1, s.lowSpeedLimit)));
+  curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max(1, s.lowSpeedSeconds)));
+  // Data connections go to the control connection's server whatever address a PASV names.
+  curl_easy_setopt(e, CURLOPT_FTP_SKIP_PASV_IP, 1L);
+  curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);
+  curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_MULTICWD));
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kBufferSize);
+  curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, kBufferSize);
+  curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
+  // libcurl would stop reading at the size the server announced and call a longer file
+  // whole; the component reads to the end and holds the file to the announced size itself.
+  curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteThunk);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(e, CURLOPT_READFUNCTION, &ReadThunk);
+  curl_easy_setopt(e, CURLOPT_READDATA, this);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HeaderThunk);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &ProgressThunk);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+}
+
+CurlSession::~CurlSession() {
+  // The easy handle is never left in the multi handle, so the order is free; the multi
+  // handle's cleanup closes the cached control connection.
+  curl_easy_cleanup(easy_);
+  curl_multi_cleanup(multi_);
+  if (commands_) curl_slist_free_all(commands_);
+}
+
+void CurlSession::Apply(const Request& r) {
+  CURL* e = easy_;
+  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  curl_easy_setopt(e, CURLOPT_NOBODY, r.noBody ? 1L : 0L);
+  curl_easy_setopt(e, CURLOPT_UPLOAD, r.upload ? 1L : 0L);
+  curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(r.uploadSize));
+  curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, r.ascii ? 1L : 0L);
+  if (commands_) curl_slist_free_all(commands_);
+  commands_ = nullptr;
+  for (const auto& command : r.commands) {
+    curl_slist* grown = curl_slist_append(commands_, command.c_str());
+    if (!grown) throw FtpError(0, "Out of memory");
+    commands_ = grown;
+  }
+  // Commands run after libcurl has changed into the URL's folder (plain quote commands would
+  // run before, in the folder of the previous request).
+  curl_easy_setopt(e, CURLOPT_PREQUOTE, commands_);
+}
+
+bool CurlSession::Pump(bool force) {
+  std::int64_t now = NowNs();
+  if (!force && now - lastPumpNs_ < kPumpIntervalNs) return false;
+  lastPumpNs_ = now;
+  ui::ProcessPendingEvents();
+  return true;
+}
+
+CURLcode CurlSession::Perform(const Request& request) {
+  Apply(request);
+  request_ = &request;
+  failure_ = nullptr;
+  lastReply_.clear();
+  lastCode_ = 0;
+  replyBytes_ = 0;
+  replyTooLong_ = false;
+  errorText_.clear();
+  errorBuffer_[0] = '\0';
+  CURLcode result = CURLE_OK;
+  curl_multi_add_handle(multi_, easy_);
+  try {
+    for (bool done = false; !done;) {
+      int running = 0;
+      CURLMcode mc = curl_multi_perform(multi_, &running);
+      if (mc != CURLM_OK) {
+        errorText_ = curl_multi_strerror(mc);
+        result = CURLE_FAILED_INIT;
+        break;
+      }
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg == CURLMSG_DONE) {
+          result = message->data.result;
+          done = true;
+        }
+      }
+      if (done) break;
+      if (failure_) {
+        // Taking the handle out mid-request ends it and closes its connection.
+        result = CURLE_ABORTED_BY_CALLBACK;
+        break;
+      }
+      Pump(false);
+      curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+    }
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+  curl_multi_remove_handle(multi_, easy_);
+  request_ = nullptr;
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  if (result != CURLE_OK && errorText_.empty())
+    errorText_ = errorBuffer_[0] ? errorBuffer_ : curl_easy_strerror(result);
+  return result;
+}
+
+std::size_t CurlSession::WriteThunk(char* data, std::size_t size, std::size_t count, void* p) {
+  auto* self = static_cast<CurlSession*>(p);
+  std::size_t bytes = size * count;
+  try {
+    if (self->request_ && self->request_->onData) self->request_->onData(data, bytes);
+    // libcurl may read many buffers in one turn of the loop; events go on between them.
+    self->Pump(false);
+    return bytes;
+  } catch (...) {
+    self->failure_ = std::current_exception();
+    return CURL_WRITEFUNC_ERROR;
+  }
+}
+
+std::size_t CurlSession::ReadThunk(char* data, std::size_t size, std::size_t count, void* p) {
+  auto* self = static_cast<CurlSession*>(p);
+  try {
+    if (!self->request_ || !self->request_->onRead) return 0;
+    std::size_t got = self->request_->onRead(data, size * count);
+    self->Pump(false);
+    return got;
+  } catch (...) {
+    self->failure_ = std::current_exception();
+    return CURL_READFUNC_ABORT;
+  }
+}
+
+std::size_t CurlSession::HeaderThunk(char* data, std::size_t size, std::size_t count, void* p) {
+  auto* self = static_cast<CurlSession*>(p);
+  std::size_t bytes = size * count;
+  std::string_view line(data, bytes);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  self->replyBytes_ += bytes;
+  if (IsLastReplyLine(line)) {
+    self->lastReply_.assign(line);
+    self->lastCode_ = ReplyCode(line);
+    self->replyBytes_ = 0;
+  } else if (self->replyBytes_ > kMaxReplyBytes) {
+    self->replyTooLong_ = true;
+    return 0;  // ends the request: an endless reply is refused, not collected
+  }
+  try {
+    if (self->request_ && self->request_->onReply) self->request_->onReply(std::string(line));
+    return bytes;
+  } catch (...) {
+    self->failure_ = std::current_exception();
+    return 0;
+  }
+}
+
+int CurlSession::ProgressThunk(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
+                               curl_off_t ulnow) {
+  auto* self = static_cast<CurlSession*>(p);
+  try {
+    if (self->request_ && self->request_->onProgress)
+      self->request_->onProgress(dlnow, dltotal, ulnow);
+    self->Pump(false);
+    return 0;
+  } catch (...) {
+    self->failure_ = std::current_exception();
+    return 1;
+  }
+}
+
+std::string CurlSession::LocalIP() const {
+  char* ip = nullptr;
+  if (curl_easy_getinfo(easy_, CURLINFO_LOCAL_IP, &ip) != CURLE_OK || !ip) return {};
+  return ip;
+}
+
+std::string CurlSession::RemoteIP() const {
+  char* ip = nullptr;
+  if (curl_easy_getinfo(easy_, CURLINFO_PRIMARY_IP, &ip) != CURLE_OK || !ip) return {};
+  return ip;
+}
+
+}  // namespace corvane::ftp

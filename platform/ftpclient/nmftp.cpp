@@ -1,0 +1,351 @@
+#include "platform/ftpclient/nmftp.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "platform/core/ui.h"
+#include "platform/drive/drive.h"
+#include "platform/drive/file.h"
+#include "platform/ftpclient/curl_session.h"
+#include "platform/ftpclient/ftp_text.h"
+#include "platform/ftpclient/part_file.h"
+
+namespace corvane::ftp {
+namespace {
+
+// A listing line longer than this is not a listing: the call fails rather than grow.
+constexpr std::size_t kMaxListingLine = 64 * 1024;
+
+// Failures where the server refused a request and the control connection stays in step.
+bool IsRefusal(CURLcode code) {
+  switch (code) {
+    case CURLE_QUOTE_ERROR:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void RefuseControlCharacters(std::string_view name) {
+  if (HasControlCharacter(name))
+    throw FtpError(
+        0, "The name " + PrintableName(name) + " holds a control character and cannot be used.");
+}
+
+void RefuseLocalName(std::string_view name) {
+  if (IsRefusedLocalName(name))
+    throw FtpError(0, "The remote file name " + PrintableName(name) +
+                          " cannot be used as a local file name: it holds a control character, "
+                          "a back slash, a slash, two dots in a row or a drive letter.  This file "
+                          "has not been downloaded.");
+}
+
+// A file name goes into the URL as one segment: a slash in it would name another folder.
+void RefuseFileName(std::string_view name) {
+  RefuseControlCharacters(name);
+  if (name.empty() || name.find('/') != std::string_view::npos)
+    throw FtpError(0, "The file name " + PrintableName(name) + " cannot be used.");
+}
+
+// "VERB name" for each pair, every name checked first, so that nothing is sent when one fails.
+std::vector<std::string> Commands(
+    std::initializer_list<std::pair<std::string_view, std::string_view>> list) {
+  std::vector<std::string> out;
+  for (auto [verb, name] : list) {
+    RefuseControlCharacters(name);
+    out.push_back(std::string(verb) + " " + std::string(name));
+  }
+  return out;
+}
+
+}  // namespace
+
+// One command at a time: an event handler that calls the component while a call is running
+// is refused instead of mixing two commands on the control connection. While the call runs
+// the hourglass shows and user input is dropped.
+class TNMFTP::Busy {
+ public:
+  explicit Busy(TNMFTP& ftp) : ftp_(Enter(ftp)) {}
+  ~Busy() { ftp_.busy_ = false; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  static TNMFTP& Enter(TNMFTP& ftp) {
+    if (ftp.busy_) throw FtpError(0, "The FTP connection is busy with another command");
+    ftp.busy_ = true;
+    return ftp;
+  }
+  TNMFTP& ftp_;
+  ui::BlockingCall call_;
+};
+
+TNMFTP::TNMFTP() = default;
+
+TNMFTP::~TNMFTP() {
+  Drop();
+}
+
+bool TNMFTP::Connected() const {
+  return session_ != nullptr;
+}
+
+void TNMFTP::Drop() {
+  session_.reset();
+  folder_ = {};
+  localIP_.clear();
+  remoteIP_.clear();
+}
+
+void TNMFTP::RequireConnected() const {
+  if (!session_) throw FtpError(0, "Not connected to an FTP server");
+}
+
+std::string TNMFTP::FolderUrl(const Folder& folder) const {
+  std::string url = session_->BaseUrl() + "/";
+  // An encoded slash first makes libcurl start from the server's root.
+  if (folder.absolute) url += "%2F";
+  for (const auto& segment : folder.segments) url += EscapePathSegment(segment) + "/";
+  return url;
+}
+
+void TNMFTP::Run(Request& request) {
+  CURLcode result = CURLE_OK;
+  try {
+    result = session_->Perform(request);
+  } catch (...) {
+    // A handler's exception or a cap cut the request off half way.
+    Drop();
+    throw;
+  }
+  lastReply_ = session_->LastReply();
+  if (result == CURLE_OK) return;
+  const CurlSession& s = *session_;
+  const int code = s.LastCode();
+  std::string message;
+  if (s.ReplyTooLong()) {
+    message = "The server sent a reply longer than " +
+              std::to_string(CurlSession::kMaxReplyBytes / 1024) + " KiB";
+  } else if (code >= 400) {
+    message = s.LastReply();
+  } else {
+    message = s.ErrorText();
+  }
+  const bool refused = IsRefusal(result) && code >= 400 && code != 421;
+  if (!refused) Drop();
+  throw FtpError(refused || code >= 400 ? code : 0, message);
+}
+
+void TNMFTP::Connect() {
+  Busy busy(*this);
+  Drop();
+  if (Host.empty()) throw FtpError(0, "No host name given");
+  SessionSettings settings{Host,      Port,      UserID,        Password,       Proxy,
+                           ProxyPort, TimeoutMs, LowSpeedLimit, LowSpeedSeconds};
+  session_ = std::make_unique<CurlSession>(settings);
+  // Logging in is a request without a body on the login folder.
+  Request login;
+  login.url = FolderUrl(folder_);
+  login.noBody = true;
+  try {
+    Run(login);
+  } catch (...) {
+    Drop();  // a refused login leaves no session behind, whatever the refusal
+    throw;
+  }
+  localIP_ = session_->LocalIP();
+  remoteIP_ = Proxy.empty() ? session_->RemoteIP() : Host;
+}
+
+void TNMFTP::Disconnect() {
+  // Inside another call (an event handler) the connection is left to that call.
+  if (!session_ || busy_) return;
+  Busy busy(*this);
+  Drop();  // libcurl says QUIT as it closes the connection
+}
+
+void TNMFTP::Mode(int mode) {
+  mode_ = mode == MODE_ASCII ? MODE_ASCII : MODE_IMAGE;
+}
+
+void TNMFTP::List() {
+  RequireConnected();
+  Busy busy(*this);
+  std::string partial;
+  auto deliver = [this](std::string line) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (OnListItem) OnListItem(line);
+  };
+  Request request;
+  request.url = FolderUrl(folder_);
+  request.onData = [&](const char* data, std::size_t size) {
+    std::string_view chunk(data, size);
+    for (size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
+      partial.append(chunk.substr(0, end));
+      chunk.remove_prefix(end + 1);
+      deliver(std::exchange(partial, {}));
+    }
+    partial.append(chunk);
+    if (partial.size() > kMaxListingLine) {
+      std::string().swap(partial);
+      throw FtpError(0, "The server sent a listing line longer than " +
+                            std::to_string(kMaxListingLine / 1024) + " KiB");
+    }
+  };
+  Run(request);
+  if (!partial.empty()) deliver(std::move(partial));
+}
+
+void TNMFTP::StartCounts(std::int64_t total) {
+  bytesSent_ = 0;
+  bytesRecvd_ = 0;
+  bytesTotal_ = total;
+}
+
+void TNMFTP::Upload(std::string_view localPath, std::string_view remoteName) {
+  RequireConnected();
+  RefuseFileName(remoteName);
+  Busy busy(*this);
+  drive::File file(localPath, drive::OpenMode::Read);
+  if (!file) throw FtpError(0, "Cannot open " + std::string(localPath));
+  const std::int64_t size = std::max<std::int64_t>(file.Size(), 0);
+  StartCounts(size);
+  auto report = [this](std::int64_t sent) {
+    if (sent <= bytesSent_) return;
+    bytesSent_ = sent;
+    if (OnPacketSent) OnPacketSent();
+  };
+  Request request;
+  request.url = FolderUrl(folder_) + EscapePathSegment(remoteName);
+  request.upload = true;
+  request.ascii = mode_ == MODE_ASCII;
+  request.uploadSize = size;
+  request.onRead = [&](char* buffer, std::size_t capacity) {
+    return file.Read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), capacity));
+  };
+  request.onProgress = [&](std::int64_t, std::int64_t, std::int64_t ulnow) { report(ulnow); };
+  Run(request);
+  report(size);
+}
+
+void TNMFTP::Download(std::string_view remoteName, std::string_view localPath) {
+  RequireConnected();
+  RefuseLocalName(remoteName);
+  RefuseControlCharacters(localPath);
+  Busy busy(*this);
+  StartCounts(0);
+  PartFile part(drive::HostPath(localPath));
+  // The size the server announced, by its SIZE reply or else its opening reply.
+  std::optional<std::int64_t> announced;
+  Request request;
+  request.url = FolderUrl(folder_) + EscapePathSegment(remoteName);
+  request.ascii = mode_ == MODE_ASCII;
+  // The size is asked for here, not by libcurl, so that a longer file is noticed too; a
+  // server without SIZE may still name the size in its opening reply.
+  request.commands = {"*SIZE " + std::string(remoteName)};
+  request.onReply = [&](const std::string& line) {
+    if (auto size = ParseSizeReply(line)) {
+      announced = size;
+    } else if (auto opening = ParseOpeningReplySize(line); opening && !announced) {
+      announced = opening;
+    }
+    if (announced) bytesTotal_ = *announced;
+  };
+  request.onData = [&](const char* data, std::size_t size) {
+    if (!part.Write(data, size)) throw FtpError(0, "Cannot write " + std::string(localPath));
+    bytesRecvd_ = part.Written();
+    if (announced && !request.ascii && bytesRecvd_ > *announced)
+      throw FtpError(0, "The server sent more of " + PrintableName(remoteName) + " than the " +
+                            std::to_string(*announced) + " bytes it announced");
+    if (OnPacketRecvd) OnPacketRecvd();
+  };
+  Run(request);
+  // Text mode changes line ends on the way, so only image transfers are held to the size.
+  if (announced && !request.ascii && part.Written() != *announced)
+    throw FtpError(0, "The download of " + PrintableName(remoteName) + " ended after " +
+                          std::to_string(part.Written()) + " of " + std::to_string(*announced) +
+                          " bytes; the local file was not replaced");
+  if (!part.Commit()) throw FtpError(0, "Cannot write " + std::string(localPath));
+}
+
+void TNMFTP::Delete(std::string_view remoteName) {
+  Command(Commands({{"DELE", remoteName}}));
+}
+
+void TNMFTP::Rename(std::string_view from, std::string_view to) {
+  Command(Commands({{"RNFR", from}, {"RNTO", to}}));
+}
+
+void TNMFTP::MakeDirectory(std::string_view name) {
+  Command(Commands({{"MKD", name}}));
+}
+
+void TNMFTP::RemoveDir(std::string_view name) {
+  Command(Commands({{"RMD", name}}));
+}
+
+void TNMFTP::Command(std::vector<std::string> commands,
+                     const std::function<void(const std::string&)>& onReply) {
+  RequireConnected();
+  Busy busy(*this);
+  Request request;
+  request.url = FolderUrl(folder_);
+  request.noBody = true;
+  request.commands = std::move(commands);
+  request.onReply = onReply;
+  Run(request);
+}
+
+void TNMFTP::ChangeDir(std::string_view name) {
+  RefuseControlCharacters(name);
+  RequireConnected();
+  if (name.empty()) throw FtpError(0, "No folder name given");
+  Folder next = folder_;
+  if (name.front() == '/') next = Folder{true, {}};
+  for (size_t start = 0; start <= name.size();) {
+    size_t end = std::min(name.find('/', start), name.size());
+    std::string_view segment = name.substr(start, end - start);
+    start = end + 1;
+    if (segment.empty() || segment == ".") continue;
+    if (segment == ".." && !next.segments.empty() && next.segments.back() != "..") {
+      next.segments.pop_back();
+    } else if (segment == ".." && next.absolute) {
+      continue;  // the root's parent is the root
+    } else {
+      next.segments.emplace_back(segment);
+    }
+  }
+  Busy busy(*this);
+  Request request;
+  request.url = FolderUrl(next);
+  request.noBody = true;
+  Run(request);
+  folder_ = std::move(next);
+}
+
+std::string TNMFTP::CurrentDir() {
+  std::optional<std::string> folder;
+  Command({"PWD"}, [&](const std::string& line) {
+    if (auto named = ParsePwdReply(line)) folder = std::move(named);
+  });
+  if (!folder) throw FtpError(0, "The server did not name its current folder");
+  return *folder;
+}
+
+std::string TNMFTP::GetLocalIP() const {
+  return localIP_;
+}
+
+std::string TNMFTP::GetRemoteIP() const {
+  return remoteIP_;
+}
+
+}  // namespace corvane::ftp

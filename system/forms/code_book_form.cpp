@@ -1,0 +1,186 @@
+#include "system/forms/code_book_form.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+#include "platform/core/text.h"
+#include "platform/core/ui.h"
+#include "platform/drive/known_paths.h"
+#include "platform/forms/application.h"
+#include "platform/forms/widgets.h"
+#include "system/code_book.h"
+#include "system/records/key_records.h"
+
+namespace corvane {
+
+TCodeBook* CodeBook = nullptr;
+
+namespace {
+
+QComboBox* MakeBox(QWidget* parent, int left, int top, int width) {
+  auto* box = new QComboBox(parent);
+  box->setEditable(true);
+  // The text stays as typed: no completion that could change its letter case, and Enter
+  // adds nothing to the list.
+  box->setCompleter(nullptr);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->setGeometry(left, top, width, 21);
+  return box;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* caption, int left, int top) {
+  auto* label = new QLabel(caption, parent);
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+std::string Text(const QComboBox* box) {
+  return box->currentText().toLocal8Bit().toStdString();
+}
+
+void SetItems(QComboBox* box, const std::vector<std::string>& items) {
+  QStringList list;
+  for (const auto& item : items) list << forms::ToQ(item);
+  box->addItems(list);
+}
+
+// "1" to "n" for a record file of n whole records, with "1" as the box's text.
+void FillNumbers(QComboBox* box, std::string_view winPath, std::size_t recordSize) {
+  std::int64_t count = records::RecordCount(winPath, recordSize);
+  QStringList list;
+  for (std::int64_t n = 1; n <= count; ++n) list << QString::number(n);
+  box->addItems(list);
+  box->setEditText(count >= 1 ? QStringLiteral("1") : QString());
+}
+
+void Empty(QComboBox* box) {
+  box->setEditText(QString());
+  box->clear();
+  box->setEditText(QString());
+}
+
+}  // namespace
+
+TCodeBook::TCodeBook() : TForm("Code Book") {
+  setWindowFlags(Qt::Tool);
+  setFixedSize(656, 168);
+
+  Label5 = MakeLabel(this, "Select or Enter New", 16, 8);
+  ComboBox5 = MakeBox(this, 16, 24, 249);
+  Label1 = MakeLabel(this, "Key Component 1", 16, 64);
+  ComboBox1 = MakeBox(this, 16, 80, 145);
+  Label2 = MakeLabel(this, "Key Component 2", 176, 64);
+  ComboBox2 = MakeBox(this, 176, 80, 145);
+  Label3 = MakeLabel(this, "Key Component 3 - Text", 336, 64);
+  ComboBox3 = MakeBox(this, 336, 80, 145);
+  Label4 = MakeLabel(this, "Key Component 3 - Binary", 496, 64);
+  ComboBox4 = MakeBox(this, 496, 80, 145);
+
+  Button2 = new QPushButton("&Save", this);
+  Button2->setGeometry(204, 124, 75, 25);
+  Button3 = new QPushButton("&Delete", this);
+  Button3->setGeometry(290, 124, 75, 25);
+  Button1 = new QPushButton("E&xit", this);
+  Button1->setGeometry(376, 124, 75, 25);
+
+  QObject::connect(ComboBox5, &QComboBox::activated, this,
+                   forms::Guard<int>([this](int) { ComboBox5Click(); }));
+  QObject::connect(Button2, &QPushButton::clicked, this, forms::Guard([this] { Button2Click(); }));
+  QObject::connect(Button3, &QPushButton::clicked, this, forms::Guard([this] { Button3Click(); }));
+  QObject::connect(Button1, &QPushButton::clicked, this, forms::Guard([this] { Button1Click(); }));
+
+  CenterOnScreen();
+}
+
+void TCodeBook::FormActivate() {
+  ui::HourGlass wait;
+  for (QComboBox* box : {ComboBox5, ComboBox1, ComboBox2, ComboBox3, ComboBox4}) Empty(box);
+
+  auto names = records::ReadWheelSetNames();
+  SetItems(ComboBox1, names);
+  ComboBox1->setEditText(names.empty() ? QString() : forms::ToQ(names.front()));
+  FillNumbers(ComboBox2, paths::kK2Dat, records::SchemeRecord::kSize);
+  FillNumbers(ComboBox3, paths::kK3Txt, records::ParameterRecord::kSize);
+  FillNumbers(ComboBox4, paths::kK3Bin, records::ParameterRecord::kSize);
+  FillCodeNames();
+  ComboBox5->setEditText(QString());
+}
+
+void TCodeBook::FillCodeNames() {
+  ComboBox5->clear();
+  std::vector<std::string> sorted = ReadCodeNames();
+  // The list shows the names sorted without regard to case, by the rule that finds them.
+  std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    return text::LessNoCase(a, b);
+  });
+  QStringList names;
+  for (const auto& name : sorted) names << forms::ToQ(name);
+  ComboBox5->addItems(names);
+}
+
+void TCodeBook::ComboBox5Click() {
+  std::string name = Text(ComboBox5);
+  if (name.empty()) return;
+  ui::HourGlass wait;
+  auto entry = FindCodeBookEntry(name);
+  if (!entry) return;
+  ComboBox1->setEditText(forms::ToQ(entry->WheelSetName));
+  ComboBox2->setEditText(forms::ToQ(entry->SchemeNumber));
+  ComboBox3->setEditText(forms::ToQ(entry->TextParameterNumber));
+  ComboBox4->setEditText(forms::ToQ(entry->BinaryParameterNumber));
+}
+
+void TCodeBook::Button2Click() {
+  std::string name = CutCodeName(Text(ComboBox5));
+  if (name.empty()) {
+    ui::MessageBox("You must select a Code Name or enter a new Code Name.", "No Code Name Given",
+                   ui::MB_OK);
+    return;
+  }
+  CodeBookSave outcome;
+  {
+    ui::HourGlass wait;
+    outcome = SaveCodeBookEntry(
+        {name, Text(ComboBox1), Text(ComboBox2), Text(ComboBox3), Text(ComboBox4)});
+    // After an update the list keeps its old spelling until the next activation.
+    if (outcome == CodeBookSave::Added) FillCodeNames();
+  }
+  if (outcome == CodeBookSave::Failed) {
+    ui::MessageBox(name + " was not Saved.  The Code Book could not be written.",
+                   "Code Book Not Updated", ui::MB_OK);
+    return;
+  }
+  ComboBox5->setEditText(QString());
+  ui::MessageBox(name + (outcome == CodeBookSave::Updated ? " was Updated." : " was Added."),
+                 "Code Book Updated", ui::MB_OK);
+}
+
+void TCodeBook::Button3Click() {
+  std::string name = CutCodeName(Text(ComboBox5));
+  if (name.empty()) {
+    ui::MessageBox("Code Book Name is not selected.", "No Code Name", ui::MB_OK);
+    ComboBox5->setEditText(QString());
+    return;
+  }
+  bool deleted;
+  {
+    ui::HourGlass wait;
+    deleted = DeleteCodeBookEntries(name);
+  }
+  if (!deleted) {
+    ui::MessageBox(name + " was not Deleted.  The Code Book could not be written.", "Not Deleted",
+                   ui::MB_OK);
+    return;
+  }
+  ui::MessageBox(name + " was Deleted.", "Deleted", ui::MB_OK);
+  FillCodeNames();
+  ComboBox5->setEditText(QString());
+}
+
+void TCodeBook::Button1Click() {
+  Close();
+}
+
+}  // namespace corvane

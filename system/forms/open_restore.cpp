@@ -1,0 +1,20 @@
+#include "system/forms/open_restore.h"
+
+#include "platform/core/ui.h"
+#include "system/records/system_present.h"
+#include "system/forms/restore_form.h"
+
+namespace corvane {
+
+void OpenRestoreSystem() {
+  if (records::IsSystemPresent()) {
+    ui::MessageBox(
+        "A System is currently present in your system directory.  You must first Kill the "
+        "system before you can Restore another one.",
+        "System in Place", ui::MB_OK);
+    return;
+  }
+  ResSys->ShowModal();
+}
+
+}  // namespace corvane

@@ -1,0 +1,120 @@
+// What the user does while a transfer runs: clicks and keys arriving during a call into the
+// FTP component are dropped, never run then or afterwards, and the hourglass shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ftp/forms/ftp_form.h"
+#include "platform/core/ui.h"
+#include "platform/forms/application.h"
+#include "tests/support/hostile_ftp_server.h"
+#include "tests/support/temp_drive.h"
+
+namespace corvane {
+namespace {
+
+// The program's own event pump, cursor and input dropping, with message boxes recorded
+// instead of shown (a box would wait for a user the test does not have).
+class RealEventsUser : public ui::UserInterface {
+ public:
+  RealEventsUser() : real_(ui::Installed()) { ui::Install(this); }
+  ~RealEventsUser() override { ui::Install(real_); }
+  int MessageBox(std::string_view text, std::string_view caption, int) override {
+    boxes.push_back(std::string(caption) + ": " + std::string(text));
+    return ui::IDOK;
+  }
+  void SetCursor(ui::Cursor cursor) override { real_->SetCursor(cursor); }
+  ui::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
+  void ProcessPendingEvents() override { real_->ProcessPendingEvents(); }
+  void SetCallRunning(bool running) override { real_->SetCallRunning(running); }
+  std::vector<std::string> boxes;
+
+ private:
+  ui::UserInterface* real_;
+};
+
+std::string Pattern(std::size_t size) {
+  std::string out(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 29 + i / 251) & 0xff);
+  return out;
+}
+
+void PostClick(QWidget* widget) {
+  const QPointF at = QRectF(widget->rect()).center();
+  for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QCoreApplication::postEvent(
+        widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
+  }
+}
+
+TEST(BusyInputTest, ClicksDuringASlowDownloadAreDroppedNotReplayed) {
+  test::TempDriveC drive;
+  RealEventsUser user;
+  const std::string content = Pattern(400 * 1024);
+  test::HostileFtpServer server("slow");
+  server.Put("big.bin", content);
+
+  forms::Application.ResetForTests();
+  auto window = std::make_unique<TFTPCon>();
+  window->Show();
+  user.boxes.clear();  // activation's word that no site is defined
+  // The site click always dials port 21; the scripted server listens elsewhere, so the
+  // component is connected as the click would connect it.
+  window->NMFTP1.Host = server.Address();
+  window->NMFTP1.Port = server.Port();
+  window->NMFTP1.UserID = "user";
+  window->NMFTP1.Password = "secret";
+  window->NMFTP1.Connect();
+  window->IsConnected = 1;
+  window->Label3->setText("Connected.");
+  ASSERT_TRUE(window->DirectoryListBox1->SetDirectory("c:\\quorix\\ftp"));
+  window->ListBox2->Add("big.bin");
+  window->ListBox2->item(0)->setSelected(true);
+
+  int packets = 0;
+  bool hourglass = true;
+  window->NMFTP1.OnPacketRecvd = [&] {
+    window->NMFTP1PacketRecvd();
+    if (++packets != 2) return;
+    hourglass = QGuiApplication::overrideCursor() &&
+                QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    // The user clicks Disconnect, presses a key on it and clicks it once more through the
+    // window system's queue, all while the download runs.
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    window->Button1->setFocus();
+    QTest::keyClick(window->Button1, Qt::Key_Space);
+    PostClick(window->Button1);
+  };
+  // The download starts as the user starts it: a click on its button.
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+
+  EXPECT_GT(packets, 2);
+  EXPECT_TRUE(hourglass);
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+  EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\big.bin"), content);
+  // Held back input would run now, once the call is over.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window->IsConnected, 1);
+  EXPECT_EQ(window->Label3->text().toStdString(), "Connected.");
+  EXPECT_TRUE(window->NMFTP1.Connected());
+
+  // Outside a call the same click disconnects: the clicks above did reach a live button.
+  QTest::mouseClick(window->Button1, Qt::LeftButton);
+  EXPECT_EQ(window->IsConnected, 0);
+  EXPECT_EQ(window->Label3->text().toStdString(), "Disconnected.");
+  window.reset();
+  forms::Application.ResetForTests();
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,197 @@
+// Dir Stats in the FTP window against a real server: the gate, the raw listing kept in
+// current.st, the report in the statistics viewer as the user sees it, and the hand-over file
+// gone once the viewer is closed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ftp/forms/stats_form.h"
+#include "platform/drive/known_paths.h"
+#include "tests/ftp/forms/transfer_fixture.h"
+
+namespace corvane {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// A left click in the middle of a widget, as the user gives it.
+void Click(QWidget* widget) {
+  const QPointF at = QRectF(widget->rect()).center();
+  const QPointF global = widget->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+}
+
+void Type(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+  }
+}
+
+Texts MemoLines(const TStats& stats) {
+  Texts lines;
+  for (const QString& line : stats.Memo1->toPlainText().split('\n'))
+    lines.push_back(line.toStdString());
+  return lines;
+}
+
+// The row of a name in the viewer; empty when the report has none.
+std::string RowOf(const Texts& lines, const std::string& name) {
+  for (const std::string& line : lines)
+    if (line.size() >= 30 && line.substr(0, name.size()) == name &&
+        line.find_first_not_of(' ', name.size()) == 32)
+      return line;
+  return {};
+}
+
+class DirStatsWindow : public test::TransferWindowTest {
+ protected:
+  void SetUp() override {
+    TransferWindowTest::SetUp();
+    Stats = &stats;
+  }
+  void TearDown() override {
+    Stats = nullptr;
+    TransferWindowTest::TearDown();
+  }
+  TStats stats;
+};
+
+TEST_F(DirStatsWindow, NotConnectedSaysSoAndWritesNothing) {
+  user.Ok("No Setups Defined");
+  window->Show();
+  user.Ok("No Connection");
+  Click(window->Button17);
+  ASSERT_EQ(user.Boxes().size(), 2u);
+  EXPECT_EQ(user.Boxes()[1].text, "You are not connected to a FTP Server.");
+  EXPECT_EQ(user.Boxes()[1].flags, ui::MB_OK);
+  EXPECT_TRUE(user.ModalCaptions().empty());
+  EXPECT_FALSE(drive.Exists(paths::kCurrentSt));
+  EXPECT_FALSE(drive.Exists(paths::kStatsDat));
+}
+
+TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
+  server.Put("stats here/a.bin", std::string(1536, 'a'));
+  server.Put("stats here/my report.txt", "12345");
+  server.Put("stats here/  two leading.txt", "x");
+  // 5 GiB, held sparse: past a 32-bit total and wider than the size column.
+  server.Put("stats here/big.iso", "");
+  std::filesystem::resize_file(server.Root() / "stats here/big.iso", 5368709120ull);
+  Connect();
+  RemoteFolder("stats here");
+  EXPECT_EQ(window->ListBox2->Texts(),
+            (Texts{"  two leading.txt", "a.bin", "big.iso", "my report.txt"}));
+  // Dir Stats asks for no new listing: a file that arrived since is not in the report.
+  server.Put("stats here/late.txt", "late");
+  const Texts listed = window->Memo1.Lines;
+  ASSERT_EQ(listed.size(), 4u);
+
+  user.OnModal([&](forms::TForm& shown) {
+    EXPECT_EQ(&shown, &stats);
+    EXPECT_EQ(stats.Caption(), "Current Directory Stats");
+    EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+    EXPECT_TRUE(drive.Exists(paths::kStatsDat));
+
+    const Texts lines = MemoLines(stats);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "Filename=========================Date Time=====Bytes=");
+    const struct {
+      const char* name;
+      const char* size;
+    } rows[] = {
+        {"a.bin", "    1536"}, {"my report.txt", "       5"}, {"  two leading.txt", "       1"}};
+    for (const auto& row : rows) {
+      const std::string line = RowOf(lines, row.name);
+      ASSERT_EQ(line.size(), 53u) << row.name;
+      EXPECT_EQ(line.substr(45), row.size) << row.name;
+    }
+    EXPECT_EQ(RowOf(lines, "big.iso").substr(44), " 5368709120");
+    EXPECT_EQ(RowOf(lines, "late.txt"), "");
+    EXPECT_EQ(lines[5], std::string(53, '='));
+    EXPECT_EQ(lines[6], "              Total bytes: 5368710662 (5242881K)");
+
+    EXPECT_TRUE(QFontInfo(stats.Memo1->font()).fixedPitch());
+    EXPECT_EQ(stats.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    // Whole rows fit the viewer, a size wider than its column included.
+    EXPECT_EQ(stats.Memo1->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(stats.Button1->text().toStdString(), "E&xit");
+    // The ground is silver where no text is drawn, and the report's text is drawn on it.
+    const QImage image = stats.grab().toImage();
+    QWidget* viewport = stats.Memo1->viewport();
+    const QPoint ground = viewport->mapTo(&stats, viewport->rect().bottomRight() - QPoint(4, 4));
+    EXPECT_EQ(image.pixelColor(ground), QColor(192, 192, 192));
+    const QRect firstLine(viewport->mapTo(&stats, QPoint(0, 0)),
+                          QSize(viewport->width(), QFontMetrics(stats.Memo1->font()).height() + 4));
+    int inked = 0;
+    for (int y = firstLine.top(); y <= firstLine.bottom(); ++y)
+      for (int x = firstLine.left(); x <= firstLine.right(); ++x)
+        if (image.pixelColor(x, y).lightness() < 96) ++inked;
+    EXPECT_GT(inked, 20);
+
+    // What the user types stays in the memo for this showing only.
+    stats.Memo1->setFocus();
+    Type(stats.Memo1, "junk");
+    EXPECT_TRUE(stats.Memo1->toPlainText().contains("junk"));
+    Click(stats.Button1);
+  });
+  Click(window->Button17);
+  EXPECT_EQ(user.ModalCaptions(), (Texts{"Current Directory Stats"}));
+  EXPECT_TRUE(user.Boxes().empty());
+  EXPECT_FALSE(drive.Exists(paths::kStatsDat));
+  std::string raw;
+  for (const std::string& line : listed) raw += line + "\r\n";
+  EXPECT_EQ(drive.ReadText(paths::kCurrentSt), raw);
+  EXPECT_NE(raw.find(" my report.txt\r\n"), std::string::npos);
+  EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+
+  // The next showing loads the report afresh; nothing typed was kept.
+  user.OnModal([&](forms::TForm&) {
+    EXPECT_FALSE(stats.Memo1->toPlainText().contains("junk"));
+    EXPECT_EQ(MemoLines(stats).back(), "              Total bytes: 5368710662 (5242881K)");
+    stats.Button1Click();
+  });
+  window->Button17Click();
+  EXPECT_EQ(user.ModalCaptions().size(), 2u);
+  EXPECT_FALSE(drive.Exists(paths::kStatsDat));
+  EXPECT_EQ(drive.ReadText(paths::kCurrentSt), raw);
+}
+
+// A report file that cannot be written is said, and no report is shown in its place.
+TEST_F(DirStatsWindow, AReportFileThatCannotBeWrittenIsSaid) {
+  server.Put("a.txt", "a");
+  Connect();
+  for (std::string_view blocked : {paths::kCurrentSt, paths::kStatsDat}) {
+    SCOPED_TRACE(std::string(blocked));
+    // A folder where the file should be: nothing can replace it.
+    std::filesystem::create_directories(drive.Host(blocked));
+    const std::string text = "The file " + std::string(blocked) + " could not be written.";
+    user.Ok("File Error");
+    Click(window->Button17);
+    ASSERT_FALSE(user.Boxes().empty());
+    EXPECT_EQ(user.Boxes().back().text, text);
+    EXPECT_EQ(user.Boxes().back().cursor, ui::Cursor::Default);
+    EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+    EXPECT_TRUE(user.ModalCaptions().empty());
+    std::filesystem::remove(drive.Host(blocked));
+  }
+  // current.st was written before stats.dat failed; the report itself never was.
+  EXPECT_EQ(drive.ReadText(paths::kCurrentSt), window->Memo1.Lines.at(0) + "\r\n");
+  EXPECT_FALSE(drive.Exists(paths::kStatsDat));
+}
+
+}  // namespace
+}  // namespace corvane

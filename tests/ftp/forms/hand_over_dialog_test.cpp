@@ -1,0 +1,197 @@
+// The rename and make-folder dialogs, played through real key and mouse events while they
+// are shown modally: captions, the name box, Enter, Exit, the empty-name refusal, a close by
+// the title bar, and what each leaves in its hand-over file.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <filesystem>
+#include <string>
+
+#include "ftp/hand_over.h"
+#include "ftp/forms/local_dir_form.h"
+#include "ftp/forms/remote_dir_form.h"
+#include "ftp/forms/rename_form.h"
+#include "platform/drive/known_paths.h"
+#include "platform/forms/application.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/temp_drive.h"
+
+namespace corvane {
+namespace {
+
+using test::ScriptedUser;
+using test::TempDriveC;
+
+void Key(QWidget* to, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(to, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(to, &release);
+}
+
+// Types into the widget that has the focus, one key at a time.
+void Type(QWidget* box, const std::string& text) {
+  for (char c : text) Key(box, QChar(c).toUpper().unicode(), QString(QChar(c)));
+}
+
+void Click(QWidget* button) {
+  const QPointF at = QPointF(button->rect().center());
+  QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(button, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(button, &release);
+}
+
+class HandOverDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override { forms::Application.ResetForTests(); }
+  void TearDown() override { forms::Application.ResetForTests(); }
+
+  TempDriveC drive;
+  ScriptedUser user;
+};
+
+TEST_F(HandOverDialogs, TheyLookAsTheUserKnowsThem) {
+  TRenm renm;
+  TCrDir crDir;
+  TRCrDir rcrDir;
+  const struct {
+    THandOverDialog* dialog;
+    const char* prompt;
+    QPushButton* left;
+    const char* leftText;
+    QPushButton* right;
+  } cases[] = {
+      {&renm, "Enter New FileName", renm.Button2, "&Rename", renm.Button1},
+      {&crDir, "Enter New Directory Name", crDir.Button1, "&Create", crDir.Button2},
+      {&rcrDir, "Enter New Directory Name", rcrDir.Button1, "&Create", rcrDir.Button2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.dialog->Label1->text().toStdString(), c.prompt);
+    EXPECT_EQ(c.left->text().toStdString(), c.leftText);
+    EXPECT_EQ(c.right->text().toStdString(), "E&xit");
+    EXPECT_TRUE(c.left->isDefault());
+    EXPECT_LT(c.left->x(), c.right->x());
+    EXPECT_EQ(c.dialog->Edit1->maxLength(), 255);
+    EXPECT_TRUE(c.dialog->font().bold());
+  }
+}
+
+TEST_F(HandOverDialogs, RenameTakesTheTypedNameOnEnterAndTheWindowReadsItsFirst79) {
+  TRenm renm;
+  const std::string current = "C:\\data\\old name.txt";
+  ASSERT_TRUE(handover::Write(paths::kRenDat, current));
+  const std::string typed(100, 'n');
+  user.OnModal([&](forms::TForm& shown) {
+    EXPECT_EQ(shown.Caption(), "Rename " + current);
+    EXPECT_EQ(renm.Edit1->text(), "");
+    Type(renm.Edit1, typed);
+    Key(renm.Edit1, Qt::Key_Return);
+  });
+  renm.Edit1->setText("left from before");
+  renm.ShowModal();
+  EXPECT_EQ(drive.ReadText(paths::kRenDat), typed);
+  EXPECT_EQ(handover::Read(paths::kRenDat, handover::kNameLimit), std::string(79, 'n'));
+}
+
+TEST_F(HandOverDialogs, RenameRefusesAnEmptyNameAndExitLeavesNoAnswer) {
+  TRenm renm;
+  ASSERT_TRUE(handover::Write(paths::kRenDat, "r.txt"));
+  user.Ok("No Name Entered");
+  user.OnModal([&](forms::TForm&) {
+    Click(renm.Button2);
+    EXPECT_TRUE(renm.IsModal());  // still open
+    EXPECT_EQ(drive.ReadText(paths::kRenDat), "r.txt");
+    Click(renm.Button1);
+  });
+  renm.ShowModal();
+  EXPECT_EQ(user.Boxes().at(0).text, "No New File Name Entered Error.  ");
+  EXPECT_FALSE(drive.Exists(paths::kRenDat));
+}
+
+TEST_F(HandOverDialogs, ClosingByTheTitleBarCountsAsExit) {
+  TRenm renm;
+  TCrDir crDir;
+  TRCrDir rcrDir;
+  ASSERT_TRUE(handover::Write(paths::kRenDat, "C:\\data\\a.txt"));
+  ASSERT_TRUE(handover::Write(paths::kCreateDat, "C:\\data"));
+  for (forms::TForm* dialog : std::initializer_list<forms::TForm*>{&renm, &crDir, &rcrDir}) {
+    user.OnModal([&](forms::TForm& shown) {
+      shown.findChild<QLineEdit*>()->setText("typed but not confirmed");
+      shown.close();  // the title bar's close box
+    });
+    dialog->ShowModal();
+  }
+  EXPECT_EQ(user.ModalCaptions().size(), 3u);
+  // Otherwise the window would take the old full path in ren.dat as the new name.
+  EXPECT_FALSE(drive.Exists(paths::kRenDat));
+  EXPECT_FALSE(drive.Exists(paths::kCreateDat));
+  EXPECT_FALSE(drive.Exists(paths::kRemoteCrt));
+  EXPECT_FALSE(std::filesystem::exists(drive.Root() / "data" / "typed but not confirmed"));
+}
+
+TEST_F(HandOverDialogs, MakeFolderUnderALongPathShowsItCutButCreatesUnderTheWholePath) {
+  TCrDir crDir;
+  const std::string folder = "C:\\" + std::string(117, 'L');  // 120 characters
+  std::filesystem::create_directories(drive.Host(folder));
+  ASSERT_TRUE(handover::Write(paths::kCreateDat, folder));
+
+  // An empty name box is refused and keeps create.dat.
+  user.Ok("No Name Entered");
+  user.OnModal([&](forms::TForm& shown) {
+    EXPECT_EQ(shown.Caption(), "Create Directory from " + folder.substr(0, 79));
+    Key(crDir.Edit1, Qt::Key_Return);
+    EXPECT_TRUE(crDir.IsModal());
+    EXPECT_TRUE(drive.Exists(paths::kCreateDat));
+    Type(crDir.Edit1, "made");
+    Key(crDir.Edit1, Qt::Key_Enter);
+  });
+  crDir.ShowModal();
+  EXPECT_EQ(user.Boxes().at(0).text, "No New Directory Name Entered Error.  ");
+  EXPECT_TRUE(std::filesystem::is_directory(drive.Host(folder + "\\made")));
+  EXPECT_FALSE(drive.Exists(paths::kCreateDat));
+}
+
+TEST_F(HandOverDialogs, MakeFolderRefusesAJoinedPathOver255) {
+  TCrDir crDir;
+  const std::string folder = "C:\\" + std::string(240, 'L');
+  std::filesystem::create_directories(drive.Host(folder));
+  ASSERT_TRUE(handover::Write(paths::kCreateDat, folder));
+  user.Ok("Path Too Long");
+  user.OnModal([&](forms::TForm&) {
+    Type(crDir.Edit1, std::string(20, 'm'));
+    Click(crDir.Button1);
+    EXPECT_TRUE(crDir.IsModal());
+    Click(crDir.Button2);
+  });
+  crDir.ShowModal();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Host(folder)), {}), 0);
+  EXPECT_FALSE(drive.Exists(paths::kCreateDat));
+}
+
+TEST_F(HandOverDialogs, RemoteMakeFolderAnswersInRemoteCrtOnlyOnCreate) {
+  TRCrDir rcrDir;
+  user.OnModal([&](forms::TForm& shown) {
+    EXPECT_EQ(shown.Caption(), "Create Directory on Remote");
+    Type(rcrDir.Edit1, "uploads");
+    Click(rcrDir.Button2);  // Exit
+  });
+  rcrDir.ShowModal();
+  EXPECT_FALSE(drive.Exists(paths::kRemoteCrt));
+
+  user.OnModal([&](forms::TForm&) {
+    EXPECT_EQ(rcrDir.Edit1->text(), "");  // every showing starts empty
+    Type(rcrDir.Edit1, "uploads");
+    Key(rcrDir.Edit1, Qt::Key_Return);
+  });
+  rcrDir.ShowModal();
+  EXPECT_EQ(drive.ReadText(paths::kRemoteCrt), "uploads");
+}
+
+}  // namespace
+}  // namespace corvane

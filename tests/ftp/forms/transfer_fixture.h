@@ -1,0 +1,113 @@
+// What the transfer tests share: a real key set made by Create System's generator, files read
+// whole, and the FTP window connected to a real server on loopback.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ftp/forms/ftp_form.h"
+#include "ftp/site_setup.h"
+#include "platform/forms/application.h"
+#include "tests/ftp/key_set_fixture.h"
+#include "tests/support/ftp_server.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/temp_drive.h"
+
+namespace corvane::test {
+
+inline std::string ReadHost(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every line end (CR LF, a lone LF, a lone CR) as CR LF: what a Text-mode round trip gives.
+inline std::string CrLfLineEnds(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      out += "\r\n";
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+inline void SelectAll(forms::TListBox* list, const std::vector<std::string>& texts) {
+  list->clearSelection();
+  for (const auto& text : texts) {
+    auto items = list->findItems(QString::fromStdString(text), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << text;
+    items.front()->setSelected(true);
+  }
+}
+
+// The FTP window on a fresh drive C, a server of its own and a site "Road" for it.
+class TransferWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    forms::Application.ResetForTests();
+    window = std::make_unique<TFTPCon>();
+  }
+  void TearDown() override {
+    window.reset();
+    forms::Application.ResetForTests();
+  }
+
+  // Defines the site, shows the window (activation fills the lists) and connects.
+  void Connect(const std::string& user = FtpServer::kUser,
+               const std::string& password = FtpServer::kPassword) {
+    SiteSetupRecord site;
+    site.SetupName = "Road";
+    site.Host = server.Address();
+    site.UserId = user;
+    site.Password = password;
+    ASSERT_EQ(SaveSiteSetup(site), SiteSave::Added);
+    window->Show();
+    SelectAll(window->ListBox3, {"Road"});
+    window->ListBox3Click();
+    ASSERT_EQ(window->IsConnected, 1);
+  }
+
+  // Makes a local folder the window's local side.
+  void LocalFolder(const std::string& winPath) {
+    std::filesystem::create_directories(drive.Host(winPath));
+    ASSERT_TRUE(window->DirectoryListBox1->SetDirectory(winPath));
+  }
+
+  // Opens a remote folder as the user does, by a double click in the folder list.
+  void RemoteFolder(const std::string& name) {
+    SelectAll(window->ListBox1, {name});
+    window->ListBox1DblClick();
+  }
+
+  void SetMode(const std::string& mode, bool expansion) {
+    window->ComboBox6->setEditText(QString::fromStdString(mode));
+    window->CheckBox1->setChecked(expansion);
+  }
+
+  std::string Server(const std::string& relative) const {
+    return ReadHost(server.Root() / relative);
+  }
+
+  // The state a batch leaves behind when it ran to its end (or ended at a failure).
+  void ExpectIdle() const {
+    EXPECT_FALSE(window->Timer1->Enabled());
+    EXPECT_TRUE(window->CGauge1->isHidden());
+    EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+  }
+
+  TempDriveC drive;
+  ScriptedUser user;
+  FtpServer server;
+  std::unique_ptr<TFTPCon> window;
+};
+
+}  // namespace corvane::test

@@ -1,0 +1,229 @@
+// The installation without windows: folders, the medium's record, the copies and the start
+// of the sibling program, on a temporary drive C from a fake medium.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/drive/known_paths.h"
+#include "installer/install.h"
+#include "tests/installer/medium_fixture.h"
+#include "tests/support/temp_drive.h"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const std::vector<std::string> kAllStages = {"Creating Directories", "Copying Applications",
+                                             "Copying System Files", "Copying Help Files", ""};
+
+struct Installation {
+  setup::InstallOutcome outcome;
+  std::vector<std::string> stages;
+};
+
+Installation Install(const FakeMedium& medium) {
+  Installation run;
+  run.outcome = setup::InstallFiles(medium.Win(), [&](std::string_view text) {
+    run.stages.emplace_back(text);
+  });
+  return run;
+}
+
+fs::path FtpHost() { return drive::HostPath(paths::kFtpFolder); }
+
+// Names of the ftp folder's entries, with those of its subfolders as "folder/name".
+std::vector<std::string> FtpEntries() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(FtpHost()))
+    names.push_back(e.path().lexically_relative(FtpHost()).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void ExpectCopiedWhole(const FakeMedium& medium, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ReadHostFile(FtpHost() / name), medium.Read(name));
+  }
+}
+
+// The process number the sibling program wrote in the ftp folder, waited for with a bound.
+std::optional<pid_t> SiblingStarted() {
+  fs::path pidFile = FtpHost() / "tolm.pid";
+  for (int i = 0; i < 2000 && !fs::exists(pidFile); ++i) ::usleep(5000);
+  if (!fs::exists(pidFile)) return std::nullopt;
+  auto bytes = ReadHostFile(pidFile);
+  return static_cast<pid_t>(std::stol(std::string(bytes.begin(), bytes.end())));
+}
+
+}  // namespace
+
+TEST(RuntimeList, KeepsPlainNamesInOrder) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"libQt6Core.so.6\nlibcurl.so.4\n", {"libQt6Core.so.6", "libcurl.so.4"}},
+      {"qt.conf\r\nplatforms/libqxcb.so\r\n", {"qt.conf", "platforms/libqxcb.so"}},
+      {"\n   \n\tlibb2.so.1  \nlast-without-end", {"libb2.so.1", "last-without-end"}},
+      {"", {}},
+      // Names that would leave the ftp folder, or that the drive layer would split.
+      {"../corvane\n/etc/passwd\nplatforms/../../x\nplatforms\\x.so\nc:x\n./y\nplatforms//z\n"
+       "platforms/\nok.so",
+       {"ok.so"}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.text);
+    EXPECT_EQ(setup::ParseRuntimeList(tc.text), tc.names);
+  }
+}
+
+TEST(InstallFiles, FirstInstallationMakesTheFoldersAndCopiesEveryFileWhole) {
+  TempDriveC c(false);
+  FakeMedium medium({.sibling = true});
+  Installation run = Install(medium);
+
+  ASSERT_TRUE(run.outcome.Done()) << run.outcome.failure;
+  EXPECT_EQ(run.stages, kAllStages);
+  for (auto folder : {paths::kQuorixFolder, paths::kFtpFolder, paths::kSystemFolder,
+                      paths::kTmpFolder, paths::kHelpFolder}) {
+    SCOPED_TRACE(folder);
+    struct stat st {};
+    ASSERT_EQ(::stat(drive::HostPath(folder).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+  }
+  EXPECT_EQ(c.ReadText(paths::kCdromDrv), medium.Win() + "\r\n");
+  ASSERT_EQ(medium.Files().size(), 2 + kRuntimeNames.size() + setup::kHelpFiles.size());
+  ExpectCopiedWhole(medium, medium.Files());
+  // The help pages go into the ftp folder itself; the help folder stays empty, and the
+  // medium's own list is not part of the installation.
+  EXPECT_TRUE(fs::is_empty(drive::HostPath(paths::kHelpFolder)));
+  EXPECT_FALSE(fs::exists(FtpHost() / setup::kRuntimeList));
+  // Programs stay runnable by their owner; nothing is open to others.
+  EXPECT_EQ(fs::status(FtpHost() / "corvane").permissions(), fs::perms(0700));
+  EXPECT_EQ(fs::status(FtpHost() / "libsodium.so.23").permissions(), fs::perms(0600));
+
+  // The sibling program runs in the ftp folder, and the installation did not wait for it.
+  std::optional<pid_t> sibling = SiblingStarted();
+  ASSERT_TRUE(sibling) << "the sibling program never started";
+  EXPECT_EQ(::kill(*sibling, 0), 0) << "the installation waited for the sibling to end";
+  EXPECT_EQ(fs::read_symlink("/proc/" + std::to_string(*sibling) + "/cwd"),
+            fs::canonical(FtpHost()));
+  ::kill(*sibling, SIGTERM);
+}
+
+TEST(InstallFiles, SecondInstallationPassesTheFoldersAndCopiesAgain) {
+  TempDriveC c(false);
+  FakeMedium medium;
+  ASSERT_TRUE(Install(medium).outcome.Done());
+  c.Write(drive::JoinWin(paths::kSystemFolder, "k1.dat"), "Jw01");
+
+  medium.Fill({}, 7);  // a newer medium: every file differs
+  Installation again = Install(medium);
+  ASSERT_TRUE(again.outcome.Done()) << again.outcome.failure;
+  EXPECT_EQ(again.stages, kAllStages);
+  ExpectCopiedWhole(medium, medium.Files());
+  // What the user made in the folders stays, and no half-made copy is left behind.
+  EXPECT_EQ(c.ReadText(drive::JoinWin(paths::kSystemFolder, "k1.dat")), "Jw01");
+  std::vector<std::string> expected = medium.Files();
+  for (const char* folder : {"system", "system/k1.dat", "tmp", "help", "platforms"})
+    expected.emplace_back(folder);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FtpEntries(), expected);
+}
+
+TEST(InstallFiles, FilesMissingFromTheMediumArePassedOver) {
+  struct Case {
+    const char* name;
+    FakeMedium::Content content;
+  } cases[] = {
+      {"no sibling, a listed library absent, few help pages",
+       {.runtimeFiles = {"libQt6Core.so.6", "qt.conf"}, .helpFiles = 3}},
+      {"no run-time list", {.runtimeList = false, .helpFiles = 0}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TempDriveC c(false);
+    FakeMedium medium(tc.content);
+    Installation run = Install(medium);
+    ASSERT_TRUE(run.outcome.Done()) << run.outcome.failure;
+    EXPECT_EQ(run.stages, kAllStages);
+    ExpectCopiedWhole(medium, medium.Files());
+    std::vector<std::string> expected = medium.Files();
+    // A listed file in a folder of its own gets its folder only when the medium has it.
+    for (const char* folder : {"system", "tmp", "help"}) expected.emplace_back(folder);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FtpEntries(), expected);
+  }
+}
+
+TEST(InstallFiles, AFolderOrMainProgramThatFailsEndsItAndIsNamed) {
+  const std::string notCompleted = " The installation was not completed.";
+  struct Case {
+    const char* name;
+    std::vector<const char*> filesInTheWay;  // files on drive C where folders should be
+    bool mainProgram;
+    std::string failure;  // with {medium} standing for the medium's folder
+    std::size_t stages;
+  } cases[] = {
+      {"install folder", {"quorix"}, true,
+       "The folder c:\\quorix could not be created." + notCompleted, 1},
+      {"ftp folder", {"quorix/ftp"}, true,
+       "The folder c:\\quorix\\ftp could not be created." + notCompleted, 1},
+      {"tmp folder", {"quorix/ftp/tmp"}, true,
+       "The folder c:\\quorix\\ftp\\tmp could not be created." + notCompleted, 1},
+      {"main program missing", {}, false,
+       "The program corvane could not be copied from {medium} to c:\\quorix\\ftp." + notCompleted,
+       2},
+      {"main program's place taken by a folder", {"quorix/ftp/corvane/x"}, true,
+       "The program corvane could not be copied from {medium} to c:\\quorix\\ftp." + notCompleted,
+       2},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TempDriveC c(false);
+    for (const char* file : tc.filesInTheWay) WriteHostFile(c.Root() / file, "in the way");
+    FakeMedium medium({.mainProgram = tc.mainProgram});
+    Installation run = Install(medium);
+
+    std::string failure = tc.failure;
+    if (auto at = failure.find("{medium}"); at != std::string::npos)
+      failure.replace(at, 8, medium.Win());
+    EXPECT_EQ(run.outcome.failure, failure);
+    EXPECT_EQ(run.stages, std::vector<std::string>(kAllStages.begin(), kAllStages.begin() + tc.stages));
+    // Nothing after the failing step ran: no help page reached the ftp folder.
+    EXPECT_FALSE(c.Exists(drive::JoinWin(paths::kFtpFolder, setup::kHelpFiles[0])));
+  }
+}
+
+TEST(InstallFiles, AReadOnlyDriveCIsNamedAsTheFailure) {
+  TempDriveC c(false);
+  ReadOnlyMount readOnly(c.Root());
+  if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only file system cannot be mounted here";
+  FakeMedium medium;
+  Installation run = Install(medium);
+  EXPECT_EQ(run.outcome.failure,
+            "The folder c:\\quorix could not be created. The installation was not completed.");
+  EXPECT_TRUE(fs::is_empty(c.Root()));
+}
+
+TEST(CopyWholeFile, AFailedCopyLeavesTheOldFileWhole) {
+  TempDriveC c(false);
+  FakeMedium medium;
+  c.Write("c:\\target", "old contents");
+  // A source that cannot be read (a folder) and a source that does not exist.
+  for (const std::string& from : {medium.Win() + "\\platforms", medium.Win() + "\\absent"}) {
+    SCOPED_TRACE(from);
+    EXPECT_FALSE(setup::CopyWholeFile(from, "c:\\target"));
+    EXPECT_EQ(c.ReadText("c:\\target"), "old contents");
+  }
+  EXPECT_TRUE(setup::CopyWholeFile(medium.Win() + "\\corvane", "c:\\target"));
+  EXPECT_EQ(c.Read("c:\\target"), medium.Read("corvane"));
+  std::vector<fs::path> left(fs::directory_iterator(c.Root()), fs::directory_iterator());
+  EXPECT_EQ(left.size(), 1u) << "a temporary copy was left behind";
+}

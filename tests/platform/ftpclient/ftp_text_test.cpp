@@ -1,0 +1,140 @@
+// The component's small parsers and checks, on real and malformed server texts.
+#include "platform/ftpclient/ftp_text.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace corvane::ftp {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(FtpTextTest, SizeRepliesAreReadOnlyWhenWellFormed) {
+  struct Case {
+    std::string line;
+    std::optional<std::int64_t> size;
+  };
+  const Case cases[] = {
+      {"213 1048576", 1048576},
+      {"213 0", 0},
+      {"213 999999999999999999", 999999999999999999},
+      {"213 -5", std::nullopt},
+      {"213 +5", std::nullopt},
+      {"213 12 34", std::nullopt},
+      {"213 12 bytes", std::nullopt},
+      {"213 1234567890123456789", std::nullopt},  // more digits than a size can have
+      {"213 ", std::nullopt},
+      {"213", std::nullopt},
+      {"213-1024", std::nullopt},
+      {"550 1024", std::nullopt},
+      {"2131024", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseSizeReply(c.line), c.size) << c.line;
+}
+
+TEST(FtpTextTest, OpeningRepliesNameASizeOnlyAsNBytesInParentheses) {
+  struct Case {
+    std::string line;
+    std::optional<std::int64_t> size;
+  };
+  const Case cases[] = {
+      {"150 Opening BINARY mode data connection for big.bin (2048 bytes).", 2048},
+      {"125 Data connection already open; transfer starting (77 bytes)", 77},
+      {"150 Opening data connection for a (1) b (300 bytes)", 300},
+      {"150 File status okay. About to open data connection.", std::nullopt},
+      {"150 Opening for x (-1 bytes)", std::nullopt},
+      {"150 Opening for x (12 kbytes)", std::nullopt},
+      {"150 Opening for x (12 bytes", std::nullopt},
+      {"226 Done (2048 bytes)", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseOpeningReplySize(c.line), c.size) << c.line;
+}
+
+TEST(FtpTextTest, PwdRepliesGiveTheQuotedFolderWithDoubledQuotesMadeSingle) {
+  struct Case {
+    std::string line;
+    std::optional<std::string> folder;
+  };
+  const Case cases[] = {
+      {"257 \"/\" is the current directory.", "/"},
+      {"257 \"/docs/deeper\"", "/docs/deeper"},
+      {"257 \"/say \"\"hi\"\"\" is current", "/say \"hi\""},
+      {"257 \"/open", std::nullopt},
+      {"257 no quotes", std::nullopt},
+      {"550 \"/x\"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParsePwdReply(c.line), c.folder) << c.line;
+}
+
+TEST(FtpTextTest, ReplyCodesAndLastLines) {
+  struct Case {
+    std::string line;
+    int code;
+    bool last;
+  };
+  const Case cases[] = {
+      {"220 Ready", 220, true},     {"220-Welcome", 220, false},
+      {"421", 421, true},           {"22 short", -1, false},
+      {"abc def", -1, false},       {"2200 four digits", -1, false},
+      {" 220 indented", -1, false}, {"", -1, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReplyCode(c.line), c.code) << c.line;
+    EXPECT_EQ(IsLastReplyLine(c.line), c.last) << c.line;
+  }
+}
+
+TEST(FtpTextTest, NamesThatWouldMisnameALocalFileOrSmuggleACommandAreRefused) {
+  struct Case {
+    std::string name;
+    bool control;  // refused everywhere
+    bool local;    // refused as a local file name
+  };
+  const Case cases[] = {
+      {"plain.txt", false, false},
+      {"latin1-\xe9t\xe9.txt", false, false},
+      {"many.dots.in.name", false, false},
+      {"victim.txt\0"s, true, true},
+      {"nul\0after.txt"s, true, true},
+      {"a\r\nDELE b", true, true},
+      {"tab\tname", true, true},
+      {"del\x7f", true, true},
+      {"../up", false, true},
+      {"..\\up", false, true},
+      {"a..b", false, true},
+      {"sub/x", false, true},
+      {"sub\\x", false, true},
+      {"c:x", false, true},
+      {"Z:", false, true},
+      {"12:00 report.txt", false, false},
+      {"a:", false, true},
+      {"", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HasControlCharacter(c.name), c.control) << testing::PrintToString(c.name);
+    EXPECT_EQ(IsRefusedLocalName(c.name), c.local) << testing::PrintToString(c.name);
+  }
+  EXPECT_EQ(PrintableName("nul\0after\r\n"s), "nul?after??");
+}
+
+TEST(FtpTextTest, PathSegmentsKeepEveryByteAndCannotBreakTheUrl) {
+  struct Case {
+    std::string segment;
+    std::string escaped;
+  };
+  const Case cases[] = {
+      {"plain-name_1.txt~", "plain-name_1.txt~"},
+      {"latin1-\xe9t\xe9", "latin1-%E9t%E9"},
+      {"a b", "a%20b"},
+      {"50%", "50%25"},
+      {"q?x#y", "q%3Fx%23y"},
+      {"a/b", "a%2Fb"},
+      {"@:;", "%40%3A%3B"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapePathSegment(c.segment), c.escaped) << c.segment;
+}
+
+}  // namespace
+}  // namespace corvane::ftp
