@@ -13,10 +13,11 @@
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
+#include "platform/core/text.h"
 
 namespace fs = std::filesystem;
 
-namespace corvane::setup {
+namespace corvane::installer {
 
 const std::array<std::string_view, 40> kHelpFiles = {
     "define.gif",  "main.gif",    "norl2r.gif",  "encl2r.gif",  "norr2l.gif",
@@ -47,16 +48,49 @@ std::string FolderFailure(std::string_view folder) {
          " could not be created. The installation was not completed.";
 }
 
+// Makes a folder below the ftp folder for a run-time file. Something that stands at its place
+// and is no folder of its own (a link, wherever it leads) is taken away first, so that no copy
+// is written through it.
+bool EnsureOwnFolder(std::string_view winPath) {
+  fs::path host = drive::HostPath(winPath);
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(host, ec);
+  if (fs::is_symlink(st) && !fs::remove(host, ec)) return false;
+  return EnsureFolder(winPath) && fs::is_directory(fs::symlink_status(host, ec));
+}
+
+enum class Copied { Done, NotOnMedium, Failed };
+
 // Copies a file of the medium into the ftp folder under the same name, making the folders
 // its name holds below the ftp folder when the medium has the file.
-bool CopyFromMedium(std::string_view sourceFolder, std::string_view name) {
+Copied CopyFromMedium(std::string_view sourceFolder, std::string_view name) {
   std::string source = drive::JoinWin(sourceFolder, name);
-  if (!drive::FileExists(source)) return false;
+  if (!drive::FileExists(source)) return Copied::NotOnMedium;
   for (std::size_t slash = name.find('/'); slash != std::string_view::npos;
        slash = name.find('/', slash + 1)) {
-    if (!EnsureFolder(drive::JoinWin(paths::kFtpFolder, name.substr(0, slash)))) return false;
+    if (!EnsureOwnFolder(drive::JoinWin(paths::kFtpFolder, name.substr(0, slash))))
+      return Copied::Failed;
   }
-  return CopyWholeFile(source, drive::JoinWin(paths::kFtpFolder, name));
+  return CopyWholeFile(source, drive::JoinWin(paths::kFtpFolder, name)) ? Copied::Done
+                                                                         : Copied::Failed;
+}
+
+// A file the medium holds and that could not be written leaves an installation that would
+// not run: it ends the installation, and the user is told which file it was.
+std::string CopyFailure(std::string_view what, std::string_view name, std::string_view sourceFolder) {
+  return std::string(what) + std::string(name) + " could not be copied from " +
+         Shown(sourceFolder) + " to " + Shown(paths::kFtpFolder) +
+         ". The installation was not completed.";
+}
+
+// The ftp folder's own data folders, which hold the user's key set, sites, code book, edits
+// and address book: no file of a medium is ever copied into them.
+bool InUserDataFolder(std::string_view name) {
+  std::string_view first = name.substr(0, name.find('/'));
+  for (std::string_view folder : {"system", "tmp", "nick"}) {
+    if (text::EqualNoCase(first, folder)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -82,7 +116,7 @@ std::vector<std::string> ParseRuntimeList(std::string_view text) {
       if (slash == std::string_view::npos) break;
       rest = rest.substr(slash + 1);
     }
-    if (plain) names.emplace_back(line);
+    if (plain && !InUserDataFolder(line)) names.emplace_back(line);
   }
   return names;
 }
@@ -130,22 +164,27 @@ InstallOutcome InstallFiles(std::string_view sourceFolder,
   }
 
   status(kCopyingApplications);
-  (void)CopyFromMedium(sourceFolder, kSiblingProgram);
+  if (CopyFromMedium(sourceFolder, kSiblingProgram) == Copied::Failed)
+    return {CopyFailure("The program ", kSiblingProgram, sourceFolder)};
   // Without the main program there is nothing installed, whatever else was copied.
-  if (!CopyFromMedium(sourceFolder, kMainProgram)) {
-    return {"The program " + std::string(kMainProgram) + " could not be copied from " +
-            Shown(sourceFolder) + " to " + Shown(paths::kFtpFolder) +
-            ". The installation was not completed."};
-  }
+  if (CopyFromMedium(sourceFolder, kMainProgram) != Copied::Done)
+    return {CopyFailure("The program ", kMainProgram, sourceFolder)};
 
+  // A file the medium lacks is passed over; one it has must arrive whole.
   status(kCopyingSystemFiles);
   if (auto list = drive::ReadWholeFile(drive::JoinWin(sourceFolder, kRuntimeList))) {
     std::string_view text(reinterpret_cast<const char*>(list->data()), list->size());
-    for (const std::string& name : ParseRuntimeList(text)) (void)CopyFromMedium(sourceFolder, name);
+    for (const std::string& name : ParseRuntimeList(text)) {
+      if (CopyFromMedium(sourceFolder, name) == Copied::Failed)
+        return {CopyFailure("The file ", name, sourceFolder)};
+    }
   }
 
   status(kCopyingHelpFiles);
-  for (std::string_view name : kHelpFiles) (void)CopyFromMedium(sourceFolder, name);
+  for (std::string_view name : kHelpFiles) {
+    if (CopyFromMedium(sourceFolder, name) == Copied::Failed)
+      return {CopyFailure("The file ", name, sourceFolder)};
+  }
 
   status("");
   std::string sibling = drive::JoinWin(paths::kFtpFolder, kSiblingProgram);
@@ -154,4 +193,4 @@ InstallOutcome InstallFiles(std::string_view sourceFolder,
   return {};
 }
 
-}  // namespace corvane::setup
+}  // namespace corvane::installer

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane::setup {
+namespace corvane::installer {
 
 // Files of the medium, by the names they keep in the ftp folder.
 inline constexpr std::string_view kSiblingProgram = "tolm";
@@ -50,4 +50,4 @@ bool CopyWholeFile(std::string_view fromWin, std::string_view toWin);
 // Starts a program in `folderWin` without waiting for it; false when it could not start.
 bool StartInFolder(std::string_view programWin, std::string_view folderWin);
 
-}  // namespace corvane::setup
+}  // namespace corvane::installer

@@ -1,12 +1,13 @@
 #include "installer/forms/lic_agree_form.h"
 
 #include "platform/core/ui.h"
+#include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
 #include "platform/forms/widgets.h"
 
-namespace corvane::setup {
+namespace corvane::installer {
 
 std::string AgreementAnswer;
 TLicAgree* LicAgree = nullptr;
@@ -85,7 +86,8 @@ void TLicAgree::Command2Click() { Answer("Nope"); }
 
 void TLicAgree::Answer(std::string_view answer) {
   AgreementAnswer = answer;
-  bool written = drive::WriteWholeFile(paths::kQuorixLis, std::string(answer) + "\r\n");
+  // On a machine where the program never ran, drive C is not there yet.
+  bool written = drive::EnsureDriveC() && drive::WriteWholeFile(paths::kQuorixLis, std::string(answer) + "\r\n");
   Close();
   if (!written) {
     // Without its answer file the installation cannot go on: the installer ends.
@@ -96,4 +98,4 @@ void TLicAgree::Answer(std::string_view answer) {
   }
 }
 
-}  // namespace corvane::setup
+}  // namespace corvane::installer

@@ -14,7 +14,7 @@
 #include "platform/forms/widgets.h"
 #include "installer/forms/lic_agree_form.h"
 
-namespace corvane::setup {
+namespace corvane::installer {
 
 std::string SourceFolder;
 TSetup* Setup = nullptr;
@@ -126,7 +126,7 @@ void TSetup::Command1Click() {
 
 InstallOutcome TSetup::InstallFiles() {
   ui::HourGlass busy;
-  return setup::InstallFiles(SourceFolder, [this](std::string_view text) {
+  return installer::InstallFiles(SourceFolder, [this](std::string_view text) {
     forms::ShowStatus(Label5, text);
   });
 }
@@ -136,4 +136,4 @@ void CreateSetupForms() {
   forms::Application.CreateForm(LicAgree);
 }
 
-}  // namespace corvane::setup
+}  // namespace corvane::installer

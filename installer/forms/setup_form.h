@@ -10,7 +10,7 @@
 #include "platform/forms/form.h"
 #include "installer/install.h"
 
-namespace corvane::setup {
+namespace corvane::installer {
 
 // The folder the installer was started from: the installation medium.
 extern std::string SourceFolder;
@@ -43,4 +43,4 @@ extern TSetup* Setup;
 // Creates the installer's two windows, the title window first (the main form).
 void CreateSetupForms();
 
-}  // namespace corvane::setup
+}  // namespace corvane::installer

@@ -128,8 +128,18 @@ void SetDiskFreeForTests(std::function<std::int64_t(int)> query) {
   DiskFreeOverride() = std::move(query);
 }
 
+bool EnsureDriveC() {
+  const fs::path root = DriveRoot('c');
+  std::error_code ec;
+  if (fs::is_directory(root, ec)) return true;
+  // The folders above it are the user's ordinary data folders; drive C itself holds the key
+  // set and is the user's alone.
+  fs::create_directories(root.parent_path(), ec);
+  return ::mkdir(root.c_str(), 0700) == 0 || fs::is_directory(root, ec);
+}
+
 bool EnsureInstallFolders() {
-  bool ok = true;
+  bool ok = EnsureDriveC();
   for (std::string_view folder :
        {paths::kQuorixFolder, paths::kFtpFolder, paths::kSystemFolder, paths::kTmpFolder,
         paths::kHelpFolder}) {

@@ -41,6 +41,9 @@ std::int64_t DiskFree(int driveNumber);
 // Lets tests stand in for the file system's free space. An empty function restores statvfs.
 void SetDiskFreeForTests(std::function<std::int64_t(int)> query);
 
+// Creates drive C's folder, owner-only, when it does not exist yet (a new user's first run).
+bool EnsureDriveC();
+
 // Creates the folders an installation has (ftp, system, tmp, help), owner-only.
 // Returns false when one of them could not be created.
 bool EnsureInstallFolders();

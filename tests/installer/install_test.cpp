@@ -2,6 +2,7 @@
 // of the sibling program, on a temporary drive C from a fake medium.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,13 +22,13 @@ const std::vector<std::string> kAllStages = {"Creating Directories", "Copying Ap
                                              "Copying System Files", "Copying Help Files", ""};
 
 struct Installation {
-  setup::InstallOutcome outcome;
+  installer::InstallOutcome outcome;
   std::vector<std::string> stages;
 };
 
 Installation Install(const FakeMedium& medium) {
   Installation run;
-  run.outcome = setup::InstallFiles(medium.Win(), [&](std::string_view text) {
+  run.outcome = installer::InstallFiles(medium.Win(), [&](std::string_view text) {
     run.stages.emplace_back(text);
   });
   return run;
@@ -75,10 +76,14 @@ TEST(RuntimeList, KeepsPlainNamesInOrder) {
       {"../corvane\n/etc/passwd\nplatforms/../../x\nplatforms\\x.so\nc:x\n./y\nplatforms//z\n"
        "platforms/\nok.so",
        {"ok.so"}},
+      // The user's own folders (key set and sites, edits, address book), in any case.
+      {"system/setup.dat\nsystem/k1.dat\nSYSTEM/SITE.KEY\nTmp/notes.txt\nnick/nicks.dat\nsystem\n"
+       "systems/x.so\nlibtmp.so",
+       {"systems/x.so", "libtmp.so"}},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.text);
-    EXPECT_EQ(setup::ParseRuntimeList(tc.text), tc.names);
+    EXPECT_EQ(installer::ParseRuntimeList(tc.text), tc.names);
   }
 }
 
@@ -98,12 +103,12 @@ TEST(InstallFiles, FirstInstallationMakesTheFoldersAndCopiesEveryFileWhole) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
   }
   EXPECT_EQ(c.ReadText(paths::kCdromDrv), medium.Win() + "\r\n");
-  ASSERT_EQ(medium.Files().size(), 2 + kRuntimeNames.size() + setup::kHelpFiles.size());
+  ASSERT_EQ(medium.Files().size(), 2 + kRuntimeNames.size() + installer::kHelpFiles.size());
   ExpectCopiedWhole(medium, medium.Files());
   // The help pages go into the ftp folder itself; the help folder stays empty, and the
   // medium's own list is not part of the installation.
   EXPECT_TRUE(fs::is_empty(drive::HostPath(paths::kHelpFolder)));
-  EXPECT_FALSE(fs::exists(FtpHost() / setup::kRuntimeList));
+  EXPECT_FALSE(fs::exists(FtpHost() / installer::kRuntimeList));
   // Programs stay runnable by their owner; nothing is open to others.
   EXPECT_EQ(fs::status(FtpHost() / "corvane").permissions(), fs::perms(0700));
   EXPECT_EQ(fs::status(FtpHost() / "libsodium.so.23").permissions(), fs::perms(0600));
@@ -197,7 +202,7 @@ TEST(InstallFiles, AFolderOrMainProgramThatFailsEndsItAndIsNamed) {
     EXPECT_EQ(run.outcome.failure, failure);
     EXPECT_EQ(run.stages, std::vector<std::string>(kAllStages.begin(), kAllStages.begin() + tc.stages));
     // Nothing after the failing step ran: no help page reached the ftp folder.
-    EXPECT_FALSE(c.Exists(drive::JoinWin(paths::kFtpFolder, setup::kHelpFiles[0])));
+    EXPECT_FALSE(c.Exists(drive::JoinWin(paths::kFtpFolder, installer::kHelpFiles[0])));
   }
 }
 
@@ -219,11 +224,104 @@ TEST(CopyWholeFile, AFailedCopyLeavesTheOldFileWhole) {
   // A source that cannot be read (a folder) and a source that does not exist.
   for (const std::string& from : {medium.Win() + "\\platforms", medium.Win() + "\\absent"}) {
     SCOPED_TRACE(from);
-    EXPECT_FALSE(setup::CopyWholeFile(from, "c:\\target"));
+    EXPECT_FALSE(installer::CopyWholeFile(from, "c:\\target"));
     EXPECT_EQ(c.ReadText("c:\\target"), "old contents");
   }
-  EXPECT_TRUE(setup::CopyWholeFile(medium.Win() + "\\corvane", "c:\\target"));
+  EXPECT_TRUE(installer::CopyWholeFile(medium.Win() + "\\corvane", "c:\\target"));
   EXPECT_EQ(c.Read("c:\\target"), medium.Read("corvane"));
   std::vector<fs::path> left(fs::directory_iterator(c.Root()), fs::directory_iterator());
   EXPECT_EQ(left.size(), 1u) << "a temporary copy was left behind";
+}
+
+TEST(InstallFiles, AFileTheMediumHasThatCannotBeWrittenEndsItAndIsNamed) {
+  const std::string notCompleted = " The installation was not completed.";
+  struct Case {
+    const char* name;
+    const char* inTheWay;  // a file on drive C that makes a folder stand where a file must go
+    std::string failure;
+    std::size_t stages;
+  } cases[] = {
+      {"a run-time file", "quorix/ftp/qt.conf/x",
+       "The file qt.conf could not be copied from {medium} to c:\\quorix\\ftp." + notCompleted, 3},
+      {"a file in a run-time folder", "quorix/ftp/platforms/libqxcb.so/x",
+       "The file platforms/libqxcb.so could not be copied from {medium} to c:\\quorix\\ftp." +
+           notCompleted,
+       3},
+      {"a run-time folder's place", "quorix/ftp/platforms",
+       "The file platforms/libqxcb.so could not be copied from {medium} to c:\\quorix\\ftp." +
+           notCompleted,
+       3},
+      {"a help page", "quorix/ftp/main.gif/x",
+       "The file main.gif could not be copied from {medium} to c:\\quorix\\ftp." + notCompleted, 4},
+      {"the sibling program", "quorix/ftp/tolm/x",
+       "The program tolm could not be copied from {medium} to c:\\quorix\\ftp." + notCompleted, 2},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TempDriveC c(false);
+    WriteHostFile(c.Root() / tc.inTheWay, "in the way");
+    FakeMedium medium({.sibling = true});
+    Installation run = Install(medium);
+    std::string failure = tc.failure;
+    failure.replace(failure.find("{medium}"), 8, medium.Win());
+    EXPECT_EQ(run.outcome.failure, failure);
+    EXPECT_EQ(run.stages, std::vector<std::string>(kAllStages.begin(), kAllStages.begin() + tc.stages));
+  }
+}
+
+TEST(InstallFiles, ADriveCThatFillsUpIsNamedNeverInstalled) {
+  TempDriveC c(false);
+  // Room for the folders and the main program, not for every run-time file.
+  fs::create_directories(c.Root() / "quorix");
+  ::mkdir((c.Root() / "quorix").c_str(), 0700);
+  const fs::path ftp = c.Root() / "quorix" / "ftp";
+  fs::create_directories(ftp);
+  if (::mount("tmpfs", ftp.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k,mode=0700") != 0)
+    GTEST_SKIP() << "a small file system cannot be mounted here";
+  struct Unmount {
+    fs::path at;
+    ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+  } unmount{ftp};
+  FakeMedium medium;
+  Installation run = Install(medium);
+  EXPECT_FALSE(run.outcome.Done());
+  EXPECT_EQ(run.outcome.failure.rfind("The file ", 0), 0u) << run.outcome.failure;
+  EXPECT_NE(run.outcome.failure.find(" could not be copied from " + medium.Win()),
+            std::string::npos)
+      << run.outcome.failure;
+  EXPECT_EQ(ReadHostFile(ftp / "corvane"), medium.Read("corvane"));
+}
+
+TEST(InstallFiles, UserFoldersAreNeverReachedAndLinksAreReplacedNotWrittenThrough) {
+  TempDriveC c(false);
+  FakeMedium medium;
+  // A medium whose list reaches for the key set and the sites, in any case of letters.
+  std::string list;
+  for (const std::string& name : kRuntimeNames) list += name + "\n";
+  for (const char* name : {"system/setup.dat", "system/k1.dat", "SYSTEM/SITE.KEY", "tmp/x.txt"}) {
+    list += std::string(name) + "\n";
+    WriteHostFile(medium.Root() / name, "from the medium");
+  }
+  WriteHostFile(medium.Root() / installer::kRuntimeList, list);
+  ASSERT_TRUE(drive::EnsureInstallFolders());
+  for (const char* name : {"setup.dat", "k1.dat", "site.key"})
+    c.Write(drive::JoinWin(paths::kSystemFolder, name), std::string("mine: ") + name);
+
+  // Links standing at a run-time file's place and at its folder's place, leading outside.
+  const fs::path outside = c.Root() / "outside";
+  WriteHostFile(outside / "victim.txt", "not the installer's");
+  fs::create_symlink(outside / "victim.txt", FtpHost() / "qt.conf");
+  fs::create_symlink(outside, FtpHost() / "platforms");
+
+  Installation run = Install(medium);
+  ASSERT_TRUE(run.outcome.Done()) << run.outcome.failure;
+  for (const char* name : {"setup.dat", "k1.dat", "site.key"})
+    EXPECT_EQ(c.ReadText(drive::JoinWin(paths::kSystemFolder, name)), std::string("mine: ") + name);
+  EXPECT_FALSE(c.Exists(drive::JoinWin(paths::kTmpFolder, "x.txt")));
+  auto victim = ReadHostFile(outside / "victim.txt");
+  EXPECT_EQ(std::string(victim.begin(), victim.end()), "not the installer's");
+  EXPECT_FALSE(fs::exists(outside / "libqxcb.so"));
+  EXPECT_FALSE(fs::is_symlink(FtpHost() / "qt.conf"));
+  EXPECT_FALSE(fs::is_symlink(FtpHost() / "platforms"));
+  ExpectCopiedWhole(medium, kRuntimeNames);
 }

@@ -55,7 +55,7 @@ class FakeMedium {
     bool mainProgram = true;
     bool runtimeList = true;
     std::vector<std::string> runtimeFiles = kRuntimeNames;  // present on the medium
-    std::size_t helpFiles = setup::kHelpFiles.size();       // the first n of the list
+    std::size_t helpFiles = installer::kHelpFiles.size();       // the first n of the list
   };
 
   FakeMedium() : FakeMedium(Content{}) {}
@@ -76,14 +76,14 @@ class FakeMedium {
   void Fill(const Content& content, int seed) {
     files_.clear();
     if (content.sibling) {
-      Put(std::string(setup::kSiblingProgram),
+      Put(std::string(installer::kSiblingProgram),
           "#!/bin/sh\necho $$ > tolm.pid.part && mv tolm.pid.part tolm.pid\nexec sleep 600\n",
           true);
     }
-    if (content.mainProgram) Put(std::string(setup::kMainProgram), Bytes(3000, seed), true);
+    if (content.mainProgram) Put(std::string(installer::kMainProgram), Bytes(3000, seed), true);
     std::string list;
     for (const std::string& name : kRuntimeNames) list += name + "\n";
-    if (content.runtimeList) WriteHostFile(root_ / setup::kRuntimeList, list);
+    if (content.runtimeList) WriteHostFile(root_ / installer::kRuntimeList, list);
     int n = 0;
     for (const std::string& name : content.runtimeFiles) {
       ++n;
@@ -91,7 +91,7 @@ class FakeMedium {
       Put(name, Bytes(700 + 31 * n, seed + n), false, content.runtimeList);
     }
     for (std::size_t i = 0; i < content.helpFiles; ++i)
-      Put(std::string(setup::kHelpFiles[i]), Bytes(50 + i, seed + 100 + static_cast<int>(i)));
+      Put(std::string(installer::kHelpFiles[i]), Bytes(50 + i, seed + 100 + static_cast<int>(i)));
   }
 
   const fs::path& Root() const { return root_; }

@@ -18,8 +18,12 @@ for f in corvane-setup corvane runtime.lst qt.conf platforms/libqxcb.so libQt6Co
   [ -f "$medium/$f" ] || fail "the medium lacks $f"
 done
 
-export CORVANE_DRIVE_C=$work/drive_c
-mkdir -p "$CORVANE_DRIVE_C"
+# A new user's machine: a home where the program never ran, so no drive C yet, and no
+# CORVANE_DRIVE_C: whatever drive C needs, the installer makes.
+unset CORVANE_DRIVE_C
+export HOME=$work/home
+mkdir -p "$HOME"
+drive_c=$HOME/.local/share/corvane/drive_c
 
 # Waits (bounded) for a visible window whose title matches, and focuses it.
 window() {
@@ -43,11 +47,12 @@ rc=0; wait "$app_pid" || rc=$?
 app_pid=
 [ "$rc" -eq 0 ] || fail "the installer ended with $rc"
 
-ftp=$CORVANE_DRIVE_C/quorix/ftp
+ftp=$drive_c/quorix/ftp
+[ "$(stat -c %a "$drive_c")" = 700 ] || fail "drive C was not made the user's alone"
 for folder in system tmp help; do [ -d "$ftp/$folder" ] || fail "no folder $folder"; done
-[ "$(cat "$CORVANE_DRIVE_C/Quorix.lis")" = $'OK\r' ] || fail "Quorix.lis does not hold OK"
+[ "$(cat "$drive_c/Quorix.lis")" = $'OK\r' ] || fail "Quorix.lis does not hold OK"
 expected="Z:$(echo "$medium" | tr '/' '\\')"$'\r'
-[ "$(cat "$CORVANE_DRIVE_C/quorix/cdrom.drv")" = "$expected" ] || fail "cdrom.drv does not name the medium"
+[ "$(cat "$drive_c/quorix/cdrom.drv")" = "$expected" ] || fail "cdrom.drv does not name the medium"
 while read -r name; do
   cmp -s "$medium/$name" "$ftp/$name" || fail "$name was not copied whole"
 done < <(echo corvane; cat "$medium/runtime.lst")

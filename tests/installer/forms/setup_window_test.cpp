@@ -21,7 +21,7 @@
 using namespace corvane;
 using namespace corvane::test;
 using forms::Application;
-using setup::LicAgree;
+using installer::LicAgree;
 
 namespace {
 
@@ -72,13 +72,13 @@ class SetupWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     Application.ResetForTests();
-    setup::CreateSetupForms();
-    setup::Setup->Show();
+    installer::CreateSetupForms();
+    installer::Setup->Show();
   }
   void TearDown() override { Application.DestroyForms(); }
 
   // The user presses Install and answers the agreement with `button` (nullptr: closes it).
-  void Install(QPushButton* setup::TLicAgree::*button) {
+  void Install(QPushButton* installer::TLicAgree::*button) {
     user.OnModal([button](forms::TForm& form) {
       ASSERT_EQ(&form, LicAgree);
       if (button) {
@@ -87,7 +87,7 @@ class SetupWindows : public ::testing::Test {
         form.Close();
       }
     });
-    QTest::mouseClick(setup::Setup->Command1, Qt::LeftButton);
+    QTest::mouseClick(installer::Setup->Command1, Qt::LeftButton);
   }
 
   TempDriveC c{false};
@@ -99,33 +99,33 @@ class SetupWindows : public ::testing::Test {
 }  // namespace
 
 TEST_F(SetupWindows, TitleWindowLooksAsDesigned) {
-  EXPECT_EQ(setup::Setup->Caption(), "Quorix Encryption FTP Setup");
-  Qt::WindowFlags flags = setup::Setup->windowFlags();
+  EXPECT_EQ(installer::Setup->Caption(), "Quorix Encryption FTP Setup");
+  Qt::WindowFlags flags = installer::Setup->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowTitleHint);
   for (Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
                               Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
     EXPECT_FALSE(flags & hint) << std::hex << hint;
-  EXPECT_EQ(setup::Setup->Label1->text(), "Quorix Encryption FTP");
-  EXPECT_TRUE(setup::Setup->Label1->font().bold() && setup::Setup->Label1->font().italic());
-  EXPECT_EQ(setup::Setup->Label6->text(), "v4.0");
-  EXPECT_TRUE(setup::Setup->Label2->text().contains(QChar(0xA9)));
-  EXPECT_FALSE(setup::Setup->Label3->text().isEmpty());
-  EXPECT_TRUE(setup::Setup->Label4->text().contains("WARNING"));
-  EXPECT_TRUE(setup::Setup->Label5->text().isEmpty());
-  EXPECT_TRUE(setup::Setup->Label5->alignment() & Qt::AlignHCenter);
-  EXPECT_EQ(setup::Setup->Command1->text(), "&Install");
-  EXPECT_EQ(setup::Setup->Command3->text(), "E&xit");
-  EXPECT_EQ(setup::SourceFolder, medium.Win());
+  EXPECT_EQ(installer::Setup->Label1->text(), "Quorix Encryption FTP");
+  EXPECT_TRUE(installer::Setup->Label1->font().bold() && installer::Setup->Label1->font().italic());
+  EXPECT_EQ(installer::Setup->Label6->text(), "v4.0");
+  EXPECT_TRUE(installer::Setup->Label2->text().contains(QChar(0xA9)));
+  EXPECT_FALSE(installer::Setup->Label3->text().isEmpty());
+  EXPECT_TRUE(installer::Setup->Label4->text().contains("WARNING"));
+  EXPECT_TRUE(installer::Setup->Label5->text().isEmpty());
+  EXPECT_TRUE(installer::Setup->Label5->alignment() & Qt::AlignHCenter);
+  EXPECT_EQ(installer::Setup->Command1->text(), "&Install");
+  EXPECT_EQ(installer::Setup->Command3->text(), "E&xit");
+  EXPECT_EQ(installer::SourceFolder, medium.Win());
 
   // Dark blue ground; title, version and status drawn in yellow.
-  forms::ShowStatus(setup::Setup->Label5, "Copying Help Files");
-  QImage shot = setup::Setup->grab().toImage();
+  forms::ShowStatus(installer::Setup->Label5, "Copying Help Files");
+  QImage shot = installer::Setup->grab().toImage();
   EXPECT_EQ(shot.pixelColor(2, 2), QColor(0x00, 0x00, 0x80));
-  for (QLabel* label : {setup::Setup->Label1, setup::Setup->Label6, setup::Setup->Label5}) {
+  for (QLabel* label : {installer::Setup->Label1, installer::Setup->Label6, installer::Setup->Label5}) {
     SCOPED_TRACE(label->text().toStdString());
     EXPECT_GT(YellowPixels(shot, label->geometry()), 20);
   }
-  EXPECT_EQ(YellowPixels(shot, setup::Setup->Label4->geometry()), 0);
+  EXPECT_EQ(YellowPixels(shot, installer::Setup->Label4->geometry()), 0);
 }
 
 TEST_F(SetupWindows, AgreementListsItsParagraphsAndNamesBothButtons) {
@@ -157,7 +157,7 @@ TEST_F(SetupWindows, AgreementListsItsParagraphsAndNamesBothButtons) {
 
 TEST_F(SetupWindows, ExitSaysCancelledAndEndsWithoutTouchingDriveC) {
   user.Ok("Installation Cancelled");
-  QTest::mouseClick(setup::Setup->Command3, Qt::LeftButton);
+  QTest::mouseClick(installer::Setup->Command3, Qt::LeftButton);
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].text, "Installation Cancelled.");
   EXPECT_EQ(user.Boxes()[0].flags, ui::MB_OK | ui::MB_ICONINFORMATION);
@@ -168,10 +168,10 @@ TEST_F(SetupWindows, ExitSaysCancelledAndEndsWithoutTouchingDriveC) {
 
 TEST_F(SetupWindows, AgreeingInstallsShowingEachStageAndSaysInstalled) {
   // Paints reach a window only once the screen shows it.
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(setup::Setup));
-  PaintLog status(setup::Setup->Label5);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(installer::Setup));
+  PaintLog status(installer::Setup->Label5);
   user.Ok("Installation Complete");
-  Install(&setup::TLicAgree::Command1);
+  Install(&installer::TLicAgree::Command1);
 
   EXPECT_EQ(user.ModalCaptions(), std::vector<std::string>{"Licence Agreement"});
   EXPECT_EQ(c.ReadText(paths::kQuorixLis), "OK\r\n");
@@ -194,8 +194,8 @@ TEST_F(SetupWindows, AgreeingInstallsShowingEachStageAndSaysInstalled) {
 }
 
 TEST_F(SetupWindows, DecliningWritesTheAnswerAndNothingElse) {
-  Install(&setup::TLicAgree::Command2);
-  EXPECT_EQ(setup::AgreementAnswer, "Nope");
+  Install(&installer::TLicAgree::Command2);
+  EXPECT_EQ(installer::AgreementAnswer, "Nope");
   EXPECT_EQ(c.ReadText(paths::kQuorixLis), "Nope\r\n");
   EXPECT_EQ(DriveEntries(c.Root()), std::vector<std::string>{"Quorix.lis"});
   EXPECT_TRUE(user.Boxes().empty());
@@ -241,7 +241,7 @@ TEST_F(SetupWindows, AFailedInstallationIsReportedNotCalledInstalled) {
     ScriptedUser failing;
     failing.Ok(kFailed);
     failing.OnModal([](forms::TForm&) { QTest::mouseClick(LicAgree->Command1, Qt::LeftButton); });
-    QTest::mouseClick(setup::Setup->Command1, Qt::LeftButton);
+    QTest::mouseClick(installer::Setup->Command1, Qt::LeftButton);
 
     ASSERT_EQ(failing.Boxes().size(), 1u);
     EXPECT_EQ(failing.Boxes()[0].text, tc.message);
