@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   python3-pyftpdlib microsocks vsftpd curl
   xvfb xdotool x11-apps imagemagick
+  clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
