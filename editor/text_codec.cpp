@@ -1,18 +1,14 @@
 #include "editor/text_codec.h"
 
-#include <QStringDecoder>
+#include "platform/qtcore/decode.h"
 
 namespace corvane::editor_text {
 
 Decoded Decode(std::string_view bytes) {
   Decoded out;
-  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  out.text = utf8.decode(view);
-  if (utf8.hasError()) {
-    out.encoding = Encoding::Latin1;
-    out.text = QString::fromLatin1(view);
-  }
+  bool latin1 = false;
+  out.text = DecodeUtf8OrLatin1(bytes, &latin1);
+  if (latin1) out.encoding = Encoding::Latin1;
   // CR LF and a lone CR become LF, in place.
   QChar* d = out.text.data();
   const qsizetype n = out.text.size();

@@ -1,14 +1,11 @@
 #include "ftp/remote_names.h"
 
-#include <QStringDecoder>
+#include "platform/qtcore/decode.h"
 
 namespace corvane {
 
 QString ReadableRemoteName(std::string_view bytes) {
-  const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
-  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-  QString shown = utf8.decode(view);
-  if (utf8.hasError()) shown = QString::fromLatin1(view);
+  QString shown = DecodeUtf8OrLatin1(bytes);
   // A control character (NUL, a line break, an escape) would hide or garble the rest of the
   // line it is shown on.
   for (QChar& c : shown) {
