@@ -12,14 +12,13 @@
 #include "platform/drive/drive.h"
 #include "platform/forms/form.h"
 #include "platform/forms/look.h"
+#include "platform/qtcore/qt_string.h"
 
 namespace corvane::forms {
 
 TApplication Application;
 
 namespace {
-
-QString Q(std::string_view s) { return QString::fromLocal8Bit(s.data(), static_cast<int>(s.size())); }
 
 // The framework's exceptions must not cross its event dispatch: catch them at the top.
 class GuardedQApplication : public QApplication {
@@ -96,7 +95,7 @@ class QtUserInterface : public ui::UserInterface {
     QMessageBox::Icon icon = (flags & ui::MB_ICONINFORMATION) ? QMessageBox::Information
                              : (flags & ui::MB_ICONSTOP)      ? QMessageBox::Critical
                                                               : QMessageBox::NoIcon;
-    QMessageBox box(icon, Q(caption), Q(text), QMessageBox::NoButton, Application.ActiveForm());
+    QMessageBox box(icon, ToQ(caption), ToQ(text), QMessageBox::NoButton, Application.ActiveForm());
     // The hourglass would hide that the program waits for an answer.
     bool restore = cursor_ == ui::Cursor::HourGlass;
     if (restore) QGuiApplication::restoreOverrideCursor();
@@ -193,7 +192,7 @@ void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
   // The title names the program, not its windows: a display name would be appended to every
   // window's and message box's caption and cut the caption's own words off in small boxes.
-  QApplication::setApplicationName(Q(title_));
+  QApplication::setApplicationName(ToQ(title_));
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearInstance) {
@@ -273,7 +272,7 @@ void TApplication::ResetForTests() {
 }
 
 bool StartProgram(std::string_view winPath) {
-  auto host = QString::fromStdString(drive::HostPath(winPath).string());
+  auto host = ToQ(drive::HostPath(winPath).string());
   return QProcess::startDetached(host, {});
 }
 

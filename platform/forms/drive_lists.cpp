@@ -11,6 +11,7 @@
 #include "platform/core/text.h"
 #include "platform/drive/drive.h"
 #include "platform/forms/application.h"
+#include "platform/qtcore/qt_string.h"
 
 namespace fs = std::filesystem;
 
@@ -52,16 +53,12 @@ std::optional<std::string> FolderForm(std::string_view winPath) {
   return out;
 }
 
-QString Q(const std::string& s) {
-  return QString::fromStdString(s);
-}
-
 }  // namespace
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
   for (char letter : drive::Drives()) {
     char upper = Upper(letter);
-    addItem(Q(std::string{upper, ':'}), QVariant(static_cast<int>(upper)));
+    addItem(ToQ(std::string{upper, ':'}), QVariant(static_cast<int>(upper)));
   }
   drive_ = count() > 0 ? static_cast<char>(itemData(0).toInt()) : 'C';
   int own = findData(QVariant(static_cast<int>('C')));
@@ -141,8 +138,8 @@ void TDirectoryListBox::Fill() {
   const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
   auto add = [this](const QIcon& icon, int level, const std::string& name,
                     const std::string& path) {
-    auto* entry = new QListWidgetItem(icon, QString(level * 2, ' ') + Q(name), this);
-    entry->setData(Qt::UserRole, Q(path));
+    auto* entry = new QListWidgetItem(icon, QString(level * 2, ' ') + ToQ(name), this);
+    entry->setData(Qt::UserRole, ToQ(path));
   };
 
   // The ancestors, the root first, down to the current folder.

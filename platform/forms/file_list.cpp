@@ -7,16 +7,11 @@
 
 #include "platform/core/text.h"
 #include "platform/drive/drive.h"
+#include "platform/qtcore/qt_string.h"
 
 namespace fs = std::filesystem;
 
 namespace corvane::forms {
-
-namespace {
-QString Q(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-}
-}  // namespace
 
 TListBox::TListBox(QWidget* parent, bool multiSelect, bool sorted)
     : QListWidget(parent), sorted_(sorted) {
@@ -46,7 +41,7 @@ void TListBox::Add(std::string_view text) {
     }
     row = lo;
   }
-  insertItem(row, Q(text));
+  insertItem(row, ToQ(text));
 }
 
 void TListBox::AddAll(std::vector<std::string> texts) {
@@ -61,7 +56,7 @@ void TListBox::AddAll(std::vector<std::string> texts) {
   }
   QStringList items;
   items.reserve(static_cast<int>(texts.size()));
-  for (const auto& t : texts) items.push_back(Q(t));
+  for (const auto& t : texts) items.push_back(ToQ(t));
   addItems(items);
 }
 

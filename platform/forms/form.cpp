@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/forms/application.h"
+#include "platform/qtcore/qt_string.h"
 
 namespace corvane::forms {
 
@@ -32,7 +33,7 @@ void TForm::CenterOnScreen() {
 std::string TForm::Caption() const { return windowTitle().toStdString(); }
 
 void TForm::SetCaption(std::string_view caption) {
-  setWindowTitle(QString::fromUtf8(caption.data(), static_cast<int>(caption.size())));
+  setWindowTitle(ToQ(caption));
 }
 
 void TForm::Show() {

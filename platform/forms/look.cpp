@@ -5,22 +5,17 @@
 #include <QString>
 
 #include "platform/forms/font_names.h"
+#include "platform/qtcore/qt_string.h"
 
 namespace corvane::forms {
 
-namespace {
-QString Q(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-}
-}  // namespace
-
 void InstallFontMatches() {
-  for (const auto& match : kFontMatches) QFont::insertSubstitution(Q(match.named), Q(match.local));
+  for (const auto& match : kFontMatches) QFont::insertSubstitution(ToQ(match.named), ToQ(match.local));
   QApplication::setFont(PointFont(kDefaultFontName, kDefaultFontPoints));
 }
 
 QFont PixelFont(std::string_view named, int pixels, bool bold, bool italic) {
-  QFont font(Q(LocalFontFor(named)));
+  QFont font(ToQ(LocalFontFor(named)));
   font.setPixelSize(pixels);
   font.setBold(bold);
   font.setItalic(italic);

@@ -6,10 +6,6 @@
 
 namespace corvane::forms {
 
-QString ToQ(std::string_view text) {
-  return QString::fromLocal8Bit(text.data(), static_cast<int>(text.size()));
-}
-
 TCGauge::TCGauge(QWidget* parent) : QProgressBar(parent) {
   setRange(0, 100);
   setValue(0);

@@ -12,9 +12,11 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/qtcore/qt_string.h"
+
 namespace corvane::forms {
 
-QString ToQ(std::string_view text);
+using corvane::ToQ;
 
 // A 0-100 progress gauge. It repaints only when its value changes, so a long run that sets
 // it for every step costs one repaint per whole percent.
