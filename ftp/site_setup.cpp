@@ -6,16 +6,12 @@
 #include "platform/core/text.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
-#include "system/code_book.h"
+#include "system/records/record_book.h"
 
 namespace corvane {
 namespace {
 
-struct Slot {
-  std::size_t offset;
-  std::size_t width;
-  std::string SiteSetupRecord::*field;
-};
+using Slot = records::TextSlot<SiteSetupRecord>;
 
 // Password (160, 20) is not a plain text slot: see site_password.h.
 constexpr std::size_t kPasswordOffset = 160;
@@ -25,12 +21,10 @@ constexpr Slot kTextSlots[] = {
     {260, 5, &SiteSetupRecord::ProxyPort},
 };
 
-std::string SetupNameOf(std::span<const std::uint8_t> record) {
-  return records::GetText(record.first(40));
-}
-
-std::vector<records::Bytes> ReadRawSetups() {
-  return records::ReadAllRecords(paths::kSetupDat, SiteSetupRecord::kSize);
+const records::RecordBook& Book() {
+  static const records::RecordBook book(paths::kSetupDat, paths::kSetupTmp, SiteSetupRecord::kSize,
+                                        kSetupNameWidth);
+  return book;
 }
 
 }  // namespace
@@ -40,18 +34,14 @@ std::optional<records::Bytes> SiteSetupRecord::Encode() const {
   if (!password) return std::nullopt;
   const PasswordSlot& slot = password->slot;
   records::Bytes record(kSize, 0);
-  for (const Slot& slot : kTextSlots) {
-    records::PutText(std::span(record).subspan(slot.offset, slot.width),
-                     CutText(this->*slot.field, slot.width));
-  }
+  for (const Slot& slot : kTextSlots) records::PutText(slot.In(record), this->*slot.field);
   std::copy(slot.begin(), slot.end(), record.begin() + kPasswordOffset);
   return record;
 }
 
 SiteSetupRecord SiteSetupRecord::Decode(std::span<const std::uint8_t> bytes) {
   SiteSetupRecord r;
-  for (const Slot& slot : kTextSlots)
-    r.*slot.field = records::GetText(bytes.subspan(slot.offset, slot.width));
+  records::GetSlots<SiteSetupRecord>(kTextSlots, bytes, r);
   auto password = RevealPassword(bytes.subspan(kPasswordOffset, kPasswordSlotSize));
   r.PasswordUnreadable = !password;
   r.Password = password.value_or("");
@@ -62,19 +52,16 @@ bool SiteSetupRecord::IsAnonymous() const {
   return SameSetupName(Password, "anonymous");
 }
 
-// Names are compared without regard to case everywhere; the code book's rule is the one rule.
-bool SameSetupName(std::string_view a, std::string_view b) { return SameCodeName(a, b); }
+bool SameSetupName(std::string_view a, std::string_view b) { return records::SameName(a, b); }
 
 std::vector<SiteSetupRecord> ReadSiteSetups() {
   std::vector<SiteSetupRecord> out;
-  for (const auto& raw : ReadRawSetups()) out.push_back(SiteSetupRecord::Decode(raw));
+  for (const auto& raw : Book().ReadAll()) out.push_back(SiteSetupRecord::Decode(raw));
   return out;
 }
 
 std::vector<std::string> ReadSetupNames() {
-  std::vector<std::string> out;
-  for (const auto& raw : ReadRawSetups()) out.push_back(SetupNameOf(raw));
-  return out;
+  return Book().Names();
 }
 
 std::string StoredSetupName(std::string_view typed) {
@@ -82,10 +69,10 @@ std::string StoredSetupName(std::string_view typed) {
 }
 
 std::optional<SiteSetupRecord> LoadSiteSetup(std::string_view name) {
-  for (const auto& raw : ReadRawSetups()) {
-    if (SameSetupName(SetupNameOf(raw), name)) return SiteSetupRecord::Decode(raw);
-  }
-  return std::nullopt;
+  auto setups = Book().ReadAll();
+  auto index = Book().Find(setups, name);
+  if (!index) return std::nullopt;
+  return SiteSetupRecord::Decode(setups[*index]);
 }
 
 std::string UnreadablePasswordText(std::string_view name) {
@@ -112,14 +99,8 @@ SiteSaveResult SaveSiteSetup(const SiteSetupRecord& typed) {
   if (record.ProxyServer.empty()) record.ProxyServer = " ";
   if (record.ProxyPort.empty()) record.ProxyPort = " ";
 
-  auto existing = ReadRawSetups();
-  std::size_t index = existing.size();
-  for (std::size_t i = 0; i < existing.size(); ++i) {
-    if (SameSetupName(SetupNameOf(existing[i]), record.SetupName)) {
-      index = i;
-      break;
-    }
-  }
+  auto existing = Book().ReadAll();
+  const std::size_t index = Book().Find(existing, record.SetupName).value_or(existing.size());
   SiteSaveResult result;
   switch (CheckSiteKey()) {
     case SiteKeyState::Damaged:
@@ -138,34 +119,17 @@ SiteSaveResult SaveSiteSetup(const SiteSetupRecord& typed) {
   auto bytes = record.Encode();
   if (!bytes) return {SiteSave::Failed, false};
 
-  drive::File file(paths::kSetupDat, drive::OpenMode::Update);
-  bool written = file &&
-                 file.WriteAt(static_cast<std::int64_t>(index * SiteSetupRecord::kSize), *bytes) &&
-                 file.Sync();
-  written = file.Close() && written;
-  if (!written) return {SiteSave::Failed, result.earlierPasswordsLost};
+  if (!Book().Put(index, *bytes)) return {SiteSave::Failed, result.earlierPasswordsLost};
   result.status = index < existing.size() ? SiteSave::Updated : SiteSave::Added;
   return result;
 }
 
 std::optional<std::size_t> DeleteSiteSetup(std::string_view name) {
-  std::vector<records::Bytes> kept;
-  for (auto& raw : ReadRawSetups()) {
-    if (!SameSetupName(SetupNameOf(raw), name)) kept.push_back(std::move(raw));
-  }
-  drive::File tmp(paths::kSetupTmp, drive::OpenMode::CreateReplace);
-  bool written = static_cast<bool>(tmp);
-  for (const auto& raw : kept) written = written && tmp.Write(raw);
-  written = written && tmp.Sync();
-  written = tmp.Close() && written;
-  // The rename replaces setup.dat at once: at no moment is there no setup.dat.
-  if (!written || !drive::RenameFile(paths::kSetupTmp, paths::kSetupDat)) {
-    drive::RemoveFile(paths::kSetupTmp);
-    return std::nullopt;
-  }
+  auto kept = Book().Drop(name);
+  if (!kept) return std::nullopt;
   drive::RemoveFile(paths::kSetupCur);
-  if (kept.empty()) drive::RemoveFile(paths::kSetupDat);
-  return kept.size();
+  if (*kept == 0) drive::RemoveFile(paths::kSetupDat);
+  return kept;
 }
 
 }  // namespace corvane

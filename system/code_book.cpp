@@ -1,17 +1,13 @@
 #include "system/code_book.h"
 
 #include "platform/core/text.h"
-#include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
+#include "system/records/record_book.h"
 
 namespace corvane {
 namespace {
 
-struct Slot {
-  std::size_t offset;
-  std::size_t width;
-  std::string CodeBookRecord::*field;
-};
+using Slot = records::TextSlot<CodeBookRecord>;
 
 constexpr Slot kSlots[] = {
     {0, CodeBookRecord::kCodeNameWidth, &CodeBookRecord::CodeName},
@@ -21,30 +17,21 @@ constexpr Slot kSlots[] = {
     {59, CodeBookRecord::kParameterNumberWidth, &CodeBookRecord::BinaryParameterNumber},
 };
 
-std::span<std::uint8_t> SlotOf(records::Bytes& record, const Slot& slot) {
-  return std::span<std::uint8_t>(record).subspan(slot.offset, slot.width);
-}
-
 void PutField(records::Bytes& record, const Slot& slot, std::string_view text) {
-  records::PutText(SlotOf(record, slot), CutText(text, slot.width - 1));
+  records::PutText(slot.In(record), CutText(text, slot.width - 1));
 }
 
-std::string CodeNameOf(std::span<const std::uint8_t> record) {
-  return records::GetText(record.first(CodeBookRecord::kCodeNameWidth));
+const records::RecordBook& Book() {
+  static const records::RecordBook book(paths::kCodeBookDat, paths::kCodeBookTmp,
+                                        CodeBookRecord::kSize, CodeBookRecord::kCodeNameWidth);
+  return book;
 }
 
-// Index (from 0) of the first record named `name`, or nothing.
+// Index (from 0) of the first record named `name`, or nothing; an empty name names nothing.
 std::optional<std::size_t> FindIndex(const std::vector<records::Bytes>& book,
                                      std::string_view name) {
   if (name.empty()) return std::nullopt;
-  for (std::size_t i = 0; i < book.size(); ++i) {
-    if (SameCodeName(CodeNameOf(book[i]), name)) return i;
-  }
-  return std::nullopt;
-}
-
-std::vector<records::Bytes> ReadRawBook() {
-  return records::ReadAllRecords(paths::kCodeBookDat, CodeBookRecord::kSize);
+  return Book().Find(book, name);
 }
 
 }  // namespace
@@ -57,8 +44,7 @@ records::Bytes CodeBookRecord::Encode() const {
 
 CodeBookRecord CodeBookRecord::Decode(std::span<const std::uint8_t> bytes) {
   CodeBookRecord r;
-  for (const Slot& slot : kSlots)
-    r.*slot.field = records::GetText(bytes.subspan(slot.offset, slot.width));
+  records::GetSlots<CodeBookRecord>(kSlots, bytes, r);
   return r;
 }
 
@@ -67,30 +53,28 @@ std::string CutText(std::string_view text, std::size_t maxChars) {
 }
 
 bool SameCodeName(std::string_view a, std::string_view b) {
-  return text::EqualNoCase(a, b);
+  return records::SameName(a, b);
 }
 
 std::vector<CodeBookRecord> ReadCodeBook() {
   std::vector<CodeBookRecord> book;
-  for (const auto& record : ReadRawBook()) book.push_back(CodeBookRecord::Decode(record));
+  for (const auto& record : Book().ReadAll()) book.push_back(CodeBookRecord::Decode(record));
   return book;
 }
 
 std::vector<std::string> ReadCodeNames() {
-  std::vector<std::string> names;
-  for (const auto& record : ReadRawBook()) names.push_back(CodeNameOf(record));
-  return names;
+  return Book().Names();
 }
 
 std::optional<CodeBookRecord> FindCodeBookEntry(std::string_view name) {
-  auto book = ReadRawBook();
+  auto book = Book().ReadAll();
   auto index = FindIndex(book, name);
   if (!index) return std::nullopt;
   return CodeBookRecord::Decode(book[*index]);
 }
 
 CodeBookSave SaveCodeBookEntry(const CodeBookRecord& typed) {
-  auto book = ReadRawBook();
+  auto book = Book().ReadAll();
   auto index = FindIndex(book, typed.CodeName);
   // An update starts from the stored bytes, so a box left empty keeps its field.
   records::Bytes record = index ? book[*index] : records::Bytes(CodeBookRecord::kSize, 0);
@@ -101,40 +85,12 @@ CodeBookSave SaveCodeBookEntry(const CodeBookRecord& typed) {
     if (!text.empty()) PutField(record, slot, text);
   }
 
-  drive::File file(paths::kCodeBookDat, drive::OpenMode::Update);
-  bool ok = file.IsOpen() &&
-            file.WriteAt(static_cast<std::int64_t>(position * CodeBookRecord::kSize), record) &&
-            file.Sync();
-  ok = file.Close() && ok;
-  if (!ok) return CodeBookSave::Failed;
+  if (!Book().Put(position, record)) return CodeBookSave::Failed;
   return index ? CodeBookSave::Updated : CodeBookSave::Added;
 }
 
 bool DeleteCodeBookEntries(std::string_view name) {
-  auto data = drive::ReadWholeFile(paths::kCodeBookDat);
-  // A code book that is there but cannot be read must not be replaced by an empty one.
-  if (!data && drive::FileExists(paths::kCodeBookDat)) return false;
-
-  records::Bytes kept;
-  if (data) {
-    std::span<const std::uint8_t> all(*data);
-    for (std::size_t at = 0; at + CodeBookRecord::kSize <= all.size();
-         at += CodeBookRecord::kSize) {
-      auto record = all.subspan(at, CodeBookRecord::kSize);
-      if (!SameCodeName(CodeNameOf(record), name))
-        kept.insert(kept.end(), record.begin(), record.end());
-    }
-  }
-
-  // Made anew, so that it is owner-only whatever an old leftover was.
-  drive::RemoveFile(paths::kCodeBookTmp);
-  drive::File temp(paths::kCodeBookTmp, drive::OpenMode::CreateReplace);
-  bool ok = temp.IsOpen() && temp.Write(kept) && temp.Sync();
-  ok = temp.Close() && ok;
-  // The rename replaces codebook.dat in one step: there is no moment without a code book.
-  if (ok && drive::RenameFile(paths::kCodeBookTmp, paths::kCodeBookDat)) return true;
-  drive::RemoveFile(paths::kCodeBookTmp);
-  return false;
+  return Book().Drop(name).has_value();
 }
 
 }  // namespace corvane
