@@ -1,6 +1,5 @@
 #include "system/forms/copy_form.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/core/ui.h"
@@ -14,21 +13,31 @@ TTransSys* TransSys = nullptr;
 
 using forms::Guard;
 
-TTransSys::TTransSys() : TForm("Copy System") {
+namespace {
+QFont WindowFont() {
+  return forms::PointFont("MS Sans Serif", 8);
+}
+}  // namespace
+
+TTransSys::TTransSys()
+    : TForm("Copy System"),
+      Panel(this, WindowFont(), "Select Path for Transfer",
+            {.caption = {152, 16, 161, 17},
+             .drive = {152, 32, 161, 19},
+             .folders = {152, 56, 161, 137},
+             .line = {0, 200, 457, 13},
+             .gauge = {152, 216, 161, 17}}),
+      DriveComboBox1(Panel.DriveComboBox),
+      DirectoryListBox1(Panel.DirectoryListBox),
+      Label1(Panel.Caption),
+      Label2(Panel.FolderLine),
+      CGauge1(Panel.Gauge) {
   setWindowFlags(Qt::Tool);
   setFixedSize(479, 307);
-  setFont(forms::PointFont("MS Sans Serif", 8));
+  setFont(WindowFont());
   QFont bold = font();
   bold.setBold(true);
-
-  DriveComboBox1 = new forms::TDriveComboBox(this);
   DriveComboBox1->setStyleSheet("background-color: white;");
-  DriveComboBox1->setGeometry(152, 32, 161, 19);
-  DriveComboBox1->OnChange = [this] { DriveComboBox1Change(); };
-
-  DirectoryListBox1 = new forms::TDirectoryListBox(this);
-  DirectoryListBox1->setGeometry(152, 56, 161, 137);
-  DirectoryListBox1->OnChange = [this] { DirectoryListBox1Change(); };
 
   Button1 = new QPushButton("&Copy", this);
   Button1->setFont(bold);
@@ -41,17 +50,6 @@ TTransSys::TTransSys() : TForm("Copy System") {
   Button2->setGeometry(272, 256, 81, 33);
   QObject::connect(Button2, &QPushButton::clicked, this, Guard([this] { Button2Click(); }));
 
-  Label1 = new QLabel("Select Path for Transfer", this);
-  Label1->setFont(bold);
-  Label1->setAlignment(Qt::AlignHCenter);
-  Label1->setGeometry(152, 16, 161, 17);
-
-  Label2 = new QLabel(this);
-  Label2->setFont(bold);
-  Label2->setStyleSheet("color: maroon;");
-  Label2->setAlignment(Qt::AlignHCenter);
-  Label2->setGeometry(0, 200, 457, 13);
-
   CheckBox1 = new QCheckBox(this);
   CheckBox1->setGeometry(336, 128, 17, 17);
 
@@ -59,11 +57,6 @@ TTransSys::TTransSys() : TForm("Copy System") {
   Label3->setFont(bold);
   Label3->setGeometry(357, 129, 109, 13);
   Label3->setBuddy(CheckBox1);
-
-  CGauge1 = new forms::TCGauge(this);
-  CGauge1->setStyleSheet(
-      "QProgressBar { background-color: grey; } QProgressBar::chunk { background-color: navy; }");
-  CGauge1->setGeometry(152, 216, 161, 17);
 
   setTabOrder(DriveComboBox1, DirectoryListBox1);
   setTabOrder(DirectoryListBox1, Button1);
@@ -82,17 +75,17 @@ void TTransSys::FormActivate() {
 }
 
 void TTransSys::DriveComboBox1Change() {
-  DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
+  Panel.DriveChange();
 }
 
 void TTransSys::DirectoryListBox1Change() {
-  forms::ShowStatus(Label2, DirectoryListBox1->Directory());
+  Panel.DirectoryChange();
 }
 
 void TTransSys::Button1Click() {
   const bool includeCodeBook = CheckBox1->isChecked();
   auto outcome = syscopy::RunFromFolderLine(
-      Label2->text().toStdString(), View(),
+      Panel.FolderLineText(), Panel.View(),
       [includeCodeBook](std::string_view base, const syscopy::RunView& view) {
         return syscopy::CopySystemFiles(base, includeCodeBook, view);
       });
@@ -123,12 +116,6 @@ void TTransSys::Button1Click() {
 
 void TTransSys::Button2Click() {
   Close();
-}
-
-syscopy::RunView TTransSys::View() {
-  return {[this](std::string_view text) { forms::ShowStatus(Label2, text); },
-          [this](int percent) { CGauge1->SetProgress(std::min(percent, 100)); },
-          [this](bool shown) { CGauge1->setVisible(shown); }};
 }
 
 }  // namespace corvane

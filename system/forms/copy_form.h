@@ -6,10 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/forms/drive_lists.h"
 #include "platform/forms/form.h"
-#include "platform/forms/widgets.h"
-#include "system/system_copy.h"
+#include "system/forms/folder_run_panel.h"
 
 namespace corvane {
 
@@ -18,6 +16,7 @@ class TTransSys : public forms::TForm {
  public:
   TTransSys();
 
+  TFolderRunPanel Panel;  // the folder chooser, folder line and gauge Restore System has too
   forms::TDriveComboBox* DriveComboBox1;
   forms::TDirectoryListBox* DirectoryListBox1;
   QPushButton* Button1;
@@ -34,10 +33,6 @@ class TTransSys : public forms::TForm {
   void DirectoryListBox1Change();
   void Button1Click();
   void Button2Click();
-
- private:
-  // The folder line and the gauge as a copy run drives them.
-  syscopy::RunView View();
 };
 
 extern TTransSys* TransSys;

@@ -1,6 +1,5 @@
 #include "system/forms/restore_form.h"
 
-#include <algorithm>
 #include <string>
 
 #include "platform/core/ui.h"
@@ -14,36 +13,30 @@ TResSys* ResSys = nullptr;
 
 using forms::Guard;
 
-TResSys::TResSys() : TForm("Restore System") {
+namespace {
+QFont WindowFont() {
+  return forms::PointFont("MS Sans Serif", 8);
+}
+}  // namespace
+
+TResSys::TResSys()
+    : TForm("Restore System"),
+      Panel(this, WindowFont(), "Select Path for Restore",
+            {.caption = {120, 16, 169, 17},
+             .drive = {120, 32, 169, 19},
+             .folders = {120, 56, 169, 129},
+             .line = {0, 184, 425, 17},
+             .gauge = {120, 208, 169, 17}}),
+      Label1(Panel.Caption),
+      DriveComboBox1(Panel.DriveComboBox),
+      DirectoryListBox1(Panel.DirectoryListBox),
+      Label2(Panel.FolderLine),
+      CGauge1(Panel.Gauge) {
   setWindowFlags(Qt::Tool);
   setFixedSize(427, 310);
-  setFont(forms::PointFont("MS Sans Serif", 8));
+  setFont(WindowFont());
   QFont bold = font();
   bold.setBold(true);
-
-  Label1 = new QLabel("Select Path for Restore", this);
-  Label1->setFont(bold);
-  Label1->setAlignment(Qt::AlignHCenter);
-  Label1->setGeometry(120, 16, 169, 17);
-
-  DriveComboBox1 = new forms::TDriveComboBox(this);
-  DriveComboBox1->setGeometry(120, 32, 169, 19);
-  DriveComboBox1->OnChange = [this] { DriveComboBox1Change(); };
-
-  DirectoryListBox1 = new forms::TDirectoryListBox(this);
-  DirectoryListBox1->setGeometry(120, 56, 169, 129);
-  DirectoryListBox1->OnChange = [this] { DirectoryListBox1Change(); };
-
-  Label2 = new QLabel(this);
-  Label2->setFont(bold);
-  Label2->setStyleSheet("color: maroon;");
-  Label2->setAlignment(Qt::AlignHCenter);
-  Label2->setGeometry(0, 184, 425, 17);
-
-  CGauge1 = new forms::TCGauge(this);
-  CGauge1->setStyleSheet(
-      "QProgressBar { background-color: grey; } QProgressBar::chunk { background-color: navy; }");
-  CGauge1->setGeometry(120, 208, 169, 17);
 
   Button1 = new QPushButton("&Restore", this);
   Button1->setFont(bold);
@@ -71,16 +64,16 @@ void TResSys::FormActivate() {
 }
 
 void TResSys::DriveComboBox1Change() {
-  DirectoryListBox1->SetDrive(DriveComboBox1->Drive());
+  Panel.DriveChange();
 }
 
 void TResSys::DirectoryListBox1Change() {
-  forms::ShowStatus(Label2, DirectoryListBox1->Directory());
+  Panel.DirectoryChange();
 }
 
 void TResSys::Button1Click() {
   auto outcome =
-      syscopy::RunFromFolderLine(Label2->text().toStdString(), View(), syscopy::RestoreSystemFiles);
+      syscopy::RunFromFolderLine(Panel.FolderLineText(), Panel.View(), syscopy::RestoreSystemFiles);
   if (!outcome) return;
 
   if (outcome->result != syscopy::RunResult::Done) {
@@ -97,12 +90,6 @@ void TResSys::Button1Click() {
 
 void TResSys::Button2Click() {
   Close();
-}
-
-syscopy::RunView TResSys::View() {
-  return {[this](std::string_view text) { forms::ShowStatus(Label2, text); },
-          [this](int percent) { CGauge1->SetProgress(std::min(percent, 100)); },
-          [this](bool shown) { CGauge1->setVisible(shown); }};
 }
 
 }  // namespace corvane

@@ -5,10 +5,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/forms/drive_lists.h"
 #include "platform/forms/form.h"
-#include "platform/forms/widgets.h"
-#include "system/system_copy.h"
+#include "system/forms/folder_run_panel.h"
 
 namespace corvane {
 
@@ -17,6 +15,7 @@ class TResSys : public forms::TForm {
  public:
   TResSys();
 
+  TFolderRunPanel Panel;  // the folder chooser, folder line and gauge Copy System has too
   QLabel* Label1;
   forms::TDriveComboBox* DriveComboBox1;
   forms::TDirectoryListBox* DirectoryListBox1;
@@ -31,10 +30,6 @@ class TResSys : public forms::TForm {
   void DirectoryListBox1Change();
   void Button1Click();
   void Button2Click();
-
- private:
-  // The folder line and the gauge as a copy run drives them.
-  syscopy::RunView View();
 };
 
 extern TResSys* ResSys;
