@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     window.FormActivate();
     window.ListBox3->item(0)->setSelected(true);
     forms::RunGuarded([&] { window.ListBox3Click(); });
-    if (window.IsConnected != 1 || window.ListBox2->Count() != 20000) {
+    if (!window.IsConnected() || window.ListBox2->Count() != 20000) {
       std::fprintf(stderr, "connect and list failed: %d files listed\n", window.ListBox2->Count());
       code = 1;
     } else {

@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     window.CheckBox1->setChecked(false);
     // The window's site click always dials port 21; the benchmark's server listens elsewhere,
     // so the component is connected as the click would connect it.
+    bool ready = false;
     forms::RunGuarded([&] {
       window.NMFTP1.Host = host;
       window.NMFTP1.Port = port;
@@ -173,9 +174,9 @@ int main(int argc, char** argv) {
       window.NMFTP1.Password = site.Password;
       window.NMFTP1.Connect();
       window.NMFTP1.ChangeDir(folder);
-      window.IsConnected = 1;
+      ready = true;
     });
-    if (window.IsConnected != 1) {
+    if (!ready || !window.IsConnected()) {
       ui::Install(real);
       return 1;
     }

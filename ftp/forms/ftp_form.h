@@ -84,6 +84,9 @@ class TFTPCon : public forms::TForm {
   // clear ListBox1, add "..", clear ListBox2.
   void ParseListingLines(bool folders = true);
   void SkipEmptyFileNames();
+  // Whether a site is connected: the component's connection is the one source (a site
+  // whose first listing fails is disconnected again; a connection the server drops is gone).
+  bool IsConnected() const { return NMFTP1.Connected(); }
   // The connected gate: true when connected, else tells the user and gives false.
   bool CheckConnected();
   // The remote lists afresh from the current remote folder.
@@ -161,7 +164,6 @@ class TFTPCon : public forms::TForm {
   ftp::TNMFTP NMFTP1;
 
   // Module state shared by the window's handlers.
-  int IsConnected = 0;
   StatusBlinkState StatusBlink;
 
  private:

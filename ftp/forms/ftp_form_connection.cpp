@@ -54,7 +54,7 @@ void TFTPCon::SetRemoteModifyButtons(bool enabled) {
 }
 
 bool TFTPCon::CheckConnected() {
-  if (IsConnected == 1) return true;
+  if (IsConnected()) return true;
   ui::MessageBox("You are not connected to a FTP Server.", "No Connection", ui::MB_OK);
   return false;
 }
@@ -131,8 +131,13 @@ void TFTPCon::ListBox3Click() {
   Label14->setText(forms::ToQ(NMFTP1.GetLocalIP()));
   Label15->setText(forms::ToQ(NMFTP1.GetRemoteIP()));
 
-  NMFTP1.List();
-  IsConnected = 1;
+  try {
+    NMFTP1.List();
+  } catch (...) {
+    // Connected is connected and listed: a site whose folder cannot be listed is left.
+    NMFTP1.Disconnect();
+    throw;
+  }
   ParseListingLines();
   ui::SetCursor(ui::Cursor::Default);
   SkipEmptyFileNames();
@@ -189,18 +194,16 @@ void TFTPCon::Button1Click() {
   NMFTP1.Disconnect();
   Label3->setText("Disconnected.");
   Label15->setText(kNotConnected);
-  IsConnected = 0;
   ListBox1->Clear();
   ListBox2->Clear();
   Memo1.Clear();
 }
 
 void TFTPCon::Button2Click() {
-  if (IsConnected == 1) {
+  if (IsConnected()) {
     forms::ShowStatus(Label3, "Disconnecting...");
     NMFTP1.Disconnect();
     Label3->setText("Disconnected.");
-    IsConnected = 0;
   }
   Close();
 }

@@ -74,7 +74,6 @@ TEST(BusyInputTest, ClicksDuringASlowDownloadAreDroppedNotReplayed) {
   window->NMFTP1.UserID = "user";
   window->NMFTP1.Password = "secret";
   window->NMFTP1.Connect();
-  window->IsConnected = 1;
   window->Label3->setText("Connected.");
   ASSERT_TRUE(window->DirectoryListBox1->SetDirectory("c:\\quorix\\ftp"));
   window->ListBox2->Add("big.bin");
@@ -104,13 +103,13 @@ TEST(BusyInputTest, ClicksDuringASlowDownloadAreDroppedNotReplayed) {
   // Held back input would run now, once the call is over.
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
-  EXPECT_EQ(window->IsConnected, 1);
+  EXPECT_TRUE(window->IsConnected());
   EXPECT_EQ(window->Label3->text().toStdString(), "Connected.");
   EXPECT_TRUE(window->NMFTP1.Connected());
 
   // Outside a call the same click disconnects: the clicks above did reach a live button.
   QTest::mouseClick(window->Button1, Qt::LeftButton);
-  EXPECT_EQ(window->IsConnected, 0);
+  EXPECT_FALSE(window->IsConnected());
   EXPECT_EQ(window->Label3->text().toStdString(), "Disconnected.");
   window.reset();
   forms::Application.ResetForTests();

@@ -128,7 +128,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   EXPECT_EQ(window->ListBox3->Texts(), (Texts{"Mine", "Anon"}));
 
   ClickSite("Mine");
-  EXPECT_EQ(window->IsConnected, 1);
+  EXPECT_TRUE(window->IsConnected());
   EXPECT_EQ(Text(window->Label3), "Connected.  Retrieving Files.");
   EXPECT_EQ(Text(window->Label15), server.Address());
   EXPECT_FALSE(Text(window->Label14).empty());
@@ -155,7 +155,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   EXPECT_EQ(user.Boxes().back().text.substr(0, 4), "550 ");
   EXPECT_EQ(user.Boxes().back().cursor, ui::Cursor::Default);
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{"..", "docs", "gone"}));
-  EXPECT_EQ(window->IsConnected, 1);
+  EXPECT_TRUE(window->IsConnected());
 
   server.Put("c.txt", "c");
   window->Button5Click();
@@ -169,7 +169,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   EXPECT_EQ(Text(window->Label3), "Disconnected.");
   EXPECT_EQ(Text(window->Label15), "<Not Connected>");
   EXPECT_EQ(Text(window->Label14), local);
-  EXPECT_EQ(window->IsConnected, 0);
+  EXPECT_FALSE(window->IsConnected());
   EXPECT_FALSE(window->NMFTP1.Connected());
   EXPECT_EQ(window->ListBox1->Count(), 0);
   EXPECT_EQ(window->ListBox2->Count(), 0);
@@ -185,7 +185,7 @@ TEST_F(FtpWindowTest, AWrongPasswordIsShownWithTheArrowCursor) {
   EXPECT_EQ(user.Boxes()[0].text.substr(0, 4), "530 ");
   EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
   EXPECT_EQ(Text(window->Label3), "Connecting...");
-  EXPECT_EQ(window->IsConnected, 0);
+  EXPECT_FALSE(window->IsConnected());
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{".."}));
 }
 
@@ -194,13 +194,13 @@ TEST_F(FtpWindowTest, AnonymousSitesDisableTheRemoteModifyButtons) {
   window->Show();
   EXPECT_TRUE(RemoteModifyEnabled());
   ClickSite("Anon");
-  EXPECT_EQ(window->IsConnected, 1);
+  EXPECT_TRUE(window->IsConnected());
   EXPECT_FALSE(RemoteModifyEnabled());
   for (QPushButton* b : {window->Button12, window->Button17, window->Button5})
     EXPECT_TRUE(b->isEnabled());
   ClickSite("Mine");  // on the open connection, no Disconnect first
   EXPECT_TRUE(RemoteModifyEnabled());
-  EXPECT_EQ(window->IsConnected, 1);
+  EXPECT_TRUE(window->IsConnected());
 }
 
 TEST_F(FtpWindowTest, ActivationReloadsTheBoxesButKeepsTheConnection) {
@@ -259,7 +259,7 @@ TEST_F(FtpWindowTest, ActivationReloadsTheBoxesButKeepsTheConnection) {
   EXPECT_EQ(window->ComboBox5->count(), 254);
 
   // Still connected, on the same control connection, with the remote lists as they were.
-  EXPECT_EQ(window->IsConnected, 1);
+  EXPECT_TRUE(window->IsConnected());
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"f.txt"}));
   server.Put("g.txt", "g");
   window->Button5Click();
@@ -282,7 +282,7 @@ TEST_F(FtpWindowTest, AnOlderClearPasswordRecordStillConnects) {
   server.Put("x.txt", "x");
   window->Show();
   ClickSite("Old");
-  EXPECT_EQ(window->IsConnected, 1);
+  EXPECT_TRUE(window->IsConnected());
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"x.txt"}));
 }
 
@@ -325,7 +325,7 @@ TEST_F(FtpWindowTest, ExitDisconnectsAndKeepsTheLists) {
   window->Button2Click();
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(Text(window->Label3), "Disconnected.");
-  EXPECT_EQ(window->IsConnected, 0);
+  EXPECT_FALSE(window->IsConnected());
   EXPECT_FALSE(window->NMFTP1.Connected());
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"k.txt"}));
   EXPECT_EQ(Text(window->Label15), server.Address());

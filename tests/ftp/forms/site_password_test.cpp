@@ -223,7 +223,7 @@ TEST(SiteKey, TheFtpWindowDoesNotConnectWithAnUnreadablePassword) {
   EXPECT_EQ(user.Boxes().back().text,
             "The saved password of Mine cannot be read.  Open Define FTP Sites and enter the "
             "password again.");
-  EXPECT_EQ(window->IsConnected, 0);
+  EXPECT_FALSE(window->IsConnected());
   EXPECT_EQ(window->Label3->text().toStdString(), "Select Defined Setup to Connect.");
   EXPECT_EQ(window->Label14->text().toStdString(), "<Not Connected>");
   window.reset();

@@ -73,7 +73,7 @@ class TransferWindowTest : public ::testing::Test {
     window->Show();
     SelectAll(window->ListBox3, {"Road"});
     window->ListBox3Click();
-    ASSERT_EQ(window->IsConnected, 1);
+    ASSERT_TRUE(window->IsConnected());
   }
 
   // Makes a local folder the window's local side.

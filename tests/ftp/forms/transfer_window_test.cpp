@@ -371,7 +371,7 @@ TEST_F(TransferWindow, KillAndRestoreSystemButtons) {
   EXPECT_EQ(window->ComboBox1->count(), 2);
   EXPECT_EQ(window->ComboBox1->currentText().toStdString(), "Road01");
   EXPECT_EQ(window->Label3->text().toStdString(), "Select Defined Setup to Connect.");
-  EXPECT_EQ(window->IsConnected, 1);
+  EXPECT_TRUE(window->IsConnected());
 }
 
 }  // namespace
