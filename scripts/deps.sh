@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev fonts-dejavu-core fonts-liberation2
+  qt6-base-dev libicu-dev libgl-dev fonts-dejavu-core fonts-liberation2
   libcurl4-openssl-dev libsodium-dev libssl-dev openssl
   libgtest-dev libgmock-dev
   python3-pyftpdlib microsocks vsftpd curl

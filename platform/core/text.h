@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <locale>
 #include <string>
 #include <string_view>
+
+#include <unicode/uchar.h>
 
 #include "platform/core/utf8.h"
 
@@ -31,21 +32,12 @@ inline char32_t NextCodePoint(std::string_view text, std::size_t& i) {
   return cp;
 }
 
-// The lower-case form of one code point, as the C.UTF-8 locale folds it; ASCII by hand so
-// that plain names cost no lookup.
+// The case-blind form of one code point by Unicode's simple case folding, so that every
+// form of a letter meets its capital: final sigma and sigma, long s and s, the Kelvin sign and
+// k. ASCII by hand so that plain names cost no lookup.
 inline char32_t Fold(char32_t cp) {
   if (cp < 0x80) return cp >= 'A' && cp <= 'Z' ? cp + 32 : cp;
-  static const std::ctype<wchar_t>* const ctype = [] {
-    try {
-      static const std::locale utf8("C.UTF-8");
-      return &std::use_facet<std::ctype<wchar_t>>(utf8);
-    } catch (const std::exception&) {
-      return static_cast<const std::ctype<wchar_t>*>(nullptr);
-    }
-  }();
-  // Without that locale the Latin-1 letters still fold, by their fixed offset.
-  if (!ctype) return (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) ? cp + 32 : cp;
-  return static_cast<char32_t>(ctype->tolower(static_cast<wchar_t>(cp)));
+  return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT));
 }
 
 // -1, 0 or 1 as the two texts compare letter by letter without regard to case.

@@ -48,6 +48,12 @@ TEST(EqualNoCase, FoldsEveryAlphabetAlike) {
       {"\xCE\x94\xCE\x95\xCE\x9B", "\xCE\xB4\xCE\xB5\xCE\xBB", true},  // ΔΕΛ, δελ
       {"\xD0\x9C\xD0\xB8\xD1\x80", "\xD0\xBC\xD0\x98\xD0\xA0", true},  // Мир, мИР
       {"\xC4pfel", "\xE4PFEL", true},                         // Latin-1 Äpfel, äPFEL
+      // Unicode's folding, not a lower-case table: final sigma, long s, the Kelvin sign.
+      {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", true},  // ΟΔΟΣ, οδος
+      {"\xCF\x83", "\xCF\x82", true},                            // σ, ς
+      {"\xC5\xBF" "and", "SAND", true},                          // ſand
+      {"\xE2\x84\xAA" "ey", "key", true},                       // Kelvin sign
+      {"\xC4\xB1", "I", false},                                 // dotless ı is not I
       {"variriv98", "VARIRIV98", true},
       {"", "", true},
       {"apfel", "\xC3\xA4pfel", false},                        // a is not ä

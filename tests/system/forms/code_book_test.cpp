@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -119,20 +120,32 @@ TEST_F(CodeBookWindow, AlphaThenALPHAUpdatesTheOneEntry) {
   ExpectDefaultCursorEverywhere();
 }
 
-// Code names are one without regard to case in any alphabet, not only in ASCII.
+// Code names are one without regard to case in any alphabet, not only in ASCII, and by
+// Unicode's folding: a Greek name ends in final sigma in small letters and in sigma in capitals.
 TEST_F(CodeBookWindow, AccentedNamesDifferingOnlyInCaseAreOneEntry) {
-  form.FormActivate();
-  user.Ok("Code Book Updated").Ok("Code Book Updated");
-  Type("\xC3\x84pfel", {"Jw01", "2", "3", "4"});  // Äpfel
-  form.Button2->click();
-  Type("\xC3\xA4PFEL", {"Jw02", "5", "6", "7"});  // äPFEL
-  form.Button2->click();
-  ASSERT_EQ(user.Boxes().size(), 2u);
-  EXPECT_EQ(user.Boxes()[1].text, "\xC3\xA4PFEL was Updated.");
-  auto book = ReadCodeBook();
-  ASSERT_EQ(book.size(), 1u);
-  EXPECT_EQ(book[0].CodeName, "\xC3\xA4PFEL");
-  EXPECT_EQ(book[0].WheelSetName, "Jw02");
+  const struct {
+    std::string first, second;
+  } pairs[] = {
+      {"\xC3\x84pfel", "\xC3\xA4PFEL"},                                  // Äpfel, äPFEL
+      {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"},  // οδος, ΟΔΟΣ
+  };
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.second);
+    std::filesystem::remove(drive.Host(paths::kCodeBookDat));
+    const std::size_t before = user.Boxes().size();
+    form.FormActivate();
+    user.Ok("Code Book Updated").Ok("Code Book Updated");
+    Type(pair.first, {"Jw01", "2", "3", "4"});
+    form.Button2->click();
+    Type(pair.second, {"Jw02", "5", "6", "7"});
+    form.Button2->click();
+    ASSERT_EQ(user.Boxes().size(), before + 2);
+    EXPECT_EQ(user.Boxes().back().text, pair.second + " was Updated.");
+    auto book = ReadCodeBook();
+    ASSERT_EQ(book.size(), 1u);
+    EXPECT_EQ(book[0].CodeName, pair.second);
+    EXPECT_EQ(book[0].WheelSetName, "Jw02");
+  }
 }
 
 TEST_F(CodeBookWindow, EmptiedBoxKeepsStoredFieldOnUpdateAndStoresEmptyOnAppend) {
