@@ -170,10 +170,20 @@ std::optional<Dearmoured> DearmourMessage(std::string text) {
   std::size_t next = first;
   while (next < lines.size() && IsFullLine(lines[next])) ++next;
   if (next < lines.size() && IsClosingLine(lines[next])) {
-    // Its line end was CR CR LF: one CR is left on the line when that came through whole.
-    const bool closingWhole = lines[next].ends_with("_\r");
+    // Whether a line ended in CR LF (SplitLines took that CR off).
+    const char* const end = text.data() + text.size();
+    auto endsInCrLf = [end](std::string_view line) {
+      const char* after = line.data() + line.size();
+      return after < end && *after == '\r';
+    };
+    // The closing line's end was CR CR LF. Mail that makes every lone CR a line end of its own
+    // leaves the closing line ending in one CR LF and an empty CR LF line after it: that empty
+    // line is the closing's own. Anywhere else (a whole closing, or line ends of LF alone, in
+    // which an empty line cannot be told from the writer's) an empty line is the text's.
+    const bool closingBroken = !lines[next].ends_with("\r") && endsInCrLf(lines[next]);
     ++next;
-    if (!closingWhole && next < lines.size() && WithoutCarriageReturns(lines[next]).empty()) ++next;
+    if (closingBroken && next < lines.size() && lines[next].empty() && endsInCrLf(lines[next]))
+      ++next;
   }
   for (std::size_t i = next; i < lines.size(); ++i) out.below.emplace_back(lines[i]);
   // The symbols take the text's own place from its start: each is written no further on than

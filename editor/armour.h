@@ -47,8 +47,9 @@ struct Dearmoured {
 
 // Finds the first block in `text` and takes its symbols out; nothing when there is none.
 // The block starts at the first line that has a block line's form and ends with its closing
-// line; an empty line right after a closing line whose own CR CR LF was broken apart (as
-// mail does) belongs to the block. A block cut off before its closing line ends at its last
+// line; an empty line right after a closing line whose own CR CR LF was broken apart into two
+// CR LF line ends (as mail does) belongs to the block, and every other line after the closing
+// line, an empty one included, is kept, whatever the text's line ends. A block cut off before its closing line ends at its last
 // full line. The stream takes the text's own place (no copy of a large message is made).
 std::optional<Dearmoured> DearmourMessage(std::string text);
 

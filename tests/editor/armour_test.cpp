@@ -97,6 +97,12 @@ TEST(ArmourTest, FindsTheBlockAmongOtherLines) {
       if (c != '\r') out += c;
     return out;
   };
+  auto crlfToLf = [](std::string text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+  };
   std::string closingBroken = block;
   closingBroken.replace(closingBroken.size() - 4, 4, "_\r\n\r\n");
   struct Case {
@@ -114,6 +120,9 @@ TEST(ArmourTest, FindsTheBlockAmongOtherLines) {
       {"closing CR CR LF became an empty line", closingBroken, {}, {}},
       {"closing broken, then a signature", closingBroken + "sig\r\n", {}, {"sig"}},
       {"closing whole, then an empty line kept", block + "\r\nsig", {}, {"", "sig"}},
+      // One rule whatever the line ends: the empty line before a signature is kept.
+      {"LF only, then an empty line kept", lfOnly(block + "\r\nsig"), {}, {"", "sig"}},
+      {"CR LF made LF, then an empty line kept", crlfToLf(block + "\r\nsig\r\n"), {}, {"", "sig"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
