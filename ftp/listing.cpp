@@ -71,6 +71,19 @@ std::string RightAligned(std::string_view text, std::size_t width) {
   return out;
 }
 
+// A link's own name out of "name -> target". Either side may hold " -> " itself; the size a
+// server lists for a link is its target's length, which finds the arrow that separates them.
+// Where the size does not fit, the first arrow does.
+std::string_view LinkName(std::string_view nameAndTarget, std::uint64_t size) {
+  constexpr std::string_view kArrow = " -> ";
+  if (size < nameAndTarget.size() && nameAndTarget.size() - size >= kArrow.size()) {
+    const std::size_t arrow = nameAndTarget.size() - size - kArrow.size();
+    if (arrow > 0 && nameAndTarget.substr(arrow, kArrow.size()) == kArrow)
+      return nameAndTarget.substr(0, arrow);
+  }
+  return nameAndTarget.substr(0, nameAndTarget.find(kArrow));
+}
+
 }  // namespace
 
 std::optional<ListingEntry> ReadListingLine(std::string_view line) {
@@ -98,7 +111,7 @@ std::optional<ListingEntry> ReadListingLine(std::string_view line) {
     const std::size_t nameBegin = tokens[month + 2].End + 1;
     if (nameBegin >= line.size()) return std::nullopt;
     std::string_view name = line.substr(nameBegin);
-    if (entry.Kind == 'l') name = name.substr(0, name.find(" -> "));
+    if (entry.Kind == 'l') name = LinkName(name, entry.Size);
     if (name.empty()) return std::nullopt;
     entry.Name = std::string(name);
     return entry;

@@ -74,6 +74,13 @@ TEST(ListingReader, ReadsEveryFieldOfRealAndDocumentedLines) {
        Entry('-', 12, "Jan  5 10:00", "Mar 04  2009 notes")},
       {"an arrow in a file name", "-rw-r--r--   1 ftp ftp 12 Jan  5 10:00 a -> b",
        Entry('-', 12, "Jan  5 10:00", "a -> b")},
+      // A link's size is its target's length: it finds the arrow between name and target.
+      {"an arrow in a link's name", "lrwxrwxrwx   1 ftp ftp 6 Jan  5 10:00 a -> b -> target",
+       Entry('l', 6, "Jan  5 10:00", "a -> b")},
+      {"an arrow in a link's target", "lrwxrwxrwx   1 ftp ftp 6 Jan  5 10:00 a -> b -> c",
+       Entry('l', 6, "Jan  5 10:00", "a")},
+      {"a link whose size does not fit", "lrwxrwxrwx   1 ftp ftp 99 Jan  5 10:00 a -> b",
+       Entry('l', 99, "Jan  5 10:00", "a")},
       {"UTF-8 name",
        "-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 Gr\xc3\xbc\xc3\x9f"
        "e.txt",
