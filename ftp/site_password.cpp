@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/utf8.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "system/records/record_file.h"
@@ -208,10 +209,21 @@ std::optional<std::string> RevealEarlierForm(std::span<const std::uint8_t> slot,
   std::copy_n(slot.begin() + 1, kNonceSize, nonce.begin());
   crypto_stream_xchacha20_xor(plain.data() + kCipherOffset, plain.data() + kCipherOffset,
                               plain.size() - kCipherOffset, nonce.data(), key.data());
-  std::string clear =
-      records::GetText(std::span<const std::uint8_t>(plain).subspan(kCipherOffset));
+  const auto text = std::span<const std::uint8_t>(plain).subspan(kCipherOffset);
+  std::string clear = records::GetText(text);
+  // Read under another key the bytes are noise. The writer zero-padded the password after its
+  // end, and a typed password is text without control characters: noise that is neither is
+  // not given out as a password.
+  const bool padded = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(clear.size()),
+                                  text.end(), [](std::uint8_t b) { return b == 0; });
+  const bool typed = utf8::IsValid(clear) && std::none_of(clear.begin(), clear.end(), [](char c) {
+                       return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                     });
   sodium_memzero(plain.data(), plain.size());
-  if (clear.empty()) return std::nullopt;
+  if (clear.empty() || !padded || !typed) {
+    sodium_memzero(clear.data(), clear.size());
+    return std::nullopt;
+  }
   return clear;
 }
 

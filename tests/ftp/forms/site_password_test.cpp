@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ftp/forms/ftp_form.h"
@@ -188,6 +189,33 @@ TEST(SiteKey, SlotsOfTheEarlierFormReadOnlyUnderTheKeyTheyWereWrittenWith) {
   ASSERT_EQ(SaveSiteSetup(Site("b", "b")), SiteSave::Added);
   EXPECT_EQ(drive.Read(paths::kSiteKey).size(), 49u);
   EXPECT_EQ(LoadSiteSetup("earlier")->Password, "fifteen-chars!!");
+  // Under another installation's bare key, the earlier slots are unreadable, not garbage:
+  // neither a short password (its padding is noise) nor one that fills the slot.
+  {
+    std::array<std::uint8_t, 32> other;
+    randombytes_buf(other.data(), other.size());
+    drive.Write(paths::kSiteKey, Bytes(other.begin(), other.end()));
+    records::Bytes two(2 * SiteSetupRecord::kSize, 0);
+    for (const auto& [index, name, clear] :
+         {std::tuple{0, "full", "fifteen-chars!!"}, std::tuple{1, "short", "pw"}}) {
+      const auto at = static_cast<std::size_t>(index) * SiteSetupRecord::kSize;
+      records::PutText(std::span(two).subspan(at, 40), name);
+      const PasswordSlot written = EarlierSlot(key, clear);
+      std::copy(written.begin(), written.end(), two.begin() + static_cast<std::ptrdiff_t>(at + 160));
+    }
+    const Bytes setup = drive.Read(paths::kSetupDat);
+    drive.Write(paths::kSetupDat, two);
+    for (const char* name : {"full", "short"}) {
+      SCOPED_TRACE(name);
+      const auto site = LoadSiteSetup(name);
+      ASSERT_TRUE(site);
+      EXPECT_TRUE(site->PasswordUnreadable);
+      EXPECT_EQ(site->Password, "");
+    }
+    drive.Write(paths::kSetupDat, setup);
+    drive.Write(paths::kSiteKey, Bytes(key.begin(), key.end()));
+    EXPECT_EQ(LoadSiteSetup("earlier")->Password, "fifteen-chars!!");
+  }
   // Under a key made after it was lost, the earlier slot is unreadable, not garbage.
   std::filesystem::remove(drive.Host(paths::kSiteKey));
   EXPECT_TRUE(SaveSiteSetup(Site("c", "c")).earlierPasswordsLost);
