@@ -89,6 +89,9 @@ class TFTPCon : public forms::TForm {
   bool IsConnected() const { return NMFTP1.Connected(); }
   // The connected gate: true when connected, else tells the user and gives false.
   bool CheckConnected();
+  // Lists the current remote folder into Memo1. A listing that fails leaves Memo1 as it was,
+  // so that it keeps describing the remote lists, which still show that listing.
+  void ListRemoteFolder();
   // The remote lists afresh from the current remote folder.
   void ResetRemoteLists();
   // Empties both remote lists and puts ".." first in the folder list.

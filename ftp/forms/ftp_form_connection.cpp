@@ -132,7 +132,7 @@ void TFTPCon::ListBox3Click() {
   Label15->setText(forms::ToQ(NMFTP1.GetRemoteIP()));
 
   try {
-    NMFTP1.List();
+    ListRemoteFolder();
   } catch (...) {
     // Connected is connected and listed: a site whose folder cannot be listed is left.
     NMFTP1.Disconnect();
@@ -141,6 +141,18 @@ void TFTPCon::ListBox3Click() {
   ParseListingLines();
   ui::SetCursor(ui::Cursor::Default);
   SkipEmptyFileNames();
+}
+
+void TFTPCon::ListRemoteFolder() {
+  std::vector<std::string> shown = std::move(Memo1.Lines);
+  Memo1.Clear();
+  try {
+    NMFTP1.List();
+  } catch (...) {
+    // The lists still show the listing before: Memo1 keeps describing them.
+    Memo1.Lines = std::move(shown);
+    throw;
+  }
 }
 
 void TFTPCon::NMFTP1ListItem(const std::string& line) {
@@ -177,9 +189,8 @@ void TFTPCon::Button5Click() {
   forms::ShowStatus(Label5, "Reloading List...");
   {
     ui::HourGlass hourGlass;
-    Memo1.Clear();
     forms::ShowStatus(Label3, "Reloading Files.");
-    NMFTP1.List();
+    ListRemoteFolder();
     ClearRemoteLists();
     ParseListingLines();
     Label5->setText("");
@@ -212,8 +223,7 @@ void TFTPCon::ListBox1DblClick() {
   ui::HourGlass hourGlass;
   if (auto folder = ListBox1->FirstSelectedName()) {
     NMFTP1.ChangeDir(*folder);
-    Memo1.Clear();
-    NMFTP1.List();
+    ListRemoteFolder();
   }
   ResetRemoteLists();
 }

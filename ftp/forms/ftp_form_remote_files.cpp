@@ -136,8 +136,7 @@ void TFTPCon::ReloadRemote(files::RemoteReload how) {
   if (how == files::RemoteReload::None) return;
   ui::HourGlass hourGlass;
   forms::ShowStatus(Label5, "Reloading List...");
-  Memo1.Clear();
-  NMFTP1.List();
+  ListRemoteFolder();
   const bool full = how == files::RemoteReload::Full;
   if (full) {
     ClearRemoteLists();

@@ -170,6 +170,35 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
   EXPECT_EQ(drive.ReadText(paths::kCurrentSt), raw);
 }
 
+// A reload the server refuses leaves the lists as they were: Dir Stats reports the listing
+// they show, never an empty folder.
+TEST_F(DirStatsWindow, AfterARefusedReloadTheReportIsOfTheListingShown) {
+  server.Put("kept/a.bin", std::string(1536, 'a'));
+  server.Put("kept/b.txt", "12345");
+  Connect();
+  RemoteFolder("kept");
+  ASSERT_EQ(window->ListBox2->Texts(), (Texts{"a.bin", "b.txt"}));
+  const Texts listed = window->Memo1.Lines;
+  std::filesystem::remove_all(server.Root() / "kept");
+  user.Ok();
+  forms::RunGuarded([&] { window->Button5Click(); });
+  ASSERT_EQ(user.Boxes().size(), 1u);
+  EXPECT_EQ(user.Boxes()[0].text.substr(0, 4), "550 ");
+  EXPECT_EQ(window->ListBox2->Texts(), (Texts{"a.bin", "b.txt"}));
+  EXPECT_EQ(window->Memo1.Lines, listed);
+
+  user.OnModal([&](forms::TForm&) {
+    const Texts lines = MemoLines(stats);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(RowOf(lines, "a.bin").substr(45), "    1536");
+    EXPECT_EQ(RowOf(lines, "b.txt").substr(45), "       5");
+    EXPECT_EQ(lines.back(), "              Total bytes: 1541 (1K)");
+    stats.Button1Click();
+  });
+  Click(window->Button17);
+  EXPECT_EQ(user.ModalCaptions(), (Texts{"Current Directory Stats"}));
+}
+
 // A report file that cannot be written is said, and no report is shown in its place.
 TEST_F(DirStatsWindow, AReportFileThatCannotBeWrittenIsSaid) {
   server.Put("a.txt", "a");
