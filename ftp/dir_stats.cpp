@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ftp/listing.h"
+#include "ftp/remote_names.h"
 
 namespace corvane::dirstats {
 
@@ -30,10 +31,25 @@ std::uint64_t LeadingNumber(std::string_view text) {
   return value;
 }
 
+// The total of sizes of up to 2^64 - 1 bytes each, carried wide enough that no listing a
+// server can send makes it wrap.
+using Total = unsigned __int128;
+
+std::string Decimal(Total value) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    value /= 10;
+  } while (value != 0);
+  return digits;
+}
+
+// A name or date as the file list shows it (the same decoding, the same characters), so that
+// the columns after it line up in characters shown.
 std::string Row(std::string_view name, std::string_view date, std::string_view size) {
-  std::string row = FitColumn(name, kNameWidth);
+  std::string row = FitColumn(ReadableRemoteText(name), kNameWidth);
   row += "  ";
-  row += date;
+  row += ReadableRemoteText(date);
   row += ' ';
   if (size.size() < kSizeWidth) row.append(kSizeWidth - size.size(), ' ');
   row += size;
@@ -58,7 +74,7 @@ std::string FitColumn(std::string_view text, std::size_t width) {
 std::string Report(const std::vector<std::string>& lines) {
   std::string report(kHeader);
   report += kLineEnd;
-  std::uint64_t total = 0;
+  Total total = 0;
   for (const std::string& line : lines) {
     if (IsListingTotal(line)) continue;
     std::string row;
@@ -78,8 +94,7 @@ std::string Report(const std::vector<std::string>& lines) {
   }
   report.append(kLineWidth, '=');
   report += kLineEnd;
-  report += "              Total bytes: " + std::to_string(total) + " (" +
-            std::to_string(total / 1024) + "K)";
+  report += "              Total bytes: " + Decimal(total) + " (" + Decimal(total / 1024) + "K)";
   report += kLineEnd;
   return report;
 }

@@ -1,5 +1,5 @@
 // The directory statistics report: the last remote listing turned into a table of names, dates
-// and sizes with a byte total, as the statistics viewer shows it. Pure text in, text out.
+// and sizes with a byte total, as the statistics viewer shows it. Text in, text out.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +26,9 @@ inline constexpr std::size_t kDateWidth = 12;
 // The whole report (every line ending CR LF): the header, one row per listed entry in listing
 // order (name cut to 30 characters and padded, two blanks, the 12 date characters, one blank,
 // the size right-aligned in 8, a wider size shown whole), a rule of equals signs and the total
-// in bytes and whole kilobytes. A "total N" line gives no row and adds nothing. A line that
+// in bytes and whole kilobytes (never wrapped, however large). Names and dates are UTF-8 text
+// as the remote file list shows them (UTF-8, else Latin-1; control characters as U+FFFD), so
+// that the report is valid UTF-8 and its columns count characters shown. A "total N" line gives no row and adds nothing. A line that
 // cannot be read by its fields is taken by the fixed columns: its size counts, and it gives a
 // row unless that row would begin with two blanks.
 std::string Report(const std::vector<std::string>& lines);

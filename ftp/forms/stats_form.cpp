@@ -19,7 +19,7 @@ TStats* Stats = nullptr;
 
 namespace {
 
-// The report as the memo shows it: one memo line per report line, without the CR LF ends.
+// The report (UTF-8, see dir_stats.h) as the memo shows it: one memo line per report line, without the CR LF ends.
 QString ReportText(const std::vector<std::uint8_t>& bytes) {
   QString text = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
                                    static_cast<qsizetype>(bytes.size()));

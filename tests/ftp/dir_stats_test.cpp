@@ -141,6 +141,16 @@ TEST(DirStatsReport, TotalsPast32BitsAndSizesWiderThanTheColumn) {
   EXPECT_EQ(lines[5], "              Total bytes: 8689934590 (8486264K)");
 }
 
+// Sizes each within 64 bits whose sum is not: the total is carried whole, never wrapped.
+TEST(DirStatsReport, TotalsPast64Bits) {
+  const Lines lines = ReportLines(dirstats::Report({
+      "-rw-r--r--   1 ftp ftp 18446744073709551615 Jan  5 10:00 a",
+      "-rw-r--r--   1 ftp ftp 18446744073709551615 Jan  5 10:00 b",
+      "-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 c",
+  }));
+  EXPECT_EQ(lines.back(), "              Total bytes: 36893488147419103233 (36028797018963968K)");
+}
+
 // Lines that cannot be read by their fields are read by the fixed columns, as before.
 TEST(DirStatsReport, LinesNoFieldReaderTakesUseTheFixedColumns) {
   std::string shortLine(28, 'x');
@@ -177,6 +187,31 @@ TEST(DirStatsReport, ColumnsCountCharactersNotBytes) {
   const Lines lines =
       ReportLines(dirstats::Report({"-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 été résumé.txt"}));
   EXPECT_EQ(lines.at(1), "été résumé.txt                  Jan  5 10:00        3");
+}
+
+// A name that is not UTF-8 is read as the file list reads it (Latin-1 here), and its row
+// lines up by the characters shown; control characters show as U+FFFD, one column each.
+TEST(DirStatsReport, NamesAreDecodedAsTheListShowsThem) {
+  const struct {
+    std::string listed;
+    std::string shown;
+  } cases[] = {
+      {"caf\xE9 \xA3\xB0.txt", "caf\xC3\xA9 \xC2\xA3\xC2\xB0.txt"},  // café £°.txt
+      {"Gr\xF6\xDF" "e", "Gr\xC3\xB6\xC3\x9F" "e"},                   // Größe
+      {"tab\there", "tab\xEF\xBF\xBDhere"},
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},                    // été, UTF-8 already
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const Lines lines =
+        ReportLines(dirstats::Report({"-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 " + c.listed}));
+    EXPECT_EQ(lines.at(1), dirstats::FitColumn(c.shown, 30) + "  Jan  5 10:00        3");
+    EXPECT_EQ(lines.at(1).substr(lines.at(1).size() - 23), "  Jan  5 10:00        3");
+  }
+  // By the fixed columns too (a foreign month keeps the field reader off this line).
+  const Lines fixed =
+      ReportLines(dirstats::Report({FixedColumnLine("7", "Mai  5 10:00", "\xE9t\xE9 x")}));
+  EXPECT_EQ(fixed.at(1), "\xC3\xA9t\xC3\xA9 x" + std::string(25, ' ') + "  Mai  5 10:00       7 ");
 }
 
 TEST(DirStatsReport, RawLinesEndEachWithCrLf) {

@@ -199,6 +199,30 @@ TEST_F(DirStatsWindow, AfterARefusedReloadTheReportIsOfTheListingShown) {
   EXPECT_EQ(user.ModalCaptions(), (Texts{"Current Directory Stats"}));
 }
 
+// A Latin-1 name reads in the report as the file list shows it, and its row lines up.
+TEST_F(DirStatsWindow, ALatin1NameReadsAsTheListShowsIt) {
+  const std::string latin1 = "\xe9t\xe9 \xa3\xb0.txt";  // été £°.txt in Latin-1
+  server.Put(latin1, "accents");
+  Connect();
+  ASSERT_EQ(window->ListBox2->count(), 1);
+  const QString shown = window->ListBox2->item(0)->text();
+  EXPECT_EQ(shown, QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xc2\xa3\xc2\xb0.txt"));
+  user.OnModal([&](forms::TForm&) {
+    const QStringList lines = stats.Memo1->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1].left(shown.size()), shown);
+    // The date begins two blanks after the 30-character name column, as on every row.
+    EXPECT_EQ(lines[1].mid(30, 2), "  ");
+    EXPECT_NE(lines[1].at(32), QChar(' '));
+    EXPECT_EQ(lines[1].size(), 53);
+    EXPECT_EQ(lines[1].right(8), "       7");
+    EXPECT_FALSE(lines[1].contains(QChar::ReplacementCharacter));
+    stats.Button1Click();
+  });
+  Click(window->Button17);
+  EXPECT_EQ(user.ModalCaptions(), (Texts{"Current Directory Stats"}));
+}
+
 // A report file that cannot be written is said, and no report is shown in its place.
 TEST_F(DirStatsWindow, AReportFileThatCannotBeWrittenIsSaid) {
   server.Put("a.txt", "a");
