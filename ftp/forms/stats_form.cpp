@@ -1,6 +1,5 @@
 #include "ftp/forms/stats_form.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,12 +11,16 @@
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
+#include "platform/forms/look.h"
 
 namespace corvane {
 
 TStats* Stats = nullptr;
 
 namespace {
+
+// Fixedsys is a 9-point font.
+constexpr int kFixedsysPoints = 9;
 
 // The report (UTF-8, see dir_stats.h) as the memo shows it: one memo line per report line, without the CR LF ends.
 QString ReportText(const std::vector<std::uint8_t>& bytes) {
@@ -36,7 +39,9 @@ TStats::TStats() : TForm("Current Directory Stats") {
   Panel1 = new QFrame(this);
   Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   Memo1 = new QPlainTextEdit(Panel1);
-  Memo1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // Fixedsys by the program's one table of fonts, not the machine's default fixed font (which
+  // may be one Qt does not report as fixed pitch): the same columns on every machine.
+  Memo1->setFont(forms::PointFont("Fixedsys", kFixedsysPoints));
   Memo1->setStyleSheet("QPlainTextEdit { background-color: silver; color: black; }");
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

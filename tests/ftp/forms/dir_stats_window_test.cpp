@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ftp/forms/stats_form.h"
+#include "platform/forms/font_names.h"
 #include "platform/drive/known_paths.h"
 #include "tests/ftp/forms/transfer_fixture.h"
 
@@ -125,6 +126,9 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
     EXPECT_EQ(lines[6], "              Total bytes: 5368710662 (5242881K)");
 
     EXPECT_TRUE(QFontInfo(stats.Memo1->font()).fixedPitch());
+    // The table's match for Fixedsys, whatever fixed font the machine prefers.
+    EXPECT_EQ(QFontInfo(stats.Memo1->font()).family().toStdString(),
+              forms::LocalFontFor("Fixedsys"));
     EXPECT_EQ(stats.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // Whole rows fit the viewer, a size wider than its column included.
     EXPECT_EQ(stats.Memo1->horizontalScrollBar()->maximum(), 0);
