@@ -8,10 +8,12 @@
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
+#include "platform/forms/combo_boxes.h"
 #include "platform/forms/widgets.h"
 #include "system/code_book.h"
-#include "system/kill_system.h"
+#include "system/forms/key_boxes.h"
 #include "system/forms/open_restore.h"
+#include "system/kill_system.h"
 #include "system/records/key_records.h"
 #include "system/records/record_file.h"
 #include "system/records/system_log.h"
@@ -26,35 +28,6 @@ std::int32_t MessageKeysSum = 0;
 using forms::Guard;
 
 namespace {
-
-QComboBox* MakeBox(QWidget* parent) {
-  auto* box = new QComboBox(parent);
-  box->setEditable(true);
-  box->setCompleter(nullptr);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  return box;
-}
-
-void Empty(QComboBox* box) {
-  box->clear();
-  box->setEditText(QString());
-}
-
-// Adds the entries; the first becomes the box's text.
-void Fill(QComboBox* box, const std::vector<std::string>& items) {
-  for (const auto& item : items) box->addItem(forms::ToQ(item));
-  if (!items.empty()) box->setEditText(forms::ToQ(items.front()));
-}
-
-std::vector<std::string> Numbers(std::int64_t count) {
-  std::vector<std::string> numbers;
-  for (std::int64_t n = 1; n <= count; ++n) numbers.push_back(std::to_string(n));
-  return numbers;
-}
-
-std::string TextOf(const QComboBox* box) {
-  return box->currentText().toStdString();
-}
 
 void ShowComponents(QComboBox* wheelSet, QComboBox* scheme, QComboBox* parameter,
                     const CodeBookRecord& entry) {
@@ -81,7 +54,7 @@ TCrypt::TCrypt() : TForm("Encrypt Text Message") {
   grid->addWidget(Label1, 0, 0, 1, 2, Qt::AlignHCenter);
   auto row = [&](QLabel*& label, const char* caption, QComboBox*& box, int r, int column) {
     label = new QLabel(caption, this);
-    box = MakeBox(this);
+    box = forms::NewTypingBox(this);
     grid->addWidget(label, r, column);
     grid->addWidget(box, r + 1, column);
   };
@@ -114,9 +87,7 @@ TCrypt::TCrypt() : TForm("Encrypt Text Message") {
 }
 
 void TCrypt::FillKeyLists() {
-  Fill(ComboBox1, records::ReadWheelSetNames());
-  Fill(ComboBox2, Numbers(records::RecordCount(paths::kK2Dat, records::SchemeRecord::kSize)));
-  Fill(ComboBox3, Numbers(records::RecordCount(paths::kK3Txt, records::ParameterRecord::kSize)));
+  FillKeyComponentBoxes(ComboBox1, ComboBox2, ComboBox3);
   if (auto sum = message::FirstRecordKeysSum()) {
     MessageKeysSum = *sum;
     ComboBox6->setEnabled(MessageKeysSum != 0);
@@ -141,7 +112,7 @@ void TCrypt::FormActivate() {
   Memo1->hide();
   ui::HourGlass hourGlass;
   for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6})
-    Empty(box);
+    forms::EmptyBox(box);
   ComboBox6->addItem("Yes");
   ComboBox6->addItem("No");
   ComboBox6->setEditText("No");
@@ -153,12 +124,12 @@ void TCrypt::FormActivate() {
   Button4->setText(forms::ToQ(MessageMode));
   std::vector<std::string> ratios;
   for (int n = 1; n <= 93; ++n) ratios.push_back((n < 10 ? "0" : "") + std::to_string(n));
-  Fill(ComboBox5, ratios);
+  forms::FillBox(ComboBox5, ratios);
 }
 
 void TCrypt::ComboBox4Click() {
   ui::HourGlass hourGlass;
-  if (auto entry = FindCodeBookEntry(TextOf(ComboBox4)))
+  if (auto entry = FindCodeBookEntry(forms::BoxText(ComboBox4)))
     ShowComponents(ComboBox1, ComboBox2, ComboBox3, *entry);
 }
 
@@ -172,7 +143,7 @@ void TCrypt::Button2Click() {
   OpenRestoreSystem();
   if (!restoreShown) return;
   ui::HourGlass hourGlass;
-  for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) Empty(box);
+  for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) forms::EmptyBox(box);
   FillKeyLists();
 }
 
@@ -181,8 +152,8 @@ void TCrypt::Button3Click() {
 }
 
 message::MessageBoxes TCrypt::Boxes() const {
-  return {TextOf(ComboBox1), TextOf(ComboBox2), TextOf(ComboBox3), TextOf(ComboBox5),
-          TextOf(ComboBox6)};
+  return {forms::BoxText(ComboBox1), forms::BoxText(ComboBox2), forms::BoxText(ComboBox3),
+          forms::BoxText(ComboBox5), forms::BoxText(ComboBox6)};
 }
 
 void TCrypt::Button4Click() {

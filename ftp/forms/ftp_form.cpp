@@ -10,6 +10,7 @@
 
 #include "ftp/forms/ftp_form_shared.h"
 #include "platform/forms/application.h"
+#include "platform/forms/combo_boxes.h"
 
 namespace corvane {
 
@@ -19,14 +20,6 @@ namespace {
 
 // Fits a 1024 x 768 screen with room for a title bar and a task bar.
 constexpr int kLeastHeight = 600;
-
-QComboBox* MakeBox(QWidget* parent) {
-  auto* box = new QComboBox(parent);
-  box->setEditable(true);
-  box->setCompleter(nullptr);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  return box;
-}
 
 QPushButton* MakeButton(const char* caption, QWidget* parent, QBoxLayout* layout) {
   auto* button = new QPushButton(caption, parent);
@@ -182,7 +175,7 @@ QLayout* TFTPCon::BuildSitesAndSettings() {
   panel6->addLayout(settings);
   auto boxRow = [&](QLabel*& label, const char* caption, QComboBox*& box, int row, int column) {
     label = MakeLabel(caption, Panel6);
-    box = MakeBox(Panel6);
+    box = forms::NewTypingBox(Panel6);
     settings->addWidget(label, row, column);
     settings->addWidget(box, row + 1, column);
   };

@@ -9,33 +9,15 @@
 #include "ftp/site_setup.h"
 #include "platform/core/ui.h"
 #include "platform/drive/known_paths.h"
+#include "platform/forms/combo_boxes.h"
 #include "system/code_book.h"
+#include "system/forms/key_boxes.h"
 #include "system/records/key_records.h"
 #include "system/records/record_file.h"
 
 namespace corvane {
 
 namespace {
-
-void Empty(QComboBox* box) {
-  box->clear();
-  box->setEditText(QString());
-}
-
-void SetItems(QComboBox* box, const std::vector<std::string>& items) {
-  QStringList list;
-  for (const auto& item : items) list << forms::ToQ(item);
-  box->addItems(list);
-  box->setEditText(list.isEmpty() ? QString() : list.front());
-}
-
-// "1" to "n" for a record file of n whole records, showing "1".
-void FillNumbers(QComboBox* box, std::string_view winPath, std::size_t recordSize) {
-  std::vector<std::string> numbers;
-  for (std::int64_t n = 1, count = records::RecordCount(winPath, recordSize); n <= count; ++n)
-    numbers.push_back(std::to_string(n));
-  SetItems(box, numbers);
-}
 
 // The proxy port as the site stores it: decimal text; anything else is refused, like any
 // other number the user typed that is not one.
@@ -60,10 +42,10 @@ bool TFTPCon::CheckConnected() {
 }
 
 bool TFTPCon::LoadSitesAndKeys(bool withShiftAndMode) {
-  for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) Empty(box);
+  for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) forms::EmptyBox(box);
   if (withShiftAndMode) {
-    Empty(ComboBox5);
-    Empty(ComboBox6);
+    forms::EmptyBox(ComboBox5);
+    forms::EmptyBox(ComboBox6);
   }
   ListBox4->Clear();
   ListBox3->Clear();
@@ -75,16 +57,13 @@ bool TFTPCon::LoadSitesAndKeys(bool withShiftAndMode) {
     return false;
   }
   ui::HourGlass hourGlass;
-  SetItems(ComboBox1, records::ReadWheelSetNames());
-  FillNumbers(ComboBox2, paths::kK2Dat, records::SchemeRecord::kSize);
-  FillNumbers(ComboBox3, paths::kK3Txt, records::ParameterRecord::kSize);
-  FillNumbers(ComboBox4, paths::kK3Bin, records::ParameterRecord::kSize);
+  FillKeyComponentBoxes(ComboBox1, ComboBox2, ComboBox3, ComboBox4);
   ListBox4->AddAll(ReadCodeNames());
   if (withShiftAndMode) {
     std::vector<std::string> ratios;
     for (int n = 1; n <= 254; ++n) ratios.push_back(std::to_string(n));
-    SetItems(ComboBox5, ratios);
-    SetItems(ComboBox6, {"Binary", "Text"});
+    forms::FillBox(ComboBox5, ratios);
+    forms::FillBox(ComboBox6, {"Binary", "Text"});
   }
   return true;
 }

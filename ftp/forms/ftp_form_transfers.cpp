@@ -9,6 +9,7 @@
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/known_paths.h"
+#include "platform/forms/combo_boxes.h"
 #include "system/kill_system.h"
 #include "system/forms/open_restore.h"
 #include "system/records/system_present.h"
@@ -35,10 +36,6 @@ TransferBatch::~TransferBatch() {
 }
 
 namespace {
-
-std::string BoxText(const QComboBox* box) {
-  return box->currentText().toStdString();
-}
 
 }  // namespace
 
@@ -70,12 +67,12 @@ std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(
 
 transfer::SettingsPanel TFTPCon::SettingsPanelTexts() const {
   transfer::SettingsPanel panel;
-  panel.WheelSetName = BoxText(ComboBox1);
-  panel.SchemeNumber = BoxText(ComboBox2);
-  panel.TextParameterNumber = BoxText(ComboBox3);
-  panel.BinaryParameterNumber = BoxText(ComboBox4);
-  panel.ShiftRatio = BoxText(ComboBox5);
-  panel.EncryptionMode = BoxText(ComboBox6);
+  panel.WheelSetName = forms::BoxText(ComboBox1);
+  panel.SchemeNumber = forms::BoxText(ComboBox2);
+  panel.TextParameterNumber = forms::BoxText(ComboBox3);
+  panel.BinaryParameterNumber = forms::BoxText(ComboBox4);
+  panel.ShiftRatio = forms::BoxText(ComboBox5);
+  panel.EncryptionMode = forms::BoxText(ComboBox6);
   panel.UseExpansion = CheckBox1->isChecked();
   return panel;
 }

@@ -8,8 +8,10 @@
 #include "platform/core/ui.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
+#include "platform/forms/combo_boxes.h"
 #include "platform/forms/widgets.h"
 #include "system/code_book.h"
+#include "system/forms/key_boxes.h"
 #include "system/records/key_records.h"
 
 namespace corvane {
@@ -19,12 +21,7 @@ TCodeBook* CodeBook = nullptr;
 namespace {
 
 QComboBox* MakeBox(QWidget* parent, int left, int top, int width) {
-  auto* box = new QComboBox(parent);
-  box->setEditable(true);
-  // The text stays as typed: no completion that could change its letter case, and Enter
-  // adds nothing to the list.
-  box->setCompleter(nullptr);
-  box->setInsertPolicy(QComboBox::NoInsert);
+  auto* box = forms::NewTypingBox(parent);
   box->setGeometry(left, top, width, 21);
   return box;
 }
@@ -34,31 +31,6 @@ QLabel* MakeLabel(QWidget* parent, const char* caption, int left, int top) {
   label->move(left, top);
   label->adjustSize();
   return label;
-}
-
-std::string Text(const QComboBox* box) {
-  return box->currentText().toLocal8Bit().toStdString();
-}
-
-void SetItems(QComboBox* box, const std::vector<std::string>& items) {
-  QStringList list;
-  for (const auto& item : items) list << forms::ToQ(item);
-  box->addItems(list);
-}
-
-// "1" to "n" for a record file of n whole records, with "1" as the box's text.
-void FillNumbers(QComboBox* box, std::string_view winPath, std::size_t recordSize) {
-  std::int64_t count = records::RecordCount(winPath, recordSize);
-  QStringList list;
-  for (std::int64_t n = 1; n <= count; ++n) list << QString::number(n);
-  box->addItems(list);
-  box->setEditText(count >= 1 ? QStringLiteral("1") : QString());
-}
-
-void Empty(QComboBox* box) {
-  box->setEditText(QString());
-  box->clear();
-  box->setEditText(QString());
 }
 
 }  // namespace
@@ -96,14 +68,9 @@ TCodeBook::TCodeBook() : TForm("Code Book") {
 
 void TCodeBook::FormActivate() {
   ui::HourGlass wait;
-  for (QComboBox* box : {ComboBox5, ComboBox1, ComboBox2, ComboBox3, ComboBox4}) Empty(box);
-
-  auto names = records::ReadWheelSetNames();
-  SetItems(ComboBox1, names);
-  ComboBox1->setEditText(names.empty() ? QString() : forms::ToQ(names.front()));
-  FillNumbers(ComboBox2, paths::kK2Dat, records::SchemeRecord::kSize);
-  FillNumbers(ComboBox3, paths::kK3Txt, records::ParameterRecord::kSize);
-  FillNumbers(ComboBox4, paths::kK3Bin, records::ParameterRecord::kSize);
+  for (QComboBox* box : {ComboBox5, ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+    forms::EmptyBox(box);
+  FillKeyComponentBoxes(ComboBox1, ComboBox2, ComboBox3, ComboBox4);
   FillCodeNames();
   ComboBox5->setEditText(QString());
 }
@@ -121,7 +88,7 @@ void TCodeBook::FillCodeNames() {
 }
 
 void TCodeBook::ComboBox5Click() {
-  std::string name = Text(ComboBox5);
+  std::string name = forms::BoxText(ComboBox5);
   if (name.empty()) return;
   ui::HourGlass wait;
   auto entry = FindCodeBookEntry(name);
@@ -133,7 +100,7 @@ void TCodeBook::ComboBox5Click() {
 }
 
 void TCodeBook::Button2Click() {
-  std::string name = CutCodeName(Text(ComboBox5));
+  std::string name = CutCodeName(forms::BoxText(ComboBox5));
   if (name.empty()) {
     ui::MessageBox("You must select a Code Name or enter a new Code Name.", "No Code Name Given",
                    ui::MB_OK);
@@ -142,8 +109,8 @@ void TCodeBook::Button2Click() {
   CodeBookSave outcome;
   {
     ui::HourGlass wait;
-    outcome = SaveCodeBookEntry(
-        {name, Text(ComboBox1), Text(ComboBox2), Text(ComboBox3), Text(ComboBox4)});
+    outcome = SaveCodeBookEntry({name, forms::BoxText(ComboBox1), forms::BoxText(ComboBox2),
+                                 forms::BoxText(ComboBox3), forms::BoxText(ComboBox4)});
     // After an update the list keeps its old spelling until the next activation.
     if (outcome == CodeBookSave::Added) FillCodeNames();
   }
@@ -158,7 +125,7 @@ void TCodeBook::Button2Click() {
 }
 
 void TCodeBook::Button3Click() {
-  std::string name = CutCodeName(Text(ComboBox5));
+  std::string name = CutCodeName(forms::BoxText(ComboBox5));
   if (name.empty()) {
     ui::MessageBox("Code Book Name is not selected.", "No Code Name", ui::MB_OK);
     ComboBox5->setEditText(QString());
