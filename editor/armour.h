@@ -49,8 +49,9 @@ struct Dearmoured {
 // The block starts at the first line that has a block line's form and ends with its closing
 // line; an empty line right after a closing line whose own CR CR LF was broken apart into two
 // CR LF line ends (as mail does) belongs to the block, and every other line after the closing
-// line, an empty one included, is kept, whatever the text's line ends. A block cut off before its closing line ends at its last
-// full line. The stream takes the text's own place (no copy of a large message is made).
+// line, an empty one included, is kept, whatever the text's line ends. A block cut off before its
+// closing line ends at its last full line. The stream takes the text's own place (no copy of a
+// large message is made).
 std::optional<Dearmoured> DearmourMessage(std::string text);
 
 // The decryption's result: the lines above, the decrypted text with each carriage return

@@ -28,9 +28,9 @@ inline constexpr std::size_t kDateWidth = 12;
 // the size right-aligned in 8, a wider size shown whole), a rule of equals signs and the total
 // in bytes and whole kilobytes (never wrapped, however large). Names and dates are UTF-8 text
 // as the remote file list shows them (UTF-8, else Latin-1; control characters as U+FFFD), so
-// that the report is valid UTF-8 and its columns count characters shown. A "total N" line gives no row and adds nothing. A line that
-// cannot be read by its fields is taken by the fixed columns: its size counts, and it gives a
-// row unless that row would begin with two blanks.
+// that the report is valid UTF-8 and its columns count characters shown. A "total N" line gives no
+// row and adds nothing. A line that cannot be read by its fields is taken by the fixed columns: its
+// size counts, and it gives a row unless that row would begin with two blanks.
 std::string Report(const std::vector<std::string>& lines);
 
 // The raw listing lines as they are kept on disk: each line ending CR LF.

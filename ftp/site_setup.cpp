@@ -52,7 +52,9 @@ bool SiteSetupRecord::IsAnonymous() const {
   return SameSetupName(Password, "anonymous");
 }
 
-bool SameSetupName(std::string_view a, std::string_view b) { return records::SameName(a, b); }
+bool SameSetupName(std::string_view a, std::string_view b) {
+  return records::SameName(a, b);
+}
 
 std::vector<SiteSetupRecord> ReadSiteSetups() {
   std::vector<SiteSetupRecord> out;

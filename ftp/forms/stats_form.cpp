@@ -22,7 +22,8 @@ namespace {
 // Fixedsys is a 9-point font.
 constexpr int kFixedsysPoints = 9;
 
-// The report (UTF-8, see dir_stats.h) as the memo shows it: one memo line per report line, without the CR LF ends.
+// The report (UTF-8, see dir_stats.h) as the memo shows it: one memo line per report line, without
+// the CR LF ends.
 QString ReportText(const std::vector<std::uint8_t>& bytes) {
   QString text = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
                                    static_cast<qsizetype>(bytes.size()));

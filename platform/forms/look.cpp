@@ -10,7 +10,8 @@
 namespace corvane::forms {
 
 void InstallFontMatches() {
-  for (const auto& match : kFontMatches) QFont::insertSubstitution(ToQ(match.named), ToQ(match.local));
+  for (const auto& match : kFontMatches)
+    QFont::insertSubstitution(ToQ(match.named), ToQ(match.local));
   QApplication::setFont(PointFont(kDefaultFontName, kDefaultFontPoints));
 }
 

@@ -24,7 +24,7 @@ std::string RecordBook::NameOf(std::span<const std::uint8_t> record) const {
 }
 
 std::optional<std::size_t> RecordBook::Find(const std::vector<Bytes>& records,
-                                             std::string_view name) const {
+                                            std::string_view name) const {
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (SameName(NameOf(records[i]), name)) return i;
   }

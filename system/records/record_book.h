@@ -31,7 +31,8 @@ struct TextSlot {
 template <class Record>
 void GetSlots(std::span<const TextSlot<Record>> slots, std::span<const std::uint8_t> bytes,
               Record& record) {
-  for (const auto& slot : slots) record.*slot.field = GetText(bytes.subspan(slot.offset, slot.width));
+  for (const auto& slot : slots)
+    record.*slot.field = GetText(bytes.subspan(slot.offset, slot.width));
 }
 
 // Whether two names of a book are one name: without regard to case, by Unicode's folding.

@@ -197,9 +197,9 @@ TEST(DirStatsReport, NamesAreDecodedAsTheListShowsThem) {
     std::string shown;
   } cases[] = {
       {"caf\xE9 \xA3\xB0.txt", "caf\xC3\xA9 \xC2\xA3\xC2\xB0.txt"},  // café £°.txt
-      {"Gr\xF6\xDF" "e", "Gr\xC3\xB6\xC3\x9F" "e"},                   // Größe
+      {"Gr\xF6\xDF\x65", "Gr\xC3\xB6\xC3\x9F\x65"},                  // Größe
       {"tab\there", "tab\xEF\xBF\xBDhere"},
-      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},                    // été, UTF-8 already
+      {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},  // été, UTF-8 already
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "ftp/forms/stats_form.h"
-#include "platform/forms/font_names.h"
 #include "platform/drive/known_paths.h"
+#include "platform/forms/font_names.h"
 #include "tests/ftp/forms/transfer_fixture.h"
 
 namespace corvane {

@@ -201,7 +201,8 @@ TEST(SiteKey, SlotsOfTheEarlierFormReadOnlyUnderTheKeyTheyWereWrittenWith) {
       const auto at = static_cast<std::size_t>(index) * SiteSetupRecord::kSize;
       records::PutText(std::span(two).subspan(at, 40), name);
       const PasswordSlot written = EarlierSlot(key, clear);
-      std::copy(written.begin(), written.end(), two.begin() + static_cast<std::ptrdiff_t>(at + 160));
+      std::copy(written.begin(), written.end(),
+                two.begin() + static_cast<std::ptrdiff_t>(at + 160));
     }
     const Bytes setup = drive.Read(paths::kSetupDat);
     drive.Write(paths::kSetupDat, two);

@@ -126,7 +126,7 @@ TEST_F(CodeBookWindow, AccentedNamesDifferingOnlyInCaseAreOneEntry) {
   const struct {
     std::string first, second;
   } pairs[] = {
-      {"\xC3\x84pfel", "\xC3\xA4PFEL"},                                  // Äpfel, äPFEL
+      {"\xC3\x84pfel", "\xC3\xA4PFEL"},                                          // Äpfel, äPFEL
       {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"},  // οδος, ΟΔΟΣ
   };
   for (const auto& pair : pairs) {
