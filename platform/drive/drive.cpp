@@ -84,18 +84,15 @@ fs::path HostPath(std::string_view win) {
   return host;
 }
 
-std::string WinPath(const fs::path& hostPath) {
-  fs::path p = hostPath.lexically_normal();
-  std::string letter = "Z:";
-  fs::path root = DriveRoot('c').lexically_normal();
-  auto rel = p.lexically_relative(root);
-  if (!rel.empty() && *rel.begin() != "..") {
-    letter = "C:";
-  } else {
-    rel = p.lexically_relative("/");
-  }
-  std::string out = letter;
-  for (const auto& part : rel) {
+std::string WinPathOnDrive(char letter, const fs::path& hostPath) {
+  // Without a trailing separator, so that a folder and its root compare by their names.
+  auto trimmed = [](const fs::path& p) {
+    fs::path out = p.lexically_normal();
+    if (out.has_relative_path() && !out.has_filename()) out = out.parent_path();
+    return out;
+  };
+  std::string out{static_cast<char>(std::toupper(static_cast<unsigned char>(letter))), ':'};
+  for (const auto& part : trimmed(hostPath).lexically_relative(trimmed(DriveRoot(letter)))) {
     std::string s = part.string();
     if (s.empty() || s == ".") continue;
     out += '\\';
@@ -103,6 +100,12 @@ std::string WinPath(const fs::path& hostPath) {
   }
   if (out.size() == 2) out += '\\';
   return out;
+}
+
+std::string WinPath(const fs::path& hostPath) {
+  const fs::path p = hostPath.lexically_normal();
+  const auto rel = p.lexically_relative(DriveRoot('c').lexically_normal());
+  return WinPathOnDrive(!rel.empty() && *rel.begin() != ".." ? 'C' : 'Z', p);
 }
 
 std::string JoinWin(std::string_view folder, std::string_view name) {

@@ -30,6 +30,9 @@ std::filesystem::path HostPath(std::string_view winPath);
 // The Windows form of a host path: "C:\..." below drive C's folder, otherwise "Z:\...".
 // Folders are written without a trailing separator except a drive's root ("C:\").
 std::string WinPath(const std::filesystem::path& hostPath);
+// The Windows form of a host path on the drive named, which holds it: "X:\..." with X in
+// capitals and each name as `hostPath` has it.
+std::string WinPathOnDrive(char letter, const std::filesystem::path& hostPath);
 
 // Joins a folder and a name with exactly one back slash between them.
 std::string JoinWin(std::string_view folder, std::string_view name);

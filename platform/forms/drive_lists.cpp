@@ -26,13 +26,6 @@ bool IsMapped(char letter) {
   return !drive::DriveRoot(letter).empty();
 }
 
-// A host path without a trailing separator, so that two spellings compare alike.
-fs::path Trimmed(const fs::path& p) {
-  fs::path out = p.lexically_normal();
-  if (out.has_relative_path() && !out.has_filename()) out = out.parent_path();
-  return out;
-}
-
 // The folder list's own form of a folder's Windows path: the drive letter in capitals and
 // every name as it stands on the disk. Nothing when the path names no folder.
 std::optional<std::string> FolderForm(std::string_view winPath) {
@@ -42,15 +35,7 @@ std::optional<std::string> FolderForm(std::string_view winPath) {
   fs::path host = drive::HostPath(winPath);
   std::error_code ec;
   if (host.empty() || !fs::is_directory(host, ec)) return std::nullopt;
-  std::string out{letter, ':'};
-  for (const auto& part : Trimmed(host).lexically_relative(Trimmed(drive::DriveRoot(letter)))) {
-    std::string name = part.string();
-    if (name.empty() || name == ".") continue;
-    out += '\\';
-    out += name;
-  }
-  if (out.size() == 2) out += '\\';
-  return out;
+  return drive::WinPathOnDrive(letter, host);
 }
 
 }  // namespace
