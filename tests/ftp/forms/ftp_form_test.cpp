@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "system/code_book.h"
 #include "system/records/record_file.h"
 #include "tests/support/ftp_server.h"
+#include "tests/support/hostile_ftp_server.h"
 #include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
 
@@ -422,6 +424,40 @@ TEST(FtpWindowStatus, BlinkAlternatesTheLineWithAStar) {
   window.Timer1Timer();
   EXPECT_EQ(window.Label4->text().toStdString(), "Uploading b *");
   EXPECT_EQ(window.Label5->text().toStdString(), "Downloading a.txt *");
+  forms::Application.ResetForTests();
+}
+
+// A connection the server closes (421) is gone for the window as for the component: the
+// next command meets the window's own connection gate, and nothing is written for it.
+TEST(FtpWindowDropped, AConnectionTheServerClosedIsNoLongerConnected) {
+  forms::Application.ResetForTests();
+  TempDriveC drive;
+  ScriptedUser user;
+  test::HostileFtpServer server("421");
+  auto window = std::make_unique<TFTPCon>();
+  user.Ok("No Setups Defined");
+  window->Show();
+  // The site click always dials port 21; the scripted server listens elsewhere, so the
+  // component is connected as the click would connect it.
+  window->NMFTP1.Host = server.Address();
+  window->NMFTP1.Port = server.Port();
+  window->NMFTP1.UserID = "user";
+  window->NMFTP1.Password = "secret";
+  window->NMFTP1.Connect();
+  ASSERT_TRUE(window->IsConnected());
+
+  user.Ok();
+  forms::RunGuarded([&] { window->Button5Click(); });
+  ASSERT_EQ(user.Boxes().size(), 2u);
+  EXPECT_EQ(user.Boxes()[1].text.substr(0, 4), "421 ");
+  EXPECT_FALSE(window->IsConnected());
+
+  user.Ok("No Connection");
+  forms::RunGuarded([&] { window->Button17Click(); });
+  ASSERT_EQ(user.Boxes().size(), 3u);
+  EXPECT_EQ(user.Boxes()[2].text, "You are not connected to a FTP Server.");
+  EXPECT_FALSE(drive.Exists(paths::kCurrentSt));
+  window.reset();
   forms::Application.ResetForTests();
 }
 
