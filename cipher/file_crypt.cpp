@@ -278,6 +278,8 @@ bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
     }
   }
   if (fillers) chains.Flush();
+  // A read error is no end of the file: the cut input leaves crypt.dat as it was.
+  if (in.ReadFailed()) return CannotRead(plainPath);
   in.Close();
   if (!out.Finish() || !outFile.Commit()) return CannotWriteCryptDat();
   if (!fillers) ExpansionIndex = ExpansionIndexAfter(plainSymbols);
@@ -354,6 +356,9 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
       fillersLeft = static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
     }
   }
+  // A download that could not be read to its end is left as it is, never replaced by the
+  // decryption of its first part.
+  if (in.ReadFailed()) return CannotRead(downloadedPath);
   in.Close();
   if (!out.Finish()) return CannotReplace(downloadedPath);
   if (!fillers) ExpansionIndex = ExpansionIndexAfter(plainSymbols);

@@ -32,6 +32,7 @@ std::string ReadText(std::string_view winPath) {
   if (!file) return {};  // the editor always writes it; a missing one is an empty text
   std::string text(static_cast<std::size_t>(std::max<std::int64_t>(file.Size(), 0)), '\0');
   text.resize(file.ReadAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())));
+  if (file.ReadFailed()) throw drive::ReadError(winPath);
   return text;
 }
 

@@ -38,12 +38,15 @@ File::File(std::string_view winPath, OpenMode mode) {
 
 File::~File() { Close(); }
 
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_), readErrno_(other.readErrno_) {
+  other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    readErrno_ = other.readErrno_;
     other.fd_ = -1;
   }
   return *this;
@@ -60,6 +63,7 @@ std::size_t File::ReadAt(std::int64_t offset, std::span<std::uint8_t> out) const
   while (fd_ >= 0 && done < out.size()) {
     ssize_t n = ::pread(fd_, out.data() + done, out.size() - done, offset + done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readErrno_ = errno;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
@@ -79,9 +83,10 @@ bool File::WriteAt(std::int64_t offset, std::span<const std::uint8_t> data) {
 
 std::size_t File::Read(std::span<std::uint8_t> out) {
   std::size_t done = 0;
-  while (fd_ >= 0 && done < out.size()) {
+  while (fd_ >= 0 && readErrno_ == 0 && done < out.size()) {
     ssize_t n = ::read(fd_, out.data() + done, out.size() - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) readErrno_ = errno;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
@@ -113,6 +118,12 @@ bool File::Close() {
   return rc == 0;
 }
 
+std::string CannotReadText(std::string_view winPath) {
+  return "Cannot read file \"" + std::string(winPath) + "\"";
+}
+
+ReadError::ReadError(std::string_view winPath) : std::runtime_error(CannotReadText(winPath)) {}
+
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view winPath) {
   File f(winPath, OpenMode::Read);
   if (!f) return std::nullopt;
@@ -125,6 +136,7 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view winPath)
     if (n == 0) break;
     data.insert(data.end(), buf, buf + n);
   }
+  if (f.ReadFailed()) throw ReadError(winPath);
   return data;
 }
 
@@ -139,6 +151,7 @@ std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t m
   bool ended = false;
   while (!ended && line.size() < readable) {
     std::size_t n = f.ReadAt(offset, buf);
+    if (f.ReadFailed()) throw ReadError(winPath);
     if (n == 0) break;
     offset += static_cast<std::int64_t>(n);
     for (std::size_t i = 0; i < n && line.size() < readable; ++i) {

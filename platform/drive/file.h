@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,11 +35,14 @@ class File {
 
   // Size in bytes, -1 when unknown.
   std::int64_t Size() const;
-  // Reads up to out.size() bytes at `offset`; returns the number read (short at the end).
+  // Reads up to out.size() bytes at `offset`; returns the number read (short at the end, or
+  // where the disk failed to give the bytes: ReadFailed tells the two apart).
   std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) const;
   // Writes all bytes at `offset`; false when not all could be written.
   bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> data);
-  // Sequential read and write from the current position.
+  // Sequential read and write from the current position. After a failed read every further
+  // read gives nothing, so a reader that stops at "nothing more" must ask ReadFailed whether
+  // that was the end of the file.
   std::size_t Read(std::span<std::uint8_t> out);
   bool Write(std::span<const std::uint8_t> data);
   bool Write(std::string_view text);
@@ -46,6 +50,8 @@ class File {
   bool Sync();
   // Closes the file; false when closing reported an error.
   bool Close();
+  // True once a read failed (an I/O error of the disk): what was read is not the whole file.
+  bool ReadFailed() const { return readErrno_ != 0; }
   int Descriptor() const { return fd_; }
   // Takes ownership of an open descriptor.
   static File Adopt(int fd) {
@@ -56,13 +62,26 @@ class File {
 
  private:
   int fd_ = -1;
+  mutable int readErrno_ = 0;
 };
 
-// The whole content of a file, or nothing when it cannot be opened.
+// A file that could be opened but not read to its end. Shown by the handler's guard, it ends
+// the operation before anything made from the cut contents is written.
+class ReadError : public std::runtime_error {
+ public:
+  explicit ReadError(std::string_view winPath);
+};
+
+// The text of that failure, naming the file as the program names it.
+std::string CannotReadText(std::string_view winPath);
+
+// The whole content of a file, or nothing when it cannot be opened; ReadError when it cannot
+// be read to its end.
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view winPath);
 
 // The first line of a text file, up to its first CR or LF, at most maxChars bytes and never
-// ending inside a UTF-8 character; nothing when the file cannot be opened.
+// ending inside a UTF-8 character; nothing when the file cannot be opened; ReadError when
+// it cannot be read.
 std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t maxChars);
 
 // A file written whole through a temporary file in the target's own folder (so the final

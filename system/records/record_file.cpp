@@ -19,8 +19,9 @@ std::optional<Bytes> ReadRecord(std::string_view winPath, std::int64_t n, std::s
   drive::File f(winPath, drive::OpenMode::Read);
   if (!f) return std::nullopt;
   Bytes record(recordSize);
-  if (f.ReadAt((n - 1) * static_cast<std::int64_t>(recordSize), record) != recordSize)
-    return std::nullopt;
+  const std::size_t got = f.ReadAt((n - 1) * static_cast<std::int64_t>(recordSize), record);
+  if (f.ReadFailed()) throw drive::ReadError(winPath);
+  if (got != recordSize) return std::nullopt;
   return record;
 }
 

@@ -43,15 +43,6 @@ Bytes Encrypt(bool text, const Bytes& plain) {
   return Read(paths::kCryptDat);
 }
 
-// Whatever a folder holds, by name.
-std::vector<std::string> Names(std::string_view folder) {
-  std::vector<std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator(drive::HostPath(folder)))
-    out.push_back(entry.path().filename().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // Decrypts an encrypted transfer file downloaded as `download` and returns what replaced it.
 Bytes Decrypt(bool text, const Bytes& encrypted, std::string_view download = kDownload) {
   WriteOrThrow(download, encrypted);

@@ -1,9 +1,11 @@
 #include "tests/cipher/key_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "cipher/cipher_setup.h"
+#include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "system/records/text_alphabet.h"
@@ -24,6 +26,14 @@ int Generator::Uniform(int lo, int hi) {
 std::vector<std::uint8_t> Generator::Bytes(std::size_t count) {
   std::vector<std::uint8_t> out(count);
   for (auto& b : out) b = static_cast<std::uint8_t>(Next() >> 56);
+  return out;
+}
+
+std::vector<std::string> Names(std::string_view folder) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(drive::HostPath(folder)))
+    out.push_back(entry.path().filename().string());
+  std::sort(out.begin(), out.end());
   return out;
 }
 

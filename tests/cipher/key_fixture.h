@@ -43,6 +43,9 @@ struct KeySet {
 // Writes a whole test file (no flush to the disk: tests need no durability).
 void WriteOrThrow(std::string_view path, const std::vector<std::uint8_t>& bytes);
 
+// Whatever a folder holds, by name.
+std::vector<std::string> Names(std::string_view folder);
+
 // A key set like those Create System makes: permutation wheels, WheelCount 20, PassCount 1,
 // start offsets 0 to 80, triggers 1 to 10, keys 1 to 10 (or all 0 when `keys` is false).
 KeySet MakeKeySet(std::uint64_t seed, int schemes = 2, int parameters = 2, bool keys = true);
