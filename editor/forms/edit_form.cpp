@@ -1,6 +1,5 @@
 #include "editor/forms/edit_form.h"
 
-#include <sys/stat.h>
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
 #include <QTextCursor>
@@ -11,6 +10,7 @@
 
 #include "editor/forms/crypt_form.h"
 #include "editor/find_text.h"
+#include "editor/save_file.h"
 #include "editor/forms/tool_pictures.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
@@ -199,7 +199,14 @@ void TEditFile::FormActivate() {
   RichEdit1->clear();
   const std::string path = EditedPath();
   SetCaption("Editing " + path);
-  auto bytes = drive::ReadWholeFile(path);
+  unreadPath_.reset();
+  std::optional<std::vector<std::uint8_t>> bytes;
+  try {
+    bytes = drive::ReadWholeFile(path);
+  } catch (const drive::ReadError&) {
+    unreadPath_ = path;
+    throw;
+  }
   if (!bytes) CannotOpen(path);
   ShowBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
@@ -236,11 +243,12 @@ void TEditFile::Paste1Click() {
 void TEditFile::Save1Click() {
   Label1->hide();
   const std::string path = EditedPath();
-  // The file keeps its permissions although it is replaced whole.
-  struct stat before {};
-  const bool hadMode = ::stat(drive::HostPath(path).c_str(), &before) == 0;
-  WriteOrFail(path, TextBytes());
-  if (hadMode) ::chmod(drive::HostPath(path).c_str(), before.st_mode & 07777);
+  // A file shown cut short by a read error is never written back over the whole one.
+  if (path == unreadPath_) throw drive::ReadError(path);
+  const std::string bytes = TextBytes();
+  if (!editor_save::SaveEditedFile(
+          path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())))
+    CannotCreate(path);
   ui::MessageBox("File " + path + " was Saved.", "Saved", ui::MB_OK);
   WriteOrFail(paths::kEditDone, "Done");
   Close();

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -85,6 +86,8 @@ class TEditFile : public forms::TForm {
   std::string TextBytes() const;
 
   editor_text::Encoding encoding_ = editor_text::Encoding::Utf8;
+  // The file the last activation could not read to its end: Save refuses to write it.
+  std::optional<std::string> unreadPath_;
 };
 
 extern TEditFile* EditFile;

@@ -166,8 +166,11 @@ std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t m
   return line;
 }
 
-WholeFileWriter::WholeFileWriter(std::string_view winPath, bool durable) : durable_(durable) {
-  fs::path target = HostPath(winPath);
+WholeFileWriter::WholeFileWriter(std::string_view winPath, bool durable)
+    : WholeFileWriter(OnHost{HostPath(winPath)}, durable) {}
+
+WholeFileWriter::WholeFileWriter(OnHost host, bool durable) : durable_(durable) {
+  const fs::path& target = host.path;
   if (target.empty() || !target.has_filename()) return;
   static std::uint64_t counter = 0;
   // A short name of its own, not the target's name lengthened: a target whose name has the

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -93,6 +94,11 @@ class WholeFileWriter {
   // `durable`: the data reaches the disk before the rename, so that a crash never leaves an
   // empty target where a whole one stood; a working file that is made again at will may skip it.
   explicit WholeFileWriter(std::string_view winPath, bool durable = true);
+  // A target named by its host path, for a file already found on the host (a link's target).
+  struct OnHost {
+    std::filesystem::path path;
+  };
+  explicit WholeFileWriter(OnHost target, bool durable = true);
   ~WholeFileWriter();
   WholeFileWriter(const WholeFileWriter&) = delete;
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
