@@ -158,7 +158,7 @@ bool TEditFile::eventFilter(QObject* watched, QEvent* e) {
 
 void TEditFile::ShowBytes(std::string_view bytes) {
   editor_text::Decoded decoded = editor_text::Decode(bytes);
-  encoding_ = decoded.encoding;
+  form_ = decoded.form;
   // A fresh document laid out as plain text, given to the control while it is still empty:
   // the control lays out what it is given again whenever its width differs from the one the
   // document was laid out for, which for a large file means a layout object for every line.
@@ -185,7 +185,7 @@ std::string TEditFile::TextBytes() const {
   // paragraph separators are the line ends.
   QString text = RichEdit1->document()->toRawText();
   text.replace(QChar::ParagraphSeparator, QChar('\n'));
-  return editor_text::Encode(text, encoding_);
+  return editor_text::Encode(text, form_);
 }
 
 QColor TEditFile::TextBackground() const {
@@ -289,12 +289,14 @@ void TEditFile::HandOff(std::string_view mode) {
   WriteOrFail(paths::kCryptTxt, TextBytes());
   Crypt->ShowModal();
   // The activation on the way back has reloaded the file; what the message window left in
-  // crypt.txt replaces it. The file's own encoding stays the one Save writes.
-  const editor_text::Encoding fileEncoding = encoding_;
+  // crypt.txt replaces it. The file's own encoding and mark stay the ones Save writes; the
+  // text's stand-ins are crypt.txt's.
+  const editor_text::FileForm fileForm = form_;
   auto bytes = drive::ReadWholeFile(paths::kCryptTxt);
   if (!bytes) CannotOpen(std::string(paths::kCryptTxt));
   ShowBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-  encoding_ = fileEncoding;
+  form_.encoding = fileForm.encoding;
+  form_.byteOrderMark = fileForm.byteOrderMark;
 }
 
 void TEditFile::SpeedButton9Click() {

@@ -85,7 +85,7 @@ class TEditFile : public forms::TForm {
   void ShowBytes(std::string_view bytes);
   std::string TextBytes() const;
 
-  editor_text::Encoding encoding_ = editor_text::Encoding::Utf8;
+  editor_text::FileForm form_;
   // The file the last activation could not read to its end: Save refuses to write it.
   std::optional<std::string> unreadPath_;
 };

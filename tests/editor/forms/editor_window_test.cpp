@@ -94,6 +94,46 @@ TEST_F(EditorWindow, LoadsTheFileWholeAndSavesItBack) {
   }
 }
 
+// Unusual texts opened and saved without a change come back byte for byte, but for line ends
+// that become CR LF.
+TEST_F(EditorWindow, SaveWithoutAChangeChangesNothingButLineEnds) {
+  using namespace std::string_literals;
+  const std::string longLine(300 * 1000, 'w');
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string saved;  // empty: the bytes themselves
+  } cases[] = {
+      {"byte-order mark", "\xEF\xBB\xBF" "first\r\nsecond\r\n", ""},
+      {"byte-order mark alone", "\xEF\xBB\xBF", ""},
+      {"byte-order mark, LF ends", "\xEF\xBB\xBF" "a\nb", "\xEF\xBB\xBF" "a\r\nb"},
+      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFtext", ""},
+      {"line separator U+2028", "one\xE2\x80\xA8two\r\n", ""},
+      {"paragraph separator U+2029", "one\xE2\x80\xA9two\r\nthree\xE2\x80\xA9\r\n", ""},
+      {"U+2029 beside a noncharacter", "\xEF\xB7\x90\xE2\x80\xA9\xEF\xB7\x91", ""},
+      {"the control's own marks U+FDD0, U+FDD1", "a\xEF\xB7\x90 b\xEF\xB7\x91\xEF\xB7\x92\r\n", ""},
+      {"object replacement U+FFFC, mark U+FEFF", "a\xEF\xBF\xBC b\xEF\xBB\xBF c\r\n", ""},
+      {"form feed, vertical tab, tab", "a\fb\vc\td\r\n", ""},
+      {"next line U+0085", "one\xC2\x85two\r\n", ""},
+      {"next line byte in Latin-1", "one\x85two\n", "one\x85two\r\n"},
+      {"NUL", "a\0b\r\n\0"s, ""},
+      {"Latin-1", "Stra\xDF" "e \xA0\xFF\r\n", ""},
+      {"invalid UTF-8", "\xC3\x28 \xE2\x82 \xF0\x9F\x98 end\r\n", ""},
+      {"mark then invalid UTF-8", "\xEF\xBB\xBF\xFF\r\n", ""},
+      {"a 300 kB line", longLine + "\r\n" + longLine, ""},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    c.Write(kFile, tc.bytes);
+    user.Ok("Saved");
+    EXPECT_TRUE(Edit(kFile, [](TEditFile& e) { e.Save1->trigger(); }));
+    const std::string saved = c.ReadText(kFile);
+    const std::string& expected = tc.saved.empty() ? tc.bytes : tc.saved;
+    EXPECT_EQ(saved.size(), expected.size());
+    EXPECT_TRUE(saved == expected) << saved.substr(0, 80);
+  }
+}
+
 TEST_F(EditorWindow, ActivationShowsThePathAndTheText) {
   c.Write(kFile, "alpha\r\nbeta");
   Edit(kFile, [this](TEditFile& e) {
