@@ -12,6 +12,7 @@
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
+#include "system/code_book.h"
 #include "system/records/key_records.h"
 #include "system/records/record_file.h"
 #include "tests/cipher/key_fixture.h"
@@ -85,6 +86,23 @@ TEST_F(ReadErrors, RecordReadersFailRatherThanSeeFewerRecords) {
   EXPECT_TRUE(records::ReadRecord(paths::kK2Dat, 1, size).has_value());
   EXPECT_THROW((void)records::ReadRecord(paths::kK2Dat, 2, size), drive::ReadError);
   EXPECT_THROW((void)records::ReadAllRecords(paths::kK2Dat, size), drive::ReadError);
+}
+
+// The code book: a cut file is not taken for a shorter book, so neither a new entry nor a
+// deletion writes a book that lacks the entries the disk failed to give.
+TEST_F(ReadErrors, TheCodeBookIsNotWrittenFromACutRead) {
+  for (int i = 0; i < 40; ++i)
+    ASSERT_EQ(SaveCodeBookEntry({"Name " + std::to_string(i), "Gd01", "1", "1", "1"}),
+              CodeBookSave::Added);
+  const auto book = drive::ReadWholeFile(paths::kCodeBookDat).value();
+  {
+    ReadErrorAfter failing(c.Host(paths::kCodeBookDat), 10 * CodeBookRecord::kSize);
+    EXPECT_THROW((void)SaveCodeBookEntry({"Name 39", "Gd02", "2", "2", "2"}), drive::ReadError);
+    EXPECT_THROW((void)SaveCodeBookEntry({"New", "Gd02", "2", "2", "2"}), drive::ReadError);
+    EXPECT_THROW((void)DeleteCodeBookEntries("Name 3"), drive::ReadError);
+    EXPECT_THROW((void)ReadCodeNames(), drive::ReadError);
+  }
+  EXPECT_EQ(drive::ReadWholeFile(paths::kCodeBookDat), book);
 }
 
 class CipherReadErrors : public ReadErrors,
