@@ -99,7 +99,10 @@ std::optional<SetupRecords> LoadSetupRecords(WheelEngine& engine, const SetupCho
       int w = scheme.WheelNumber[k];
       if (w < 1) return SetupFailure();
       std::span<std::uint8_t> out(loaded[k].data(), static_cast<std::size_t>(size));
-      if (file.ReadAt(std::int64_t{w - 1} * size, out) != out.size()) return SetupFailure();
+      const std::size_t got = file.ReadAt(std::int64_t{w - 1} * size, out);
+      // A wheel the disk fails to give is no missing wheel: the file is named.
+      if (file.ReadFailed()) throw drive::ReadError(wheelFile);
+      if (got != out.size()) return SetupFailure();
     }
   }
   if (choice.LoadedScheme) *choice.LoadedScheme = scheme;

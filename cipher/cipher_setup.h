@@ -59,7 +59,8 @@ struct SetupRecords {
 
 // Builds the engine's alphabet, reads the chosen scheme, loads its wheels turned to their
 // start and reads the chosen parameter record. A record or wheel not whole within its file
-// tells the user ("Problem in Cryption Setup.") and gives nothing. Touches no module state:
+// tells the user ("Problem in Cryption Setup.") and gives nothing; a file the disk fails to
+// read raises drive::ReadError, which names it. Touches no module state:
 // only `engine`, the result and LoadedScheme.
 std::optional<SetupRecords> LoadSetupRecords(WheelEngine& engine, const SetupChoice& choice);
 

@@ -88,6 +88,28 @@ TEST_F(ReadErrors, RecordReadersFailRatherThanSeeFewerRecords) {
   EXPECT_THROW((void)records::ReadAllRecords(paths::kK2Dat, size), drive::ReadError);
 }
 
+// The cipher setup: a wheel or record the disk fails to give names its file.
+TEST_F(ReadErrors, TheSetupNamesTheKeyFileItCannotRead) {
+  const KeySet set = MakeKeySet(21, 2, 2);
+  set.Write();
+  ChooseFirstRecords(set, "7", false);
+  for (bool text : {true, false}) {
+    const std::string wheels =
+        text ? records::TextWheelFile(set.name) : records::BinaryWheelFile(set.name);
+    for (const std::string& file : {wheels, std::string(paths::kK2Dat)}) {
+      SCOPED_TRACE(file);
+      ReadErrorAfter failing(c.Host(file), 20);
+      try {
+        (void)LoadSetupOf(text);
+        ADD_FAILURE() << "no error";
+      } catch (const drive::ReadError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot read file \"" + file + "\"");
+      }
+    }
+    EXPECT_TRUE(LoadSetupOf(text));
+  }
+}
+
 // The code book: a cut file is not taken for a shorter book, so neither a new entry nor a
 // deletion writes a book that lacks the entries the disk failed to give.
 TEST_F(ReadErrors, TheCodeBookIsNotWrittenFromACutRead) {
