@@ -142,8 +142,8 @@ bool CopyWholeFile(std::string_view fromWin, std::string_view toWin) {
     ok = out.Out().Write(std::span<const std::uint8_t>(buf, n));
     copied += static_cast<std::int64_t>(n);
   }
-  // A read error looks like an early end: only a copy as long as the original counts.
-  return ok && copied == st.st_size && out.Commit();
+  // Only a copy read to the original's end, and as long as it, counts.
+  return ok && !in.ReadFailed() && copied == st.st_size && out.Commit();
 }
 
 bool StartInFolder(std::string_view programWin, std::string_view folderWin) {
@@ -152,8 +152,10 @@ bool StartInFolder(std::string_view programWin, std::string_view folderWin) {
   return QProcess::startDetached(program, {}, folder);
 }
 
-InstallOutcome InstallFiles(std::string_view sourceFolder,
-                            const std::function<void(std::string_view)>& status) {
+namespace {
+
+InstallOutcome InstallFrom(std::string_view sourceFolder,
+                           const std::function<void(std::string_view)>& status) {
   status(kCreatingDirectories);
   if (!EnsureFolder(paths::kQuorixFolder)) return {FolderFailure(paths::kQuorixFolder)};
   // Where the installation came from, for the user's own reference; nothing depends on it.
@@ -191,6 +193,17 @@ InstallOutcome InstallFiles(std::string_view sourceFolder,
   // The sibling program is not part of every medium; its start is not looked at.
   if (drive::FileExists(sibling)) (void)StartInFolder(sibling, paths::kFtpFolder);
   return {};
+}
+
+}  // namespace
+
+InstallOutcome InstallFiles(std::string_view sourceFolder,
+                            const std::function<void(std::string_view)>& status) {
+  try {
+    return InstallFrom(sourceFolder, status);
+  } catch (const drive::ReadError& e) {
+    return {std::string(e.what()) + ". The installation was not completed."};
+  }
 }
 
 }  // namespace corvane::installer

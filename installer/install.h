@@ -28,7 +28,8 @@ inline constexpr std::string_view kCopyingHelpFiles = "Copying Help Files";
 
 // What the installation came to: empty when it ran through, else a message naming what
 // failed. Only a folder that cannot be made and a main program that was not copied end it;
-// every other file that is missing or cannot be copied is passed over.
+// every other file that is missing or cannot be copied is passed over. A file of the medium
+// that fails to read (a damaged disc) ends it too, naming the file.
 struct InstallOutcome {
   std::string failure;
   bool Done() const { return failure.empty(); }

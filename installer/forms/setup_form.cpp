@@ -107,7 +107,12 @@ void TSetup::Command1Click() {
     forms::Application.Terminate();
     return;
   }
-  std::optional<std::string> answer = drive::ReadFirstLine(paths::kQuorixLis, 80);
+  std::optional<std::string> answer;
+  try {
+    answer = drive::ReadFirstLine(paths::kQuorixLis, 80);
+  } catch (const drive::ReadError&) {
+    // Told below like a file that cannot be opened, and nothing is installed.
+  }
   if (!answer) {
     forms::Application.MessageBox(
         "The answer file " + std::string(paths::kQuorixLis) + " could not be read.",
