@@ -63,8 +63,8 @@ class SafeCopy {
 };
 
 bool WriteAll(drive::File& file, Bytes bytes) {
-  return file.WriteAt(0, bytes) && ::ftruncate(file.Descriptor(), static_cast<off_t>(bytes.size())) == 0 &&
-         file.Sync();
+  return file.WriteAt(0, bytes) &&
+         ::ftruncate(file.Descriptor(), static_cast<off_t>(bytes.size())) == 0 && file.Sync();
 }
 
 // The same file (inode) takes the new contents, so that every name and attribute stays.

@@ -8,10 +8,10 @@
 
 #include <stdexcept>
 
-#include "editor/forms/crypt_form.h"
 #include "editor/find_text.h"
-#include "editor/save_file.h"
+#include "editor/forms/crypt_form.h"
 #include "editor/forms/tool_pictures.h"
+#include "editor/save_file.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"

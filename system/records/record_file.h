@@ -1,8 +1,9 @@
 // Headerless files of fixed-size records: record n (from 1) lies at (n-1) x size, the count
 // is the file size divided by the record size (a trailing partial record is ignored), and a
 // file that cannot be opened holds no records. A file that opens but fails to read raises
-// drive::ReadError: a cut file is never taken for a shorter one. Text fields are fixed slots, numbers 16-bit
-// signed little-endian. Records are always encoded field by field, never copied from memory.
+// drive::ReadError: a cut file is never taken for a shorter one. Text fields are fixed
+// slots, numbers 16-bit signed little-endian. Records are always encoded field by field,
+// never copied from memory.
 #pragma once
 
 #include <cstddef>

@@ -41,8 +41,8 @@ TEST_F(ReadErrors, TheDriveLayerTellsAReadErrorFromTheEnd) {
   const Bytes content = Generator(3).Bytes(kSize);
   WriteOrThrow(kFile, content);
   ASSERT_EQ(drive::ReadWholeFile(kFile), content);  // whole while nothing fails
-  for (std::size_t after : {std::size_t{0}, std::size_t{1000}, std::size_t{65536},
-                            std::size_t{200000}}) {
+  for (std::size_t after :
+       {std::size_t{0}, std::size_t{1000}, std::size_t{65536}, std::size_t{200000}}) {
     SCOPED_TRACE(after);
     ReadErrorAfter failing(c.Host(kFile), after);
     try {

@@ -4,8 +4,8 @@
 // as root, whom no mode stops).
 #include "editor/save_file.h"
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>

@@ -11,10 +11,14 @@ namespace {
 using namespace std::string_literals;
 
 TEST(TextCodec, AByteOrderMarkMarksTheFileAndStaysOutOfTheText) {
-  const Decoded marked = Decode("\xEF\xBB\xBF" "abc\r\n");
+  const Decoded marked = Decode(
+      "\xEF\xBB\xBF"
+      "abc\r\n");
   EXPECT_TRUE(marked.form.byteOrderMark);
   EXPECT_EQ(marked.text, QString("abc\n"));
-  EXPECT_EQ(Encode(marked.text, marked.form), "\xEF\xBB\xBF" "abc\r\n");
+  EXPECT_EQ(Encode(marked.text, marked.form),
+            "\xEF\xBB\xBF"
+            "abc\r\n");
   // A second mark is text; a character typed beyond Latin-1 keeps the file's mark.
   const Decoded twice = Decode("\xEF\xBB\xBF\xEF\xBB\xBFx");
   EXPECT_EQ(twice.text, QString(QChar(0xFEFF)) + "x");
@@ -35,7 +39,8 @@ TEST(TextCodec, AByteOrderMarkMarksTheFileAndStaysOutOfTheText) {
 // file does not hold, and come back as they were.
 TEST(TextCodec, CharactersTheControlTakesComeBackAsTheyWere) {
   const std::string bytes =
-      "p\xE2\x80\xA9q \xEF\xB7\x90 \xEF\xB7\x91 \xEF\xB7\x92\xEF\xB7\x93 line\xE2\x80\xA8" "end";
+      "p\xE2\x80\xA9q \xEF\xB7\x90 \xEF\xB7\x91 \xEF\xB7\x92\xEF\xB7\x93 line\xE2\x80\xA8"
+      "end";
   const Decoded decoded = Decode(bytes);
   for (char16_t unheld : {u'\u2029', u'\uFDD0', u'\uFDD1'})
     EXPECT_FALSE(decoded.text.contains(QChar(unheld))) << int(unheld);

@@ -19,9 +19,9 @@ using test::ReadErrorAfter;
 
 TEST(InstallReadErrors, AFileTheMediumFailsToGiveEndsTheInstallationNamingIt) {
   ASSERT_TRUE(ReadErrorAfter::Loaded()) << "the library is not preloaded";
-  for (const std::string& name : {std::string(installer::kMainProgram), std::string("qt.conf"),
-                                 std::string(installer::kRuntimeList),
-                                 std::string(installer::kHelpFiles[0])}) {
+  for (const std::string& name :
+       {std::string(installer::kMainProgram), std::string("qt.conf"),
+        std::string(installer::kRuntimeList), std::string(installer::kHelpFiles[0])}) {
     SCOPED_TRACE(name);
     test::TempDriveC c(/*installFolders=*/false);
     FakeMedium medium;

@@ -104,9 +104,16 @@ TEST_F(EditorWindow, SaveWithoutAChangeChangesNothingButLineEnds) {
     std::string bytes;
     std::string saved;  // empty: the bytes themselves
   } cases[] = {
-      {"byte-order mark", "\xEF\xBB\xBF" "first\r\nsecond\r\n", ""},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "first\r\nsecond\r\n",
+       ""},
       {"byte-order mark alone", "\xEF\xBB\xBF", ""},
-      {"byte-order mark, LF ends", "\xEF\xBB\xBF" "a\nb", "\xEF\xBB\xBF" "a\r\nb"},
+      {"byte-order mark, LF ends",
+       "\xEF\xBB\xBF"
+       "a\nb",
+       "\xEF\xBB\xBF"
+       "a\r\nb"},
       {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFtext", ""},
       {"line separator U+2028", "one\xE2\x80\xA8two\r\n", ""},
       {"paragraph separator U+2029", "one\xE2\x80\xA9two\r\nthree\xE2\x80\xA9\r\n", ""},
@@ -117,7 +124,10 @@ TEST_F(EditorWindow, SaveWithoutAChangeChangesNothingButLineEnds) {
       {"next line U+0085", "one\xC2\x85two\r\n", ""},
       {"next line byte in Latin-1", "one\x85two\n", "one\x85two\r\n"},
       {"NUL", "a\0b\r\n\0"s, ""},
-      {"Latin-1", "Stra\xDF" "e \xA0\xFF\r\n", ""},
+      {"Latin-1",
+       "Stra\xDF"
+       "e \xA0\xFF\r\n",
+       ""},
       {"invalid UTF-8", "\xC3\x28 \xE2\x82 \xF0\x9F\x98 end\r\n", ""},
       {"mark then invalid UTF-8", "\xEF\xBB\xBF\xFF\r\n", ""},
       {"a 300 kB line", longLine + "\r\n" + longLine, ""},
