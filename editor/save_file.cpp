@@ -81,6 +81,23 @@ bool WriteInPlace(const fs::path& target, Bytes bytes) {
   return false;
 }
 
+// Where a link that names no file yet leads: its target, followed through further links.
+fs::path EndOfLinks(fs::path path) {
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
+    const fs::path link = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  return path;
+}
+
+// A new file, owner-only like every file the program makes.
+bool WriteNew(const fs::path& target, Bytes bytes) {
+  drive::WholeFileWriter out(drive::WholeFileWriter::OnHost{target});
+  return out && out.Out().Write(bytes) && out.Commit();
+}
+
 }  // namespace
 
 bool SaveEditedFile(std::string_view winPath, Bytes bytes) {
@@ -90,7 +107,7 @@ bool SaveEditedFile(std::string_view winPath, Bytes bytes) {
   std::error_code ec;
   const fs::path target = fs::canonical(named, ec);
   struct stat old {};
-  if (ec || ::stat(target.c_str(), &old) != 0) return drive::WriteWholeFile(winPath, bytes);
+  if (ec || ::stat(target.c_str(), &old) != 0) return WriteNew(EndOfLinks(named), bytes);
   if (!S_ISREG(old.st_mode)) return false;
   // The file's own permission decides, for whoever runs the program.
   if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return false;

@@ -84,6 +84,16 @@ TEST_F(SaveFile, ALinkIsSavedThroughToItsDocument) {
   EXPECT_TRUE(fs::is_symlink(c.Host("c:\\work\\link.txt")));
   EXPECT_EQ(fs::read_symlink(c.Host("c:\\work\\link.txt")), "document.txt");
   EXPECT_EQ(c.ReadText("c:\\work\\document.txt"), kNew);
+  // A link to a document not yet there makes the document, through a second link.
+  fs::create_symlink("later.txt", c.Host("c:\\work\\second.txt"));
+  fs::create_symlink("second.txt", c.Host("c:\\work\\first.txt"));
+  ASSERT_TRUE(Save("c:\\work\\first.txt", kNew));
+  EXPECT_TRUE(fs::is_symlink(c.Host("c:\\work\\first.txt")));
+  EXPECT_TRUE(fs::is_symlink(c.Host("c:\\work\\second.txt")));
+  EXPECT_EQ(c.ReadText("c:\\work\\later.txt"), kNew);
+  // A plain new file is made as written.
+  ASSERT_TRUE(Save("c:\\work\\new.txt", kNew));
+  EXPECT_EQ(c.ReadText("c:\\work\\new.txt"), kNew);
 }
 
 // Hard links stay one file; owner, group and mode stay the file's.
