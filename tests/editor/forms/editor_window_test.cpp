@@ -379,6 +379,19 @@ TEST_F(EditorWindow, SaveKeepsTheFilesPermissions) {
   EXPECT_EQ(std::filesystem::status(c.Host(kFile)).permissions(), std::filesystem::perms(0644));
 }
 
+// Save through a link writes the document the link names, and the link stays a link.
+TEST_F(EditorWindow, SaveThroughALinkKeepsTheLink) {
+  c.Write("c:\\work\\document.txt", "before\r\n");
+  std::filesystem::create_symlink("document.txt", c.Host(kFile));
+  user.Ok("Saved");
+  EXPECT_TRUE(Edit(kFile, [](TEditFile& e) {
+    QTest::keyClicks(e.RichEdit1, "after ");
+    QTest::mouseClick(e.SpeedButton4, Qt::LeftButton);
+  }));
+  EXPECT_TRUE(std::filesystem::is_symlink(c.Host(kFile)));
+  EXPECT_EQ(c.ReadText("c:\\work\\document.txt"), "after before\r\n");
+}
+
 // Without a system Decrypt is still offered; the message window's lists are empty and its
 // action ends in the setup failure with the window still open.
 TEST_F(EditorWindow, DecryptWithoutASystem) {
