@@ -289,6 +289,20 @@ bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
   return true;
 }
 
+// Text mode's plain bytes of `count` decrypted codes: a carriage return gains its line feed.
+// Returns how many were written to `lines`.
+std::size_t TextLines(const StreamCipher& cipher, const std::uint8_t* codes, std::size_t count,
+                      std::uint8_t* lines) {
+  const std::uint8_t carriageReturn = cipher.CodeOf('\r');
+  std::size_t m = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    lines[m] = cipher.ByteOf(codes[i]);
+    lines[m + 1] = '\n';
+    m += 1 + (codes[i] == carriageReturn);
+  }
+  return m;
+}
+
 bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text) {
   if (!StartRun(engine)) return false;
   drive::File in(downloadedPath, drive::OpenMode::Read);
@@ -300,7 +314,6 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
 
   StreamCipher cipher(engine, /*decrypt=*/true, ChosenKernel());
   const bool fillers = HasFillers();
-  const std::uint8_t carriageReturn = cipher.CodeOf('\r');
   const std::size_t bufferBytes = BufferFor(in);
   auto input = Buffer(bufferBytes);
   auto lines = Buffer(text ? 2 * bufferBytes : 0);
@@ -308,6 +321,7 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
   bool any = false;
   std::uint8_t last = 0;
   std::uint64_t fillersLeft = 0;
+  std::array<std::uint32_t, 4096> skips{};
 
   std::array<std::uint8_t, kCryptSignature.size()> signature{};
   in.Read(signature);  // the caller has checked it
@@ -317,41 +331,40 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
     std::uint8_t* codes = input.get();
     if (text)
       for (std::size_t i = 0; i < n; ++i) codes[i] = cipher.CodeOf(codes[i]);
-    if (!fillers) {
-      cipher.Decrypt(codes, n);
-      plainSymbols += n;
-      any = true;
-      last = cipher.ByteOf(codes[n - 1]);
-      if (!text) {
-        out.Write(codes, n);
-        continue;
-      }
-      std::size_t m = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        lines[m] = cipher.ByteOf(codes[i]);
-        lines[m + 1] = '\n';
-        m += 1 + (codes[i] == carriageReturn);
-      }
-      out.Write(lines.get(), m);
-      continue;
-    }
-    // With fillers: decrypt each plain symbol, skip the fillers after it; the input may end
-    // anywhere, also inside a run of fillers.
+    // Without fillers every symbol is a plain one; with them each plain symbol is followed by
+    // its fillers, skipped (the input may end anywhere, also inside a run of fillers). The plain
+    // symbols are gathered at the buffer's front, a chunk at a time.
     std::size_t i = 0;
+    if (fillersLeft > 0) {
+      const std::uint64_t take = std::min<std::uint64_t>(fillersLeft, n);
+      cipher.Skip(take);
+      fillersLeft -= take;
+      i = static_cast<std::size_t>(take);
+    }
     while (i < n) {
-      if (fillersLeft > 0) {
-        std::uint64_t take = std::min<std::uint64_t>(fillersLeft, n - i);
-        cipher.Skip(take);
-        fillersLeft -= take;
-        i += static_cast<std::size_t>(take);
-        continue;
+      std::size_t m = n - i;
+      if (!fillers) {
+        cipher.Decrypt(codes, n);
+        i = n;
+      } else {
+        m = 0;
+        while (i < n && m < skips.size()) {
+          codes[m] = codes[i++];
+          const auto count = static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
+          const std::uint64_t skip = std::min<std::uint64_t>(count, n - i);
+          skips[m++] = static_cast<std::uint32_t>(skip);
+          i += static_cast<std::size_t>(skip);
+          fillersLeft = count - skip;
+        }
+        cipher.DecryptHeads(codes, skips.data(), m);
       }
-      std::uint8_t y = cipher.DecryptOne(codes[i++]);
-      last = cipher.ByteOf(y);
+      plainSymbols += m;
       any = true;
-      out.Put(last);
-      if (text && y == carriageReturn) out.Put('\n');
-      fillersLeft = static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
+      last = cipher.ByteOf(codes[m - 1]);
+      if (text)
+        out.Write(lines.get(), TextLines(cipher, codes, m, lines.get()));
+      else
+        out.Write(codes, m);
     }
   }
   in.Close();

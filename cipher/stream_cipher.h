@@ -55,6 +55,27 @@ struct Block {
   // after the wheels when encrypting, before them when decrypting); null when none.
   const std::uint8_t* composite;
 };
+// Chains of fillers, one run of consecutive symbol steps per lane: at each iteration every lane
+// enciphers its next step, whose input is the code before it or, where a chain starts, the
+// chain's first code. Arrays with a byte per lane hold kChainLanes bytes per iteration (or per
+// wheel), lane by lane.
+inline constexpr int kChainLanes = 32;
+struct Chains {
+  const std::uint8_t* starts;  // per iteration: 0xFF where a chain starts, else 0
+  const std::uint8_t* heads;   // per iteration: the chain's first code where one starts
+  std::uint8_t* out;           // per iteration: the code each lane enciphered
+  int iterations;
+  const std::uint8_t* tables;  // the wheels looked up one by one, 256 codes each
+  int wheelCount;
+  int passes;
+  int size;                        // positions per wheel: 94 or 256
+  const std::uint8_t* composite;   // the still wheels after them as one map; null when none
+  std::uint8_t* offsets;           // per wheel: each lane's rotation offset (moved on by the run)
+  std::uint8_t* counters;          // per wheel: moves of it since the next wheel last moved
+  const std::uint8_t* deltas;      // per wheel: offset change per move
+  const std::uint8_t* triggers;    // per wheel: its moves per move of the next, 1 to 255
+};
+void EncryptChainsPortable(const Chains& chains);
 // One set per kernel, alike in their results.
 namespace avx512 {
 void EncryptBinary(const Block& block);
@@ -67,6 +88,8 @@ void EncryptBinary(const Block& block);
 void DecryptBinary(const Block& block);
 void EncryptText(const Block& block);
 void DecryptText(const Block& block);
+void EncryptChainsBinary(const Chains& chains);
+void EncryptChainsText(const Chains& chains);
 }  // namespace avx2
 }  // namespace simd
 
@@ -97,6 +120,10 @@ class StreamCipher {
                      std::size_t totalSteps, std::uint8_t* out);
   // Symbol steps without a symbol (skipped fillers).
   void Skip(std::uint64_t steps);
+  // Decryption with fillers: codes[i] is deciphered in place at the current step, then
+  // skips[i] steps go by without a symbol. Symbols between which the still wheels stay still
+  // are deciphered side by side.
+  void DecryptHeads(std::uint8_t* codes, const std::uint32_t* skips, std::size_t count);
 
   std::uint64_t Steps() const { return blockStart_ + pos_; }
   // Leaves the engine's rotation offsets and counters as the symbol operations would.
@@ -117,6 +144,19 @@ class StreamCipher {
   // Whether the slow wheels stay still through the current block; if so, composite_ is made
   // to hold them.
   bool CompositeForBlock();
+  // Makes composite_ hold the slow wheels at the given offsets (one per wheel from
+  // slowStart_), unless it holds them already.
+  void MakeComposite(const std::uint32_t* slowOffsets);
+  // Rotation offset of wheel k after `steps` steps of the run, and how many steps from then
+  // on the slow wheels stand still.
+  std::uint32_t OffsetAtStep(int k, std::uint64_t steps) const;
+  std::uint64_t StillSteps(std::uint64_t steps) const;
+  // Chains of a window that spans at most one stretch of still slow wheels: `pieces` starts
+  // of chains (or of the rest of one) at steps `at` from the current one, with their codes.
+  void EncryptChainWindow(const std::uint32_t* at, const std::uint8_t* heads, std::size_t pieces,
+                          std::size_t steps, std::uint8_t* out);
+  // Decrypts `count` codes at their offsets laid out per fast wheel in heads_.
+  void DecryptLaidOut(std::uint8_t* codes, int count, bool composite);
   // Runs `work(codes, take)` on the stretches of codes that lie in one block each.
   template <typename Work>
   void InBlocks(std::uint8_t* codes, std::size_t count, const Work& work);
@@ -159,8 +199,16 @@ class StreamCipher {
   bool compositeMade_ = false;
   alignas(64) std::array<std::uint8_t, 256> composite_{};
   std::array<std::uint32_t, kMaxWheels> compositeOffsets_{};
-  // Rotation offsets of every step of a chain window, kWindow + 1 per wheel.
-  std::vector<std::uint8_t> window_;
+  // Offsets of the engine's wheels as the run started.
+  std::array<std::uint32_t, kMaxWheels> initial_{};
+  // The fast wheels' triggers (clamped to 1) fit a byte, so lanes of chains count in bytes.
+  bool byteTriggers_ = false;
+  std::array<std::uint8_t, kMaxWheels> triggers_{};
+  // Staging of a chain window, kChainLanes bytes per iteration; lane starts and lengths.
+  std::vector<std::uint8_t> chainStarts_, chainHeads_, chainOut_;
+  // Decryption with fillers: per fast wheel, the offsets of the symbols gathered.
+  static constexpr int kHeadBatch = 512;
+  std::vector<std::uint8_t> heads_;
   // Where the block at blockStart_ begins in each wheel's pattern.
   std::array<std::uint32_t, kMaxWheels> start_{};
   // For the SIMD kernels: each wheel's pattern from the current step, and its offset.

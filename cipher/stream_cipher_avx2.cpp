@@ -200,6 +200,89 @@ CORVANE_AVX2 void DecryptText(const Block& b) {
   }
 }
 
+// Chains of fillers, a lane each: the lanes' rotation offsets and counters move on at every
+// iteration as the odometer does, so that each lane sees the wheels of its own step.
+namespace {
+
+struct ChainLanes {
+  __m256i offsets[kMaxWheels];
+  __m256i counters[kMaxWheels];
+};
+
+CORVANE_AVX2 inline __m256i LoadLanes(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+CORVANE_AVX2 inline void StoreLanes(std::uint8_t* p, __m256i x) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x);
+}
+
+// One step of every lane's odometer; text offsets wrap at 94.
+template <bool kText>
+CORVANE_AVX2 inline void MoveOn(const Chains& c, ChainLanes& lanes) {
+  const __m256i size = _mm256_set1_epi8(kTextSize);
+  __m256i move = _mm256_set1_epi8(-1);
+  for (int k = 0; k < c.wheelCount; ++k) {
+    __m256i offset = _mm256_add_epi8(
+        lanes.offsets[k],
+        _mm256_and_si256(move, _mm256_set1_epi8(static_cast<char>(c.deltas[k]))));
+    if constexpr (kText) offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
+    lanes.offsets[k] = offset;
+    if (k + 1 == c.wheelCount) break;
+    const __m256i counter = _mm256_sub_epi8(lanes.counters[k], move);
+    move = _mm256_cmpeq_epi8(counter, _mm256_set1_epi8(static_cast<char>(c.triggers[k])));
+    lanes.counters[k] = _mm256_andnot_si256(move, counter);
+  }
+}
+
+template <bool kText>
+CORVANE_AVX2 void EncryptChains(const Chains& c) {
+  static_assert(kChainLanes == kLanes);
+  Tables t;
+  for (int k = 0; k < c.wheelCount; ++k) Chain(c.tables + k * 256, kText ? kTextRows : 8, t.wheel[k]);
+  if (c.composite) Chain(c.composite, 8, t.composite);
+  ChainLanes lanes;
+  for (int k = 0; k < c.wheelCount; ++k) {
+    lanes.offsets[k] = LoadLanes(c.offsets + k * kLanes);
+    lanes.counters[k] = LoadLanes(c.counters + k * kLanes);
+  }
+  const __m256i size = _mm256_set1_epi8(kTextSize);
+  __m256i x = _mm256_setzero_si256();
+  for (int it = 0; it < c.iterations; ++it) {
+    const std::size_t row = static_cast<std::size_t>(it) * kLanes;
+    x = _mm256_blendv_epi8(x, LoadLanes(c.heads + row), LoadLanes(c.starts + row));
+    for (int pass = 0; pass < c.passes; ++pass) {
+      for (int k = 0; k < c.wheelCount; ++k) {
+        __m256i index = _mm256_add_epi8(x, lanes.offsets[k]);
+        if constexpr (kText) {
+          index = _mm256_min_epu8(index, _mm256_sub_epi8(index, size));
+          const __m256i y = LookupHalf(index, t.wheel[k].rows, kTextRows);
+          x = _mm256_blendv_epi8(y, x, AtLeast(x, kTextSize));
+        } else {
+          x = Lookup256(index, t.wheel[k]);
+        }
+      }
+      if (c.composite) x = Lookup256(x, t.composite);
+    }
+    StoreLanes(c.out + row, x);
+    MoveOn<kText>(c, lanes);
+  }
+  for (int k = 0; k < c.wheelCount; ++k) {
+    StoreLanes(c.offsets + k * kLanes, lanes.offsets[k]);
+    StoreLanes(c.counters + k * kLanes, lanes.counters[k]);
+  }
+}
+
+}  // namespace
+
+CORVANE_AVX2 void EncryptChainsBinary(const Chains& c) {
+  EncryptChains<false>(c);
+}
+
+CORVANE_AVX2 void EncryptChainsText(const Chains& c) {
+  EncryptChains<true>(c);
+}
+
 }  // namespace corvane::cipher::simd::avx2
 
 #else  // no such CPU: the kernels are never chosen
@@ -209,6 +292,8 @@ void EncryptBinary(const Block&) {}
 void DecryptBinary(const Block&) {}
 void EncryptText(const Block&) {}
 void DecryptText(const Block&) {}
+void EncryptChainsBinary(const Chains&) {}
+void EncryptChainsText(const Chains&) {}
 }  // namespace corvane::cipher::simd::avx2
 
 #endif

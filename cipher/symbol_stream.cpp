@@ -98,15 +98,23 @@ std::string DecryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
     return stream;
   }
   // The plain symbols take the stream's own place: the n-th is written where the n-th or a
-  // later cipher symbol stood, always one already read.
+  // later cipher symbol stood, always one already read. They are deciphered a chunk at a time.
   std::size_t plainCount = 0;
+  std::array<std::uint32_t, 4096> skips{};
+  auto* symbols = reinterpret_cast<std::uint8_t*>(stream.data());
   for (std::size_t i = 0; i < stream.size();) {
-    const std::uint8_t y = cipher.DecryptOne(cipher.CodeOf(static_cast<std::uint8_t>(stream[i++])));
-    const std::uint64_t skip =
-        std::min<std::uint64_t>(FillersOf(table, plainCount), stream.size() - i);
-    stream[plainCount++] = static_cast<char>(cipher.ByteOf(y));
-    cipher.Skip(skip);
-    i += static_cast<std::size_t>(skip);
+    std::uint8_t* chunk = symbols + plainCount;
+    std::size_t m = 0;
+    while (i < stream.size() && m < skips.size()) {
+      chunk[m] = cipher.CodeOf(symbols[i++]);
+      const std::uint64_t skip =
+          std::min<std::uint64_t>(FillersOf(table, plainCount + m), stream.size() - i);
+      skips[m++] = static_cast<std::uint32_t>(skip);
+      i += static_cast<std::size_t>(skip);
+    }
+    cipher.DecryptHeads(chunk, skips.data(), m);
+    for (std::size_t j = 0; j < m; ++j) chunk[j] = cipher.ByteOf(chunk[j]);
+    plainCount += m;
   }
   stream.resize(plainCount);
   Leave(engine, cipher, stream);
