@@ -112,6 +112,19 @@ class Output {
     buffer_[used_++] = byte;
     if (used_ == kPutBufferBytes) Flush();
   }
+  // Adds `count` bytes to the buffer, writing it out as it fills.
+  void Append(const std::uint8_t* data, std::size_t count) {
+    while (count > 0) {
+      if (!buffer_) [[unlikely]]
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kPutBufferBytes);
+      const std::size_t take = std::min(count, kPutBufferBytes - used_);
+      std::copy_n(data, take, buffer_.get() + used_);
+      used_ += take;
+      data += take;
+      count -= take;
+      if (used_ == kPutBufferBytes) Flush();
+    }
+  }
   void Write(const std::uint8_t* data, std::size_t count) {
     Flush();
     if (ok_) ok_ = file_.Write(std::span<const std::uint8_t>(data, count));
@@ -217,8 +230,9 @@ class FillerChains {
     if (codes_.empty()) return;
     stream_.resize(StreamCipher::kWindow);
     cipher_.EncryptChains(codes_.data(), lengths_.data(), codes_.size(), steps_, stream_.data());
-    for (std::size_t i = 0; i < steps_; ++i) out_.Put(cipher_.ByteOf(stream_[i]));
-    last_ = cipher_.ByteOf(stream_[steps_ - 1]);
+    for (std::size_t i = 0; i < steps_; ++i) stream_[i] = cipher_.ByteOf(stream_[i]);
+    out_.Append(stream_.data(), steps_);
+    last_ = stream_[steps_ - 1];
     codes_.clear();
     lengths_.clear();
     steps_ = 0;

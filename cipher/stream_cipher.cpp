@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane::cipher {
 
 namespace {
@@ -36,6 +40,36 @@ inline std::uint8_t DecryptStep(const std::uint8_t* positions, std::uint8_t x,
     return p != kAbsent ? i : x;
   }
 }
+
+#if defined(__SSE2__)
+// A square of 16 by 16 bytes turned over its diagonal: row j of `to` is column j of `from`.
+void Transpose16(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to,
+                 std::size_t toStride) {
+  __m128i a[16], b[16];
+  for (int i = 0; i < 16; ++i)
+    a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * fromStride));
+  for (int i = 0; i < 8; ++i) {
+    b[i] = _mm_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+    b[i + 8] = _mm_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+  }
+  for (int i = 0; i < 8; ++i) {
+    a[i] = _mm_unpacklo_epi16(b[2 * i], b[2 * i + 1]);
+    a[i + 8] = _mm_unpackhi_epi16(b[2 * i], b[2 * i + 1]);
+  }
+  for (int i = 0; i < 8; ++i) {
+    b[i] = _mm_unpacklo_epi32(a[2 * i], a[2 * i + 1]);
+    b[i + 8] = _mm_unpackhi_epi32(a[2 * i], a[2 * i + 1]);
+  }
+  // The pairs of the last round hold these columns (and the next ones).
+  constexpr std::array<int, 8> kColumn{0, 8, 4, 12, 2, 10, 6, 14};
+  for (int i = 0; i < 8; ++i) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kColumn[i] * toStride),
+                     _mm_unpacklo_epi64(b[2 * i], b[2 * i + 1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (kColumn[i] + 1) * toStride),
+                     _mm_unpackhi_epi64(b[2 * i], b[2 * i + 1]));
+  }
+}
+#endif
 
 std::optional<Kernel> g_forced;
 
@@ -156,14 +190,12 @@ StreamCipher::StreamCipher(const WheelEngine& engine, bool decrypt, Kernel kerne
         engine.Triggers[k] > 1 ? static_cast<std::uint64_t>(engine.Triggers[k]) : 1;
     period = period > kNever / trigger ? kNever : period * trigger;
   }
-  slowStart_ = wheels_;
-  while (slowStart_ > 0 && period_[slowStart_ - 1] >= kComposeAfter) --slowStart_;
-  byteTriggers_ = true;
   for (int k = 0; k < wheels_; ++k) {
     const int trigger = std::max<int>(engine.Triggers[k], 1);
     triggers_[k] = static_cast<std::uint8_t>(std::min(trigger, 255));
-    if (k + 1 < slowStart_ && trigger > 255) byteTriggers_ = false;
+    byteTrigger_[k] = trigger <= 255;
   }
+  ComposeAfter(kComposeAfter);
   if (decrypt_ && !oneToOne_) BuildDecryptMaps();
   LayOutBlock();
 }
@@ -180,6 +212,16 @@ void StreamCipher::BuildDecryptMaps() {
         map[codes[(i + o) % size_]] = static_cast<std::uint8_t>(i);
     }
   }
+}
+
+void StreamCipher::ComposeAfter(std::uint64_t period) {
+  int start = wheels_;
+  while (start > 0 && period_[start - 1] >= period) --start;
+  if (start == slowStart_ && compositeMade_) return;
+  slowStart_ = start;
+  compositeMade_ = false;
+  byteTriggers_ = true;
+  for (int k = 0; k + 1 < slowStart_; ++k) byteTriggers_ = byteTriggers_ && byteTrigger_[k];
 }
 
 bool StreamCipher::CompositeForBlock() {
@@ -350,6 +392,9 @@ std::uint64_t StreamCipher::StillSteps(std::uint64_t steps) const {
 
 void StreamCipher::EncryptChains(const std::uint8_t* codes, const std::uint32_t* lengths,
                                  std::size_t count, std::size_t totalSteps, std::uint8_t* out) {
+  // Lanes of chains end unevenly, so windows are made long, in stretches where more wheels
+  // stand still than the blocks of symbols without fillers need.
+  ComposeAfter(kChainComposeAfter);
   if (!byteTriggers_) {
     // Wheels that count further than a byte: one chain after the other.
     std::size_t s = 0;
@@ -428,10 +473,12 @@ void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_
   std::uint32_t iterations = 0;
   for (int l = 0; l < kLanes; ++l) iterations = std::max(iterations, laneLength[l]);
   const std::size_t bytes = static_cast<std::size_t>(iterations) * kLanes;
-  if (chainStarts_.size() < bytes) {
-    chainStarts_.resize(bytes);
-    chainHeads_.resize(bytes);
-    chainOut_.resize(bytes);
+  // Room for whole groups of 16 iterations, which go back to the stream's order together.
+  const std::size_t room = ((iterations + 15) & ~std::uint32_t{15}) * std::size_t{kLanes};
+  if (chainStarts_.size() < room) {
+    chainStarts_.resize(room);
+    chainHeads_.resize(room);
+    chainOut_.resize(room);
   }
   std::fill_n(chainStarts_.begin(), bytes, std::uint8_t{0});
   {
@@ -444,17 +491,31 @@ void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_
       chainHeads_[i] = heads[p];
     }
   }
-  // Each lane's fast wheels as they stand at its first step.
+  // Each lane's fast wheels as they stand at its first step: from the window's first step on,
+  // a fast wheel (period below kComposeAfter) has moved (phase + a) / period more times by
+  // step a, a quotient taken by multiplying with the period's reciprocal.
   const int fast = slowStart_;
   alignas(32) std::array<std::uint8_t, kMaxWheels * kLanes> offsets{};
   alignas(32) std::array<std::uint8_t, kMaxWheels * kLanes> counters{};
   std::array<std::uint8_t, kMaxWheels> deltas{};
+  constexpr int kShift = 48;
+  auto quotient = [](std::uint64_t x, std::uint64_t reciprocal) { return (x * reciprocal) >> kShift; };
   for (int k = 0; k < fast; ++k) {
     deltas[k] = static_cast<std::uint8_t>(delta_[k]);
+    const std::uint64_t period = period_[k];
+    const std::uint64_t trigger = triggers_[k];
+    const std::uint64_t byPeriod = ((std::uint64_t{1} << kShift) + period - 1) / period;
+    const std::uint64_t byTrigger = ((std::uint64_t{1} << kShift) + trigger - 1) / trigger;
+    const std::uint64_t phase = first % period;
+    const std::uint32_t offset = OffsetAtStep(k, first);
+    const std::uint64_t counter = (first / period) % trigger;
     for (int l = 0; l < kLanes; ++l) {
-      const std::uint64_t step = first + laneStart[l];
-      offsets[k * kLanes + l] = static_cast<std::uint8_t>(OffsetAtStep(k, step));
-      counters[k * kLanes + l] = static_cast<std::uint8_t>((step / period_[k]) % triggers_[k]);
+      const std::uint64_t moves = quotient(phase + laneStart[l], byPeriod);
+      const std::uint64_t count = counter + moves;
+      counters[k * kLanes + l] = static_cast<std::uint8_t>(count - quotient(count, byTrigger) * trigger);
+      const std::uint64_t turned = offset + moves * delta_[k];
+      offsets[k * kLanes + l] =
+          static_cast<std::uint8_t>(size_ == 256 ? turned & 0xFF : turned % kTextSize);
     }
   }
   std::array<std::uint32_t, kMaxWheels> slow{};
@@ -480,11 +541,25 @@ void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_
   else
     simd::avx2::EncryptChainsText(chains);
   // Back from lanes to the stream's order.
-  for (int l = 0; l < kLanes; ++l) {
-    const std::uint8_t* from = chainOut_.data() + l;
-    std::uint8_t* to = out + laneStart[l];
-    for (std::uint32_t i = 0; i < laneLength[l]; ++i) to[i] = from[i * kLanes];
-  }
+  LanesToStream(iterations, laneStart.data(), laneLength.data(), out);
+}
+
+void StreamCipher::LanesToStream(std::uint32_t iterations, const std::uint32_t* laneStart,
+                                 const std::uint32_t* laneLength, std::uint8_t* out) {
+  constexpr int kLanes = simd::kChainLanes;
+  // Each lane's codes in a row of its own, then copied to its place in the stream.
+  const std::size_t stride = (iterations + 15) & ~std::size_t{15};
+  std::uint8_t* rows = chainHeads_.data();  // free once the chains have run
+#if defined(__SSE2__)
+  for (std::size_t at = 0; at < stride; at += 16)
+    for (int half = 0; half < kLanes; half += 16)
+      Transpose16(&chainOut_[at * kLanes + half], kLanes, rows + half * stride + at, stride);
+#else
+  for (int l = 0; l < kLanes; ++l)
+    for (std::uint32_t i = 0; i < laneLength[l]; ++i) rows[l * stride + i] = chainOut_[i * kLanes + l];
+#endif
+  for (int l = 0; l < kLanes; ++l)
+    std::copy_n(rows + l * stride, laneLength[l], out + laneStart[l]);
 }
 
 namespace simd {
@@ -523,6 +598,7 @@ void EncryptChainsPortable(const Chains& c) {
 
 void StreamCipher::DecryptHeads(std::uint8_t* codes, const std::uint32_t* skips,
                                 std::size_t count) {
+  ComposeAfter(kComposeAfter);
   const int fast = slowStart_;
   if (heads_.empty()) heads_.assign(static_cast<std::size_t>(kMaxWheels) * kHeadBatch, 0);
   std::array<std::uint32_t, kMaxWheels> slow{};

@@ -59,7 +59,7 @@ struct Block {
 // enciphers its next step, whose input is the code before it or, where a chain starts, the
 // chain's first code. Arrays with a byte per lane hold kChainLanes bytes per iteration (or per
 // wheel), lane by lane.
-inline constexpr int kChainLanes = 32;
+inline constexpr int kChainLanes = 64;
 struct Chains {
   const std::uint8_t* starts;  // per iteration: 0xFF where a chain starts, else 0
   const std::uint8_t* heads;   // per iteration: the chain's first code where one starts
@@ -115,7 +115,7 @@ class StreamCipher {
   // the encryption of the symbol before it. Writes the sum of the lengths (at most kWindow)
   // codes to `out` in stream order. Chains are independent of one another, so several are
   // enciphered side by side.
-  static constexpr std::size_t kWindow = 4096;
+  static constexpr std::size_t kWindow = 16384;
   void EncryptChains(const std::uint8_t* codes, const std::uint32_t* lengths, std::size_t count,
                      std::size_t totalSteps, std::uint8_t* out);
   // Symbol steps without a symbol (skipped fillers).
@@ -155,6 +155,9 @@ class StreamCipher {
   // of chains (or of the rest of one) at steps `at` from the current one, with their codes.
   void EncryptChainWindow(const std::uint32_t* at, const std::uint8_t* heads, std::size_t pieces,
                           std::size_t steps, std::uint8_t* out);
+  // The codes of a chain window's lanes (chainOut_) to their places in the stream.
+  void LanesToStream(std::uint32_t iterations, const std::uint32_t* laneStart,
+                     const std::uint32_t* laneLength, std::uint8_t* out);
   // Decrypts `count` codes at their offsets laid out per fast wheel in heads_.
   void DecryptLaidOut(std::uint8_t* codes, int count, bool composite);
   // Runs `work(codes, take)` on the stretches of codes that lie in one block each.
@@ -195,7 +198,11 @@ class StreamCipher {
   // Wheels from slowStart_ on move at most once in kComposeAfter steps; while they stand
   // still they act as one map, composite_, made for the offsets in compositeOffsets_.
   static constexpr std::uint64_t kComposeAfter = 2048;
+  static constexpr std::uint64_t kChainComposeAfter = 8192;
   int slowStart_ = 0;
+  // Makes the wheels whose period is at least `period` the slow ones.
+  void ComposeAfter(std::uint64_t period);
+  std::array<bool, kMaxWheels> byteTrigger_{};
   bool compositeMade_ = false;
   alignas(64) std::array<std::uint8_t, 256> composite_{};
   std::array<std::uint32_t, kMaxWheels> compositeOffsets_{};

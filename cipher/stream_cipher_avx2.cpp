@@ -48,12 +48,17 @@ CORVANE_AVX2 inline __m256i Minus16(__m256i index, int i) {
   return _mm256_sub_epi8(index, _mm256_set1_epi8(static_cast<char>(16 * i)));
 }
 
-// Entries 0 to 16 * rows - 1 of a half; other indices give bytes that mean nothing.
+// Entries 0 to 16 * rows - 1 of a half; other indices give bytes that mean nothing. The rows'
+// shuffles are combined pairwise, so that the lookup's latency grows with the logarithm of
+// the rows.
 CORVANE_AVX2 inline __m256i LookupHalf(__m256i index, const __m256i* rows, int count) {
-  __m256i r = _mm256_shuffle_epi8(rows[0], index);
-  for (int i = 1; i < count; ++i)
-    r = _mm256_xor_si256(r, _mm256_shuffle_epi8(rows[i], Minus16(index, i)));
-  return r;
+  __m256i parts[8];
+  parts[0] = _mm256_shuffle_epi8(rows[0], index);
+  for (int i = 1; i < count; ++i) parts[i] = _mm256_shuffle_epi8(rows[i], Minus16(index, i));
+  for (int width = 1; width < count; width *= 2)
+    for (int i = 0; i + width < count; i += 2 * width)
+      parts[i] = _mm256_xor_si256(parts[i], parts[i + width]);
+  return parts[0];
 }
 
 CORVANE_AVX2 inline __m256i Lookup256(__m256i index, const Chained& t) {
@@ -201,12 +206,15 @@ CORVANE_AVX2 void DecryptText(const Block& b) {
 }
 
 // Chains of fillers, a lane each: the lanes' rotation offsets and counters move on at every
-// iteration as the odometer does, so that each lane sees the wheels of its own step.
+// iteration as the odometer does, so that each lane sees the wheels of its own step. The
+// lanes fill several vectors, which go through each wheel side by side.
 namespace {
 
+constexpr int kVectors = kChainLanes / kLanes;
+
 struct ChainLanes {
-  __m256i offsets[kMaxWheels];
-  __m256i counters[kMaxWheels];
+  __m256i offsets[kMaxWheels][kVectors];
+  __m256i counters[kMaxWheels][kVectors];
 };
 
 CORVANE_AVX2 inline __m256i LoadLanes(const std::uint8_t* p) {
@@ -221,55 +229,68 @@ CORVANE_AVX2 inline void StoreLanes(std::uint8_t* p, __m256i x) {
 template <bool kText>
 CORVANE_AVX2 inline void MoveOn(const Chains& c, ChainLanes& lanes) {
   const __m256i size = _mm256_set1_epi8(kTextSize);
-  __m256i move = _mm256_set1_epi8(-1);
+  __m256i move[kVectors];
+  for (auto& m : move) m = _mm256_set1_epi8(-1);
   for (int k = 0; k < c.wheelCount; ++k) {
-    __m256i offset = _mm256_add_epi8(
-        lanes.offsets[k],
-        _mm256_and_si256(move, _mm256_set1_epi8(static_cast<char>(c.deltas[k]))));
-    if constexpr (kText) offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
-    lanes.offsets[k] = offset;
-    if (k + 1 == c.wheelCount) break;
-    const __m256i counter = _mm256_sub_epi8(lanes.counters[k], move);
-    move = _mm256_cmpeq_epi8(counter, _mm256_set1_epi8(static_cast<char>(c.triggers[k])));
-    lanes.counters[k] = _mm256_andnot_si256(move, counter);
+    const __m256i delta = _mm256_set1_epi8(static_cast<char>(c.deltas[k]));
+    const __m256i trigger = _mm256_set1_epi8(static_cast<char>(c.triggers[k]));
+    for (int v = 0; v < kVectors; ++v) {
+      __m256i offset = _mm256_add_epi8(lanes.offsets[k][v], _mm256_and_si256(move[v], delta));
+      if constexpr (kText) offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
+      lanes.offsets[k][v] = offset;
+      if (k + 1 == c.wheelCount) continue;
+      const __m256i counter = _mm256_sub_epi8(lanes.counters[k][v], move[v]);
+      move[v] = _mm256_cmpeq_epi8(counter, trigger);
+      lanes.counters[k][v] = _mm256_andnot_si256(move[v], counter);
+    }
   }
 }
 
 template <bool kText>
 CORVANE_AVX2 void EncryptChains(const Chains& c) {
-  static_assert(kChainLanes == kLanes);
   Tables t;
   for (int k = 0; k < c.wheelCount; ++k) Chain(c.tables + k * 256, kText ? kTextRows : 8, t.wheel[k]);
   if (c.composite) Chain(c.composite, 8, t.composite);
   ChainLanes lanes;
   for (int k = 0; k < c.wheelCount; ++k) {
-    lanes.offsets[k] = LoadLanes(c.offsets + k * kLanes);
-    lanes.counters[k] = LoadLanes(c.counters + k * kLanes);
+    for (int v = 0; v < kVectors; ++v) {
+      lanes.offsets[k][v] = LoadLanes(c.offsets + k * kChainLanes + v * kLanes);
+      lanes.counters[k][v] = LoadLanes(c.counters + k * kChainLanes + v * kLanes);
+    }
   }
   const __m256i size = _mm256_set1_epi8(kTextSize);
-  __m256i x = _mm256_setzero_si256();
+  __m256i x[kVectors];
+  for (auto& v : x) v = _mm256_setzero_si256();
   for (int it = 0; it < c.iterations; ++it) {
-    const std::size_t row = static_cast<std::size_t>(it) * kLanes;
-    x = _mm256_blendv_epi8(x, LoadLanes(c.heads + row), LoadLanes(c.starts + row));
+    const std::size_t row = static_cast<std::size_t>(it) * kChainLanes;
+    for (int v = 0; v < kVectors; ++v) {
+      const std::size_t at = row + v * kLanes;
+      x[v] = _mm256_blendv_epi8(x[v], LoadLanes(c.heads + at), LoadLanes(c.starts + at));
+    }
     for (int pass = 0; pass < c.passes; ++pass) {
       for (int k = 0; k < c.wheelCount; ++k) {
-        __m256i index = _mm256_add_epi8(x, lanes.offsets[k]);
-        if constexpr (kText) {
-          index = _mm256_min_epu8(index, _mm256_sub_epi8(index, size));
-          const __m256i y = LookupHalf(index, t.wheel[k].rows, kTextRows);
-          x = _mm256_blendv_epi8(y, x, AtLeast(x, kTextSize));
-        } else {
-          x = Lookup256(index, t.wheel[k]);
+        for (int v = 0; v < kVectors; ++v) {
+          __m256i index = _mm256_add_epi8(x[v], lanes.offsets[k][v]);
+          if constexpr (kText) {
+            index = _mm256_min_epu8(index, _mm256_sub_epi8(index, size));
+            const __m256i y = LookupHalf(index, t.wheel[k].rows, kTextRows);
+            x[v] = _mm256_blendv_epi8(y, x[v], AtLeast(x[v], kTextSize));
+          } else {
+            x[v] = Lookup256(index, t.wheel[k]);
+          }
         }
       }
-      if (c.composite) x = Lookup256(x, t.composite);
+      if (c.composite)
+        for (auto& v : x) v = Lookup256(v, t.composite);
     }
-    StoreLanes(c.out + row, x);
+    for (int v = 0; v < kVectors; ++v) StoreLanes(c.out + row + v * kLanes, x[v]);
     MoveOn<kText>(c, lanes);
   }
   for (int k = 0; k < c.wheelCount; ++k) {
-    StoreLanes(c.offsets + k * kLanes, lanes.offsets[k]);
-    StoreLanes(c.counters + k * kLanes, lanes.counters[k]);
+    for (int v = 0; v < kVectors; ++v) {
+      StoreLanes(c.offsets + k * kChainLanes + v * kLanes, lanes.offsets[k][v]);
+      StoreLanes(c.counters + k * kChainLanes + v * kLanes, lanes.counters[k][v]);
+    }
   }
 }
 

@@ -51,18 +51,18 @@ std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
   // The stream's length is known before it is made: each plain symbol and its fillers.
   std::size_t total = codes.size();
   for (std::size_t p = 0; p < codes.size(); ++p) total += FillersOf(table, p);
-  std::string out;
-  out.reserve(total);
+  std::string out(total, '\0');
+  auto* stream = reinterpret_cast<std::uint8_t*>(out.data());
+  std::size_t written = 0;
   // Chains of a plain symbol and its fillers are independent of one another, so a window of
   // them is enciphered side by side; a chain longer than a window goes alone.
-  std::vector<std::uint8_t> heads, window(StreamCipher::kWindow);
+  std::vector<std::uint8_t> heads;
   std::vector<std::uint32_t> lengths;
   std::size_t steps = 0;
   auto flush = [&] {
     if (heads.empty()) return;
-    cipher.EncryptChains(heads.data(), lengths.data(), heads.size(), steps, window.data());
-    for (std::size_t i = 0; i < steps; ++i)
-      out.push_back(static_cast<char>(cipher.ByteOf(window[i])));
+    cipher.EncryptChains(heads.data(), lengths.data(), heads.size(), steps, stream + written);
+    written += steps;
     heads.clear();
     lengths.clear();
     steps = 0;
@@ -72,10 +72,7 @@ std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
     if (length > StreamCipher::kWindow) {
       flush();
       auto y = static_cast<std::uint8_t>(codes[p]);
-      for (std::size_t i = 0; i < length; ++i) {
-        y = cipher.EncryptOne(y);
-        out.push_back(static_cast<char>(cipher.ByteOf(y)));
-      }
+      for (std::size_t i = 0; i < length; ++i) stream[written++] = y = cipher.EncryptOne(y);
       continue;
     }
     if (steps + length > StreamCipher::kWindow) flush();
@@ -84,6 +81,7 @@ std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
     steps += length;
   }
   flush();
+  ToBytes(cipher, out);
   Leave(engine, cipher, out);
   return out;
 }
