@@ -151,7 +151,7 @@ class Output {
 // bytes 0, 26 and 255 are skipped, bytes outside the text alphabet are dropped and counted.
 class TextFilter {
  public:
-  explicit TextFilter(const StreamCipher& cipher) {
+  explicit TextFilter(const StreamCipher& cipher) : vectors_(cipher.Vectors()) {
     for (int b = 0; b < 256; ++b) {
       std::uint8_t code = cipher.CodeOf(static_cast<std::uint8_t>(b));
       map_[b] = code < cipher.Size() ? code : kRejected;
@@ -161,11 +161,35 @@ class TextFilter {
     slot_.fill(-1);
   }
 
-  // Codes of the symbols of `count` input bytes; returns how many.
+  // Codes of the symbols of `count` input bytes; returns how many. Vectors take the input
+  // up to a vector with a byte to reject, which goes byte by byte.
   std::size_t Take(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
     std::size_t m = 0;
+    std::size_t i = 0;
+    while (i < count) {
+      if (vectors_) {
+        i += simd::avx2::FilterText(map_.data(), in + i, count - i, prev_, out, m);
+        if (i > 0) prev_ = in[i - 1];
+      }
+      const std::size_t end = vectors_ ? std::min(count, i + simd::kChainLanes) : count;
+      m = TakeBytes(in, i, end, out, m);
+      i = end;
+    }
+    return m;
+  }
+
+  using Rejected = RejectedCharacter;
+  const std::vector<Rejected>& Errors() const { return errors_; }
+
+ private:
+  static constexpr std::uint8_t kSkipped = simd::kTextSkipped;
+  static constexpr std::uint8_t kRejected = simd::kTextRejected;
+
+  // Bytes `from` to `to` of `in`, one at a time; returns the codes written to `out` so far.
+  std::size_t TakeBytes(const std::uint8_t* in, std::size_t from, std::size_t to,
+                        std::uint8_t* out, std::size_t m) {
     std::uint8_t prev = prev_;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = from; i < to; ++i) {
       const std::uint8_t b = in[i];
       const std::uint8_t c = map_[b];
       out[m] = c;
@@ -179,13 +203,6 @@ class TextFilter {
     return m;
   }
 
-  using Rejected = RejectedCharacter;
-  const std::vector<Rejected>& Errors() const { return errors_; }
-
- private:
-  static constexpr std::uint8_t kSkipped = 0xFE;
-  static constexpr std::uint8_t kRejected = 0xFF;
-
   void Reject(std::uint8_t b) {
     if (slot_[b] < 0) {
       slot_[b] = static_cast<int>(errors_.size());
@@ -198,6 +215,7 @@ class TextFilter {
   std::array<int, 256> slot_{};
   std::vector<Rejected> errors_;
   std::uint8_t prev_ = 0;
+  bool vectors_;
 };
 
 // Encryption with fillers: each plain symbol starts a chain of its cipher symbol and its
@@ -230,7 +248,7 @@ class FillerChains {
     if (codes_.empty()) return;
     stream_.resize(StreamCipher::kWindow);
     cipher_.EncryptChains(codes_.data(), lengths_.data(), codes_.size(), steps_, stream_.data());
-    for (std::size_t i = 0; i < steps_; ++i) stream_[i] = cipher_.ByteOf(stream_[i]);
+    cipher_.ToBytes(stream_.data(), steps_);
     out_.Append(stream_.data(), steps_);
     last_ = stream_[steps_ - 1];
     codes_.clear();
@@ -283,8 +301,7 @@ bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
     any = true;
     if (!fillers) {
       cipher.Encrypt(symbols, count);
-      if (text)
-        for (std::size_t i = 0; i < count; ++i) symbols[i] = cipher.ByteOf(symbols[i]);
+      cipher.ToBytes(symbols, count);
       out.Write(symbols, count);
       last = symbols[count - 1];
     } else {
@@ -309,7 +326,13 @@ std::size_t TextLines(const StreamCipher& cipher, const std::uint8_t* codes, std
                       std::uint8_t* lines) {
   const std::uint8_t carriageReturn = cipher.CodeOf('\r');
   std::size_t m = 0;
-  for (std::size_t i = 0; i < count; ++i) {
+  std::size_t i = 0;
+  if (cipher.Vectors()) {
+    std::array<std::uint8_t, 256> byteOf{};
+    for (int c = 0; c < 256; ++c) byteOf[c] = cipher.ByteOf(static_cast<std::uint8_t>(c));
+    i = simd::avx2::ExpandLines(byteOf.data(), carriageReturn, codes, count, lines, m);
+  }
+  for (; i < count; ++i) {
     lines[m] = cipher.ByteOf(codes[i]);
     lines[m + 1] = '\n';
     m += 1 + (codes[i] == carriageReturn);
@@ -343,8 +366,7 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
     std::size_t n = in.Read(std::span<std::uint8_t>(input.get(), bufferBytes));
     if (n == 0 || !out.Ok()) break;  // the end, or a write failed: nothing more to do
     std::uint8_t* codes = input.get();
-    if (text)
-      for (std::size_t i = 0; i < n; ++i) codes[i] = cipher.CodeOf(codes[i]);
+    cipher.ToCodes(codes, n);
     // Without fillers every symbol is a plain one; with them each plain symbol is followed by
     // its fillers, skipped (the input may end anywhere, also inside a run of fillers). The plain
     // symbols are gathered at the buffer's front, a chunk at a time.

@@ -157,6 +157,9 @@ StreamCipher::StreamCipher(const WheelEngine& engine, bool decrypt, Kernel kerne
     byteOf_[code] = static_cast<std::uint8_t>(b);
   }
 
+  sameCodes_ = true;
+  for (int b = 0; b < 256; ++b) sameCodes_ = sameCodes_ && codeOf_[b] == b;
+
   // The SIMD decryption looks a code up by its one position in each wheel, so it needs
   // wheels that hold no code twice (a binary wheel then holds every byte value).
   oneToOne_ = true;
@@ -222,6 +225,18 @@ void StreamCipher::ComposeAfter(std::uint64_t period) {
   compositeMade_ = false;
   byteTriggers_ = true;
   for (int k = 0; k + 1 < slowStart_; ++k) byteTriggers_ = byteTriggers_ && byteTrigger_[k];
+}
+
+void StreamCipher::ToCodes(std::uint8_t* data, std::size_t count) const {
+  if (sameCodes_) return;
+  if (Vectors()) return simd::avx2::MapBytes(codeOf_.data(), data, count);
+  for (std::size_t i = 0; i < count; ++i) data[i] = codeOf_[data[i]];
+}
+
+void StreamCipher::ToBytes(std::uint8_t* data, std::size_t count) const {
+  if (sameCodes_) return;
+  if (Vectors()) return simd::avx2::MapBytes(byteOf_.data(), data, count);
+  for (std::size_t i = 0; i < count; ++i) data[i] = byteOf_[data[i]];
 }
 
 bool StreamCipher::CompositeForBlock() {

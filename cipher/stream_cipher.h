@@ -90,7 +90,25 @@ void EncryptText(const Block& block);
 void DecryptText(const Block& block);
 void EncryptChainsBinary(const Chains& chains);
 void EncryptChainsText(const Chains& chains);
+// Each of `count` bytes through a 256-byte map, in place.
+void MapBytes(const std::uint8_t* map, std::uint8_t* data, std::size_t count);
+// Text mode's filter over whole vectors of 32 input bytes: each byte's code through `map`,
+// codes of kTextSkipped and above dropped, a line feed right after a carriage return (`prev`
+// is the byte before the first) dropped. Stops at the end of the whole vectors or before the
+// first vector that holds a code kTextRejected; returns the input bytes taken and adds the codes
+// written to `out` to `written`.
+std::size_t FilterText(const std::uint8_t* map, const std::uint8_t* in, std::size_t count,
+                       std::uint8_t prev, std::uint8_t* out, std::size_t& written);
+// Text mode's plain bytes of codes: each code through `byteOf`, a line feed after each code
+// `carriageReturn`. Takes whole groups of 8 codes; returns the codes taken and adds the bytes
+// written to `lines` to `written`.
+std::size_t ExpandLines(const std::uint8_t* byteOf, std::uint8_t carriageReturn,
+                        const std::uint8_t* codes, std::size_t count, std::uint8_t* lines,
+                        std::size_t& written);
 }  // namespace avx2
+// Codes Text mode's filter gives a byte it skips (0, 26, 255) and one it cannot carry.
+inline constexpr std::uint8_t kTextSkipped = 0xFE;
+inline constexpr std::uint8_t kTextRejected = 0xFF;
 }  // namespace simd
 
 class StreamCipher {
@@ -104,6 +122,11 @@ class StreamCipher {
   std::uint8_t CodeOf(std::uint8_t byte) const { return codeOf_[byte]; }
   std::uint8_t ByteOf(std::uint8_t code) const { return byteOf_[code]; }
   int Size() const { return size_; }
+  // CodeOf and ByteOf over `count` bytes in place (nothing to do where codes are the bytes).
+  void ToCodes(std::uint8_t* data, std::size_t count) const;
+  void ToBytes(std::uint8_t* data, std::size_t count) const;
+  // Whether the kernel in use runs on vectors (the helpers of simd::avx2 are there for it).
+  bool Vectors() const { return kernel_ != Kernel::Portable; }
 
   // Enciphers or deciphers codes in place, one symbol step each.
   void Encrypt(std::uint8_t* codes, std::size_t count);
@@ -176,6 +199,8 @@ class StreamCipher {
   Kernel kernel_ = Kernel::Portable;
   // Every wheel in use holds no code twice, so a code's one position in it decrypts it.
   bool oneToOne_ = false;
+  // Codes are the bytes themselves (Binary mode's alphabet is the byte values in order).
+  bool sameCodes_ = false;
 
   std::array<std::uint8_t, 256> codeOf_{};
   std::array<std::uint8_t, 256> byteOf_{};

@@ -20,11 +20,11 @@ std::uint32_t FillersOf(const ExpansionCounts& table, std::uint64_t plainIndex) 
 
 // Symbols to the cipher's codes and back, in place.
 void ToCodes(const StreamCipher& cipher, std::string& symbols) {
-  for (char& c : symbols) c = static_cast<char>(cipher.CodeOf(static_cast<std::uint8_t>(c)));
+  cipher.ToCodes(reinterpret_cast<std::uint8_t*>(symbols.data()), symbols.size());
 }
 
 void ToBytes(const StreamCipher& cipher, std::string& codes) {
-  for (char& c : codes) c = static_cast<char>(cipher.ByteOf(static_cast<std::uint8_t>(c)));
+  cipher.ToBytes(reinterpret_cast<std::uint8_t*>(codes.data()), codes.size());
 }
 
 std::uint8_t* Data(std::string& s) {
@@ -111,7 +111,7 @@ std::string DecryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
       i += static_cast<std::size_t>(skip);
     }
     cipher.DecryptHeads(chunk, skips.data(), m);
-    for (std::size_t j = 0; j < m; ++j) chunk[j] = cipher.ByteOf(chunk[j]);
+    cipher.ToBytes(chunk, m);
     plainCount += m;
   }
   stream.resize(plainCount);
