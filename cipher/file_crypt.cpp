@@ -186,8 +186,8 @@ class TextFilter {
   static constexpr std::uint8_t kRejected = simd::kTextRejected;
 
   // Bytes `from` to `to` of `in`, one at a time; returns the codes written to `out` so far.
-  std::size_t TakeBytes(const std::uint8_t* in, std::size_t from, std::size_t to,
-                        std::uint8_t* out, std::size_t m) {
+  std::size_t TakeBytes(const std::uint8_t* in, std::size_t from, std::size_t to, std::uint8_t* out,
+                        std::size_t m) {
     std::uint8_t prev = prev_;
     for (std::size_t i = from; i < to; ++i) {
       const std::uint8_t b = in[i];
@@ -386,7 +386,8 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
         m = 0;
         while (i < n && m < skips.size()) {
           codes[m] = codes[i++];
-          const auto count = static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
+          const auto count =
+              static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
           const std::uint64_t skip = std::min<std::uint64_t>(count, n - i);
           skips[m++] = static_cast<std::uint32_t>(skip);
           i += static_cast<std::size_t>(skip);

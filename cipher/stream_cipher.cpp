@@ -514,7 +514,9 @@ void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_
   alignas(32) std::array<std::uint8_t, kMaxWheels * kLanes> counters{};
   std::array<std::uint8_t, kMaxWheels> deltas{};
   constexpr int kShift = 48;
-  auto quotient = [](std::uint64_t x, std::uint64_t reciprocal) { return (x * reciprocal) >> kShift; };
+  auto quotient = [](std::uint64_t x, std::uint64_t reciprocal) {
+    return (x * reciprocal) >> kShift;
+  };
   for (int k = 0; k < fast; ++k) {
     deltas[k] = static_cast<std::uint8_t>(delta_[k]);
     const std::uint64_t period = period_[k];
@@ -527,7 +529,8 @@ void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_
     for (int l = 0; l < kLanes; ++l) {
       const std::uint64_t moves = quotient(phase + laneStart[l], byPeriod);
       const std::uint64_t count = counter + moves;
-      counters[k * kLanes + l] = static_cast<std::uint8_t>(count - quotient(count, byTrigger) * trigger);
+      counters[k * kLanes + l] =
+          static_cast<std::uint8_t>(count - quotient(count, byTrigger) * trigger);
       const std::uint64_t turned = offset + moves * delta_[k];
       offsets[k * kLanes + l] =
           static_cast<std::uint8_t>(size_ == 256 ? turned & 0xFF : turned % kTextSize);
@@ -571,7 +574,8 @@ void StreamCipher::LanesToStream(std::uint32_t iterations, const std::uint32_t* 
       Transpose16(&chainOut_[at * kLanes + half], kLanes, rows + half * stride + at, stride);
 #else
   for (int l = 0; l < kLanes; ++l)
-    for (std::uint32_t i = 0; i < laneLength[l]; ++i) rows[l * stride + i] = chainOut_[i * kLanes + l];
+    for (std::uint32_t i = 0; i < laneLength[l]; ++i)
+      rows[l * stride + i] = chainOut_[i * kLanes + l];
 #endif
   for (int l = 0; l < kLanes; ++l)
     std::copy_n(rows + l * stride, laneLength[l], out + laneStart[l]);
@@ -622,13 +626,15 @@ void StreamCipher::DecryptHeads(std::uint8_t* codes, const std::uint32_t* skips,
     std::uint64_t still = StillSteps(Steps());
     const bool composite = fast < wheels_;
     if (composite) {
-      for (int k = fast; k < wheels_; ++k) slow[k - fast] = static_cast<std::uint32_t>(Offset(k, pos_));
+      for (int k = fast; k < wheels_; ++k)
+        slow[k - fast] = static_cast<std::uint32_t>(Offset(k, pos_));
       MakeComposite(slow.data());
     }
     int n = 0;
     while (i + n < count && n < kHeadBatch && still > 0) {
       for (int k = 0; k < fast; ++k)
-        heads_[static_cast<std::size_t>(k) * kHeadBatch + n] = static_cast<std::uint8_t>(Offset(k, pos_));
+        heads_[static_cast<std::size_t>(k) * kHeadBatch + n] =
+            static_cast<std::uint8_t>(Offset(k, pos_));
       const std::uint64_t steps = 1 + std::uint64_t{skips[i + n]};
       ++n;
       still = still > steps ? still - steps : 0;

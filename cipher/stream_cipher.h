@@ -68,12 +68,12 @@ struct Chains {
   const std::uint8_t* tables;  // the wheels looked up one by one, 256 codes each
   int wheelCount;
   int passes;
-  int size;                        // positions per wheel: 94 or 256
-  const std::uint8_t* composite;   // the still wheels after them as one map; null when none
-  std::uint8_t* offsets;           // per wheel: each lane's rotation offset (moved on by the run)
-  std::uint8_t* counters;          // per wheel: moves of it since the next wheel last moved
-  const std::uint8_t* deltas;      // per wheel: offset change per move
-  const std::uint8_t* triggers;    // per wheel: its moves per move of the next, 1 to 255
+  int size;                       // positions per wheel: 94 or 256
+  const std::uint8_t* composite;  // the still wheels after them as one map; null when none
+  std::uint8_t* offsets;          // per wheel: each lane's rotation offset (moved on by the run)
+  std::uint8_t* counters;         // per wheel: moves of it since the next wheel last moved
+  const std::uint8_t* deltas;     // per wheel: offset change per move
+  const std::uint8_t* triggers;   // per wheel: its moves per move of the next, 1 to 255
 };
 void EncryptChainsPortable(const Chains& chains);
 // One set per kernel, alike in their results.
@@ -227,16 +227,18 @@ class StreamCipher {
   int slowStart_ = 0;
   // Makes the wheels whose period is at least `period` the slow ones.
   void ComposeAfter(std::uint64_t period);
+  // Whether each wheel's trigger fits a byte.
   std::array<bool, kMaxWheels> byteTrigger_{};
   bool compositeMade_ = false;
   alignas(64) std::array<std::uint8_t, 256> composite_{};
   std::array<std::uint32_t, kMaxWheels> compositeOffsets_{};
   // Offsets of the engine's wheels as the run started.
   std::array<std::uint32_t, kMaxWheels> initial_{};
-  // The fast wheels' triggers (clamped to 1) fit a byte, so lanes of chains count in bytes.
+  // The fast wheels' triggers (taken as 1 when lower) fit a byte, so lanes of chains count
+  // their moves in bytes; and those triggers.
   bool byteTriggers_ = false;
   std::array<std::uint8_t, kMaxWheels> triggers_{};
-  // Staging of a chain window, kChainLanes bytes per iteration; lane starts and lengths.
+  // Staging of a chain window, kChainLanes bytes per iteration.
   std::vector<std::uint8_t> chainStarts_, chainHeads_, chainOut_;
   // Decryption with fillers: per fast wheel, the offsets of the symbols gathered.
   static constexpr int kHeadBatch = 512;

@@ -291,7 +291,8 @@ CORVANE_AVX2 inline void MoveOn(const Chains& c, ChainLanes& lanes) {
 template <bool kText>
 CORVANE_AVX2 void EncryptChains(const Chains& c) {
   Tables t;
-  for (int k = 0; k < c.wheelCount; ++k) Chain(c.tables + k * 256, kText ? kTextRows : 8, t.wheel[k]);
+  for (int k = 0; k < c.wheelCount; ++k)
+    Chain(c.tables + k * 256, kText ? kTextRows : 8, t.wheel[k]);
   if (c.composite) Chain(c.composite, 8, t.composite);
   ChainLanes lanes;
   for (int k = 0; k < c.wheelCount; ++k) {
@@ -386,7 +387,8 @@ CORVANE_AVX2 void MapBytes(const std::uint8_t* map, std::uint8_t* data, std::siz
   Chained t;
   Chain(map, 8, t);
   std::size_t at = 0;
-  for (; at + kLanes <= count; at += kLanes) Store(data + at, kLanes, Lookup256(Load(data + at, kLanes), t));
+  for (; at + kLanes <= count; at += kLanes)
+    Store(data + at, kLanes, Lookup256(Load(data + at, kLanes), t));
   if (at < count) {
     const int n = static_cast<int>(count - at);
     Store(data + at, n, Lookup256(Load(data + at, n), t));
@@ -408,8 +410,8 @@ CORVANE_AVX2 std::size_t FilterText(const std::uint8_t* map, const std::uint8_t*
     const __m256i c = Lookup256(b, t);
     if (!_mm256_testz_si256(_mm256_cmpeq_epi8(c, rejected), _mm256_set1_epi8(-1))) break;
     // The byte before each: the previous vector's last one for the first.
-    const __m256i before = _mm256_alignr_epi8(
-        b, _mm256_permute2x128_si256(b, b, 0x08), 15);  // bytes shifted up by one, 0 first
+    const __m256i before = _mm256_alignr_epi8(b, _mm256_permute2x128_si256(b, b, 0x08),
+                                              15);  // bytes shifted up by one, 0 first
     __m256i shifted = _mm256_insert_epi8(before, static_cast<char>(at > 0 ? in[at - 1] : prev), 0);
     const __m256i follows = _mm256_and_si256(_mm256_cmpeq_epi8(b, lineFeed),
                                              _mm256_cmpeq_epi8(shifted, carriageReturn));

@@ -137,7 +137,8 @@ int main() {
     Require(kernel && cipher::KernelAvailable(*kernel), "CORVANE_CIPHER_KERNEL");
     kernels.push_back(*kernel);
   } else {
-    for (cipher::Kernel k : {cipher::Kernel::Avx512, cipher::Kernel::Avx2, cipher::Kernel::Portable})
+    for (cipher::Kernel k :
+         {cipher::Kernel::Avx512, cipher::Kernel::Avx2, cipher::Kernel::Portable})
       if (cipher::KernelAvailable(k)) kernels.push_back(k);
   }
   int rounds = 3;
@@ -178,8 +179,8 @@ int main() {
         const std::string first = kernel == kernels.front() ? "" : k + "_";
         figures.Add(first + mode + "expansion_encrypt_MBps",
                     EncryptMBps(text, kSample, kExpansionSample), "MB/s");
-        streamFactor =
-            static_cast<double>(fs::file_size(drive::HostPath(paths::kCryptDat))) / kExpansionSample;
+        streamFactor = static_cast<double>(fs::file_size(drive::HostPath(paths::kCryptDat))) /
+                       kExpansionSample;
         figures.Add(first + mode + "expansion_decrypt_MBps", DecryptMBps(text, kExpansionSample),
                     "MB/s");
       }

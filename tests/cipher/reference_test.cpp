@@ -277,7 +277,8 @@ TEST_P(CipherKernelTest, EmptyOneSymbolAndAroundABlock) {
     for (bool expansion : {false, true}) {
       for (std::size_t bytes :
            {std::size_t{0}, std::size_t{1}, std::size_t{cipher::StreamCipher::kBlock - 1},
-            std::size_t{cipher::StreamCipher::kBlock}, std::size_t{cipher::StreamCipher::kBlock + 1}}) {
+            std::size_t{cipher::StreamCipher::kBlock},
+            std::size_t{cipher::StreamCipher::kBlock + 1}}) {
         cases.push_back({++seed, text, 20, 1, 3, expansion, false, bytes, 10, 2});
       }
     }
