@@ -583,27 +583,28 @@ void StreamCipher::LanesToStream(std::uint32_t iterations, const std::uint32_t* 
 
 namespace simd {
 
-void EncryptChainsPortable(const Chains& c) {
+namespace {
+
+template <bool kText>
+void PortableChains(const Chains& c) {
   constexpr int kLanes = kChainLanes;
-  const bool text = c.size != 256;
   std::array<std::uint8_t, kLanes> x{};
   for (int it = 0; it < c.iterations; ++it) {
     const std::size_t row = static_cast<std::size_t>(it) * kLanes;
     for (int l = 0; l < kLanes; ++l) {
       std::uint8_t y = c.starts[row + l] ? c.heads[row + l] : x[l];
       for (int pass = 0; pass < c.passes; ++pass) {
-        for (int k = 0; k < c.wheelCount; ++k) {
-          const std::uint8_t* wheel = c.tables + k * 256;
-          const std::uint8_t offset = c.offsets[k * kLanes + l];
-          y = text ? EncryptStep<true>(wheel, y, offset) : EncryptStep<false>(wheel, y, offset);
-        }
+        for (int k = 0; k < c.wheelCount; ++k)
+          y = EncryptStep<kText>(c.tables + k * 256, y, c.offsets[k * kLanes + l]);
         if (c.composite) y = c.composite[y];
       }
       x[l] = c.out[row + l] = y;
       // The odometer: wheel 0 moves at every step, the next when one has moved Trigger times.
       for (int k = 0; k < c.wheelCount; ++k) {
         std::uint8_t& offset = c.offsets[k * kLanes + l];
-        offset = static_cast<std::uint8_t>((offset + c.deltas[k]) % c.size);
+        offset = static_cast<std::uint8_t>(offset + c.deltas[k]);
+        if constexpr (kText)
+          offset = std::min(offset, static_cast<std::uint8_t>(offset - kTextSize));
         if (k + 1 == c.wheelCount) break;
         std::uint8_t& counter = c.counters[k * kLanes + l];
         if (++counter < c.triggers[k]) break;
@@ -611,6 +612,12 @@ void EncryptChainsPortable(const Chains& c) {
       }
     }
   }
+}
+
+}  // namespace
+
+void EncryptChainsPortable(const Chains& c) {
+  c.size == 256 ? PortableChains<false>(c) : PortableChains<true>(c);
 }
 
 }  // namespace simd
