@@ -112,6 +112,19 @@ class Output {
     buffer_[used_++] = byte;
     if (used_ == kPutBufferBytes) Flush();
   }
+  // Adds `count` bytes to the buffer, writing it out as it fills.
+  void Append(const std::uint8_t* data, std::size_t count) {
+    while (count > 0) {
+      if (!buffer_) [[unlikely]]
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kPutBufferBytes);
+      const std::size_t take = std::min(count, kPutBufferBytes - used_);
+      std::copy_n(data, take, buffer_.get() + used_);
+      used_ += take;
+      data += take;
+      count -= take;
+      if (used_ == kPutBufferBytes) Flush();
+    }
+  }
   void Write(const std::uint8_t* data, std::size_t count) {
     Flush();
     if (ok_) ok_ = file_.Write(std::span<const std::uint8_t>(data, count));
@@ -138,7 +151,7 @@ class Output {
 // bytes 0, 26 and 255 are skipped, bytes outside the text alphabet are dropped and counted.
 class TextFilter {
  public:
-  explicit TextFilter(const StreamCipher& cipher) {
+  explicit TextFilter(const StreamCipher& cipher) : vectors_(cipher.Vectors()) {
     for (int b = 0; b < 256; ++b) {
       std::uint8_t code = cipher.CodeOf(static_cast<std::uint8_t>(b));
       map_[b] = code < cipher.Size() ? code : kRejected;
@@ -148,11 +161,35 @@ class TextFilter {
     slot_.fill(-1);
   }
 
-  // Codes of the symbols of `count` input bytes; returns how many.
+  // Codes of the symbols of `count` input bytes; returns how many. Vectors take the input
+  // up to a vector with a byte to reject, which goes byte by byte.
   std::size_t Take(const std::uint8_t* in, std::size_t count, std::uint8_t* out) {
     std::size_t m = 0;
+    std::size_t i = 0;
+    while (i < count) {
+      if (vectors_) {
+        i += simd::avx2::FilterText(map_.data(), in + i, count - i, prev_, out, m);
+        if (i > 0) prev_ = in[i - 1];
+      }
+      const std::size_t end = vectors_ ? std::min(count, i + simd::kChainLanes) : count;
+      m = TakeBytes(in, i, end, out, m);
+      i = end;
+    }
+    return m;
+  }
+
+  using Rejected = RejectedCharacter;
+  const std::vector<Rejected>& Errors() const { return errors_; }
+
+ private:
+  static constexpr std::uint8_t kSkipped = simd::kTextSkipped;
+  static constexpr std::uint8_t kRejected = simd::kTextRejected;
+
+  // Bytes `from` to `to` of `in`, one at a time; returns the codes written to `out` so far.
+  std::size_t TakeBytes(const std::uint8_t* in, std::size_t from, std::size_t to, std::uint8_t* out,
+                        std::size_t m) {
     std::uint8_t prev = prev_;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = from; i < to; ++i) {
       const std::uint8_t b = in[i];
       const std::uint8_t c = map_[b];
       out[m] = c;
@@ -166,13 +203,6 @@ class TextFilter {
     return m;
   }
 
-  using Rejected = RejectedCharacter;
-  const std::vector<Rejected>& Errors() const { return errors_; }
-
- private:
-  static constexpr std::uint8_t kSkipped = 0xFE;
-  static constexpr std::uint8_t kRejected = 0xFF;
-
   void Reject(std::uint8_t b) {
     if (slot_[b] < 0) {
       slot_[b] = static_cast<int>(errors_.size());
@@ -185,6 +215,7 @@ class TextFilter {
   std::array<int, 256> slot_{};
   std::vector<Rejected> errors_;
   std::uint8_t prev_ = 0;
+  bool vectors_;
 };
 
 // Encryption with fillers: each plain symbol starts a chain of its cipher symbol and its
@@ -217,8 +248,9 @@ class FillerChains {
     if (codes_.empty()) return;
     stream_.resize(StreamCipher::kWindow);
     cipher_.EncryptChains(codes_.data(), lengths_.data(), codes_.size(), steps_, stream_.data());
-    for (std::size_t i = 0; i < steps_; ++i) out_.Put(cipher_.ByteOf(stream_[i]));
-    last_ = cipher_.ByteOf(stream_[steps_ - 1]);
+    cipher_.ToBytes(stream_.data(), steps_);
+    out_.Append(stream_.data(), steps_);
+    last_ = stream_[steps_ - 1];
     codes_.clear();
     lengths_.clear();
     steps_ = 0;
@@ -269,8 +301,7 @@ bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
     any = true;
     if (!fillers) {
       cipher.Encrypt(symbols, count);
-      if (text)
-        for (std::size_t i = 0; i < count; ++i) symbols[i] = cipher.ByteOf(symbols[i]);
+      cipher.ToBytes(symbols, count);
       out.Write(symbols, count);
       last = symbols[count - 1];
     } else {
@@ -291,6 +322,26 @@ bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
   return true;
 }
 
+// Text mode's plain bytes of `count` decrypted codes: a carriage return gains its line feed.
+// Returns how many were written to `lines`.
+std::size_t TextLines(const StreamCipher& cipher, const std::uint8_t* codes, std::size_t count,
+                      std::uint8_t* lines) {
+  const std::uint8_t carriageReturn = cipher.CodeOf('\r');
+  std::size_t m = 0;
+  std::size_t i = 0;
+  if (cipher.Vectors()) {
+    std::array<std::uint8_t, 256> byteOf{};
+    for (int c = 0; c < 256; ++c) byteOf[c] = cipher.ByteOf(static_cast<std::uint8_t>(c));
+    i = simd::avx2::ExpandLines(byteOf.data(), carriageReturn, codes, count, lines, m);
+  }
+  for (; i < count; ++i) {
+    lines[m] = cipher.ByteOf(codes[i]);
+    lines[m + 1] = '\n';
+    m += 1 + (codes[i] == carriageReturn);
+  }
+  return m;
+}
+
 bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text) {
   if (!StartRun(engine)) return false;
   drive::File in(downloadedPath, drive::OpenMode::Read);
@@ -302,7 +353,6 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
 
   StreamCipher cipher(engine, /*decrypt=*/true, ChosenKernel());
   const bool fillers = HasFillers();
-  const std::uint8_t carriageReturn = cipher.CodeOf('\r');
   const std::size_t bufferBytes = BufferFor(in);
   auto input = Buffer(bufferBytes);
   auto lines = Buffer(text ? 2 * bufferBytes : 0);
@@ -310,6 +360,7 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
   bool any = false;
   std::uint8_t last = 0;
   std::uint64_t fillersLeft = 0;
+  std::array<std::uint32_t, 4096> skips{};
 
   std::array<std::uint8_t, kCryptSignature.size()> signature{};
   in.Read(signature);  // the caller has checked it
@@ -317,43 +368,42 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
     std::size_t n = in.Read(std::span<std::uint8_t>(input.get(), bufferBytes));
     if (n == 0 || !out.Ok()) break;  // the end, or a write failed: nothing more to do
     std::uint8_t* codes = input.get();
-    if (text)
-      for (std::size_t i = 0; i < n; ++i) codes[i] = cipher.CodeOf(codes[i]);
-    if (!fillers) {
-      cipher.Decrypt(codes, n);
-      plainSymbols += n;
-      any = true;
-      last = cipher.ByteOf(codes[n - 1]);
-      if (!text) {
-        out.Write(codes, n);
-        continue;
-      }
-      std::size_t m = 0;
-      for (std::size_t i = 0; i < n; ++i) {
-        lines[m] = cipher.ByteOf(codes[i]);
-        lines[m + 1] = '\n';
-        m += 1 + (codes[i] == carriageReturn);
-      }
-      out.Write(lines.get(), m);
-      continue;
-    }
-    // With fillers: decrypt each plain symbol, skip the fillers after it; the input may end
-    // anywhere, also inside a run of fillers.
+    cipher.ToCodes(codes, n);
+    // Without fillers every symbol is a plain one; with them each plain symbol is followed by
+    // its fillers, skipped (the input may end anywhere, also inside a run of fillers). The plain
+    // symbols are gathered at the buffer's front, a chunk at a time.
     std::size_t i = 0;
+    if (fillersLeft > 0) {
+      const std::uint64_t take = std::min<std::uint64_t>(fillersLeft, n);
+      cipher.Skip(take);
+      fillersLeft -= take;
+      i = static_cast<std::size_t>(take);
+    }
     while (i < n) {
-      if (fillersLeft > 0) {
-        std::uint64_t take = std::min<std::uint64_t>(fillersLeft, n - i);
-        cipher.Skip(take);
-        fillersLeft -= take;
-        i += static_cast<std::size_t>(take);
-        continue;
+      std::size_t m = n - i;
+      if (!fillers) {
+        cipher.Decrypt(codes, n);
+        i = n;
+      } else {
+        m = 0;
+        while (i < n && m < skips.size()) {
+          codes[m] = codes[i++];
+          const auto count =
+              static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
+          const std::uint64_t skip = std::min<std::uint64_t>(count, n - i);
+          skips[m++] = static_cast<std::uint32_t>(skip);
+          i += static_cast<std::size_t>(skip);
+          fillersLeft = count - skip;
+        }
+        cipher.DecryptHeads(codes, skips.data(), m);
       }
-      std::uint8_t y = cipher.DecryptOne(codes[i++]);
-      last = cipher.ByteOf(y);
+      plainSymbols += m;
       any = true;
-      out.Put(last);
-      if (text && y == carriageReturn) out.Put('\n');
-      fillersLeft = static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
+      last = cipher.ByteOf(codes[m - 1]);
+      if (text)
+        out.Write(lines.get(), TextLines(cipher, codes, m, lines.get()));
+      else
+        out.Write(codes, m);
     }
   }
   // A download that could not be read to its end is left as it is, never replaced by the

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane::cipher {
 
 namespace {
@@ -36,6 +40,36 @@ inline std::uint8_t DecryptStep(const std::uint8_t* positions, std::uint8_t x,
     return p != kAbsent ? i : x;
   }
 }
+
+#if defined(__SSE2__)
+// A square of 16 by 16 bytes turned over its diagonal: row j of `to` is column j of `from`.
+void Transpose16(const std::uint8_t* from, std::size_t fromStride, std::uint8_t* to,
+                 std::size_t toStride) {
+  __m128i a[16], b[16];
+  for (int i = 0; i < 16; ++i)
+    a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i * fromStride));
+  for (int i = 0; i < 8; ++i) {
+    b[i] = _mm_unpacklo_epi8(a[2 * i], a[2 * i + 1]);
+    b[i + 8] = _mm_unpackhi_epi8(a[2 * i], a[2 * i + 1]);
+  }
+  for (int i = 0; i < 8; ++i) {
+    a[i] = _mm_unpacklo_epi16(b[2 * i], b[2 * i + 1]);
+    a[i + 8] = _mm_unpackhi_epi16(b[2 * i], b[2 * i + 1]);
+  }
+  for (int i = 0; i < 8; ++i) {
+    b[i] = _mm_unpacklo_epi32(a[2 * i], a[2 * i + 1]);
+    b[i + 8] = _mm_unpackhi_epi32(a[2 * i], a[2 * i + 1]);
+  }
+  // The pairs of the last round hold these columns (and the next ones).
+  constexpr std::array<int, 8> kColumn{0, 8, 4, 12, 2, 10, 6, 14};
+  for (int i = 0; i < 8; ++i) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kColumn[i] * toStride),
+                     _mm_unpacklo_epi64(b[2 * i], b[2 * i + 1]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + (kColumn[i] + 1) * toStride),
+                     _mm_unpackhi_epi64(b[2 * i], b[2 * i + 1]));
+  }
+}
+#endif
 
 std::optional<Kernel> g_forced;
 
@@ -123,6 +157,9 @@ StreamCipher::StreamCipher(const WheelEngine& engine, bool decrypt, Kernel kerne
     byteOf_[code] = static_cast<std::uint8_t>(b);
   }
 
+  sameCodes_ = true;
+  for (int b = 0; b < 256; ++b) sameCodes_ = sameCodes_ && codeOf_[b] == b;
+
   // The SIMD decryption looks a code up by its one position in each wheel, so it needs
   // wheels that hold no code twice (a binary wheel then holds every byte value).
   oneToOne_ = true;
@@ -146,6 +183,7 @@ StreamCipher::StreamCipher(const WheelEngine& engine, bool decrypt, Kernel kerne
     period_[k] = period;
     delta_[k] = static_cast<std::uint32_t>(MoveDelta(engine.Shift, engine.Directions[k], size_));
     offset_[k] = static_cast<std::uint32_t>(engine.Offsets[k]);
+    initial_[k] = offset_[k];
     phase_[k] = 0;
     for (int x = 0; x < 2 * kBlock; ++x) {
       std::uint64_t moves = period <= kBlock ? x / period : (x >= kBlock ? 1 : 0);
@@ -155,8 +193,12 @@ StreamCipher::StreamCipher(const WheelEngine& engine, bool decrypt, Kernel kerne
         engine.Triggers[k] > 1 ? static_cast<std::uint64_t>(engine.Triggers[k]) : 1;
     period = period > kNever / trigger ? kNever : period * trigger;
   }
-  slowStart_ = wheels_;
-  while (slowStart_ > 0 && period_[slowStart_ - 1] >= kComposeAfter) --slowStart_;
+  for (int k = 0; k < wheels_; ++k) {
+    const int trigger = std::max<int>(engine.Triggers[k], 1);
+    triggers_[k] = static_cast<std::uint8_t>(std::min(trigger, 255));
+    byteTrigger_[k] = trigger <= 255;
+  }
+  ComposeAfter(kComposeAfter);
   if (decrypt_ && !oneToOne_) BuildDecryptMaps();
   LayOutBlock();
 }
@@ -175,15 +217,42 @@ void StreamCipher::BuildDecryptMaps() {
   }
 }
 
+void StreamCipher::ComposeAfter(std::uint64_t period) {
+  int start = wheels_;
+  while (start > 0 && period_[start - 1] >= period) --start;
+  if (start == slowStart_ && compositeMade_) return;
+  slowStart_ = start;
+  compositeMade_ = false;
+  byteTriggers_ = true;
+  for (int k = 0; k + 1 < slowStart_; ++k) byteTriggers_ = byteTriggers_ && byteTrigger_[k];
+}
+
+void StreamCipher::ToCodes(std::uint8_t* data, std::size_t count) const {
+  if (sameCodes_) return;
+  if (Vectors()) return simd::avx2::MapBytes(codeOf_.data(), data, count);
+  for (std::size_t i = 0; i < count; ++i) data[i] = codeOf_[data[i]];
+}
+
+void StreamCipher::ToBytes(std::uint8_t* data, std::size_t count) const {
+  if (sameCodes_) return;
+  if (Vectors()) return simd::avx2::MapBytes(byteOf_.data(), data, count);
+  for (std::size_t i = 0; i < count; ++i) data[i] = byteOf_[data[i]];
+}
+
 bool StreamCipher::CompositeForBlock() {
   if (slowStart_ >= wheels_) return false;
   // The slow wheels move only when the first of them does, at most once in its period.
   if (period_[slowStart_] - phase_[slowStart_] < kBlock) return false;
+  MakeComposite(&offset_[slowStart_]);
+  return true;
+}
+
+void StreamCipher::MakeComposite(const std::uint32_t* slowOffsets) {
   bool current = compositeMade_;
   for (int k = slowStart_; k < wheels_ && current; ++k)
-    current = compositeOffsets_[k] == offset_[k];
-  if (current) return true;
-  for (int k = slowStart_; k < wheels_; ++k) compositeOffsets_[k] = offset_[k];
+    current = compositeOffsets_[k] == slowOffsets[k - slowStart_];
+  if (current) return;
+  for (int k = slowStart_; k < wheels_; ++k) compositeOffsets_[k] = slowOffsets[k - slowStart_];
   compositeMade_ = true;
   for (int x = 0; x < 256; ++x) composite_[x] = static_cast<std::uint8_t>(x);
   // The map is the 256 codes put through the slow wheels at their offsets: a SIMD kernel
@@ -195,7 +264,7 @@ bool StreamCipher::CompositeForBlock() {
     still.fill(kStill.data());
     std::array<std::uint8_t, kMaxWheels> bases{};
     for (int k = slowStart_; k < wheels_; ++k)
-      bases[k - slowStart_] = static_cast<std::uint8_t>(offset_[k]);
+      bases[k - slowStart_] = static_cast<std::uint8_t>(compositeOffsets_[k]);
     const auto& tables = decrypt_ ? wheelPositions_ : wheelCodes_;
     const simd::Block b{.codes = composite_.data(),
                         .count = 256,
@@ -209,20 +278,20 @@ bool StreamCipher::CompositeForBlock() {
       size_ == 256 ? routines->encryptBinary(b) : routines->encryptText(b);
     else
       size_ == 256 ? routines->decryptBinary(b) : routines->decryptText(b);
-    return true;
+    return;
   }
   const std::size_t stride = static_cast<std::size_t>(size_) * 256;
   for (int x = 0; x < 256; ++x) {
     auto y = static_cast<std::uint8_t>(x);
     if (!decrypt_) {
       for (int k = slowStart_; k < wheels_; ++k) {
-        const auto offset = static_cast<std::uint8_t>(offset_[k]);
+        const auto offset = static_cast<std::uint8_t>(compositeOffsets_[k]);
         y = size_ == 256 ? EncryptStep<false>(wheelCodes_[k].data(), y, offset)
                          : EncryptStep<true>(wheelCodes_[k].data(), y, offset);
       }
     } else {
       for (int k = wheels_ - 1; k >= slowStart_; --k) {
-        const auto offset = static_cast<std::uint8_t>(offset_[k]);
+        const auto offset = static_cast<std::uint8_t>(compositeOffsets_[k]);
         if (!oneToOne_)
           y = maps_[k * stride + offset * 256u + y];
         else
@@ -232,7 +301,6 @@ bool StreamCipher::CompositeForBlock() {
     }
     composite_[x] = y;
   }
-  return true;
 }
 
 void StreamCipher::AdvanceOdometer(std::uint64_t steps) {
@@ -326,65 +394,297 @@ void StreamCipher::LayOffsets(int k, int take, std::uint8_t* out) const {
   }
 }
 
+std::uint32_t StreamCipher::OffsetAtStep(int k, std::uint64_t steps) const {
+  const std::uint64_t moves = steps / period_[k];
+  return static_cast<std::uint32_t>((initial_[k] + (moves % size_) * delta_[k]) % size_);
+}
+
+std::uint64_t StreamCipher::StillSteps(std::uint64_t steps) const {
+  if (slowStart_ >= wheels_) return kNever;
+  const std::uint64_t period = period_[slowStart_];
+  return period - steps % period;
+}
+
 void StreamCipher::EncryptChains(const std::uint8_t* codes, const std::uint32_t* lengths,
                                  std::size_t count, std::size_t totalSteps, std::uint8_t* out) {
-  constexpr std::size_t kRow = kWindow + 1;
-  if (window_.empty()) window_.assign(kMaxWheels * kRow, 0);
-  // The rotations of every step of the window; the last entry serves idle lanes.
-  for (std::size_t s = 0; s < totalSteps;) {
-    const int take = static_cast<int>(std::min<std::size_t>(totalSteps - s, kBlock - pos_));
-    for (int k = 0; k < wheels_; ++k) LayOffsets(k, take, &window_[k * kRow + s]);
-    s += static_cast<std::size_t>(take);
-    pos_ += take - 1;
-    Step();
+  // Lanes of chains end unevenly, so windows are made long, in stretches where more wheels
+  // stand still than the blocks of symbols without fillers need.
+  ComposeAfter(kChainComposeAfter);
+  if (!byteTriggers_) {
+    // Wheels that count further than a byte: one chain after the other.
+    std::size_t s = 0;
+    for (std::size_t c = 0; c < count; ++c) {
+      std::uint8_t y = codes[c];
+      for (std::uint32_t i = 0; i < lengths[c]; ++i) out[s++] = y = EncryptOne(y);
+    }
+    return;
   }
-  for (int k = 0; k < wheels_; ++k) window_[k * kRow + totalSteps] = 0;
+  // Windows end where the slow wheels move, so that one map holds them through each; a chain
+  // that runs on past a window's end goes on in the next one from its last code.
+  std::vector<std::uint32_t> at;
+  std::vector<std::uint8_t> heads;
+  at.reserve(count + 1);
+  heads.reserve(count + 1);
+  std::size_t c = 0;       // the chain at the window's start
+  std::uint32_t done = 0;  // its steps already enciphered
+  for (std::size_t s = 0; s < totalSteps;) {
+    const std::size_t steps =
+        static_cast<std::size_t>(std::min<std::uint64_t>(totalSteps - s, StillSteps(Steps())));
+    at.clear();
+    heads.clear();
+    std::size_t rel = 0;
+    if (done > 0) {
+      at.push_back(0);
+      heads.push_back(out[s - 1]);
+      rel = lengths[c] - done;
+      if (rel > steps) {
+        done += static_cast<std::uint32_t>(steps);
+      } else {
+        done = 0;
+        ++c;
+      }
+    }
+    while (rel < steps) {
+      at.push_back(static_cast<std::uint32_t>(rel));
+      heads.push_back(codes[c]);
+      rel += lengths[c];
+      if (rel > steps) {
+        done = static_cast<std::uint32_t>(lengths[c] - (rel - steps));
+      } else {
+        ++c;
+      }
+    }
+    EncryptChainWindow(at.data(), heads.data(), at.size(), steps, out + s);
+    Skip(steps);
+    s += steps;
+  }
+}
 
-  constexpr int kLanes = 8;
-  std::uint8_t code[kLanes];
-  std::size_t step[kLanes];
-  std::uint32_t left[kLanes];
-  std::size_t next = 0;
-  std::size_t nextStart = 0;
-  int active = 0;
-  auto load = [&](int l) {
-    if (next < count) {
-      code[l] = codes[next];
-      step[l] = nextStart;
-      left[l] = lengths[next];
-      nextStart += lengths[next];
-      ++next;
-      ++active;
-    } else {
-      code[l] = 0;
-      step[l] = totalSteps;
-      left[l] = 0;
+void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_t* heads,
+                                      std::size_t pieces, std::size_t steps, std::uint8_t* out) {
+  constexpr int kLanes = simd::kChainLanes;
+  const std::uint64_t first = Steps();
+  // Each lane takes the pieces that start in its share of the window's steps.
+  std::array<std::uint32_t, kLanes + 1> laneStart{};
+  std::array<std::uint32_t, kLanes> laneLength{};
+  std::array<bool, kLanes> used{};
+  {
+    int lane = -1;
+    for (std::size_t p = 0; p < pieces; ++p) {
+      int share = static_cast<int>(static_cast<std::uint64_t>(at[p]) * kLanes / steps);
+      if (share > lane) {
+        lane = share;
+        used[lane] = true;
+        laneStart[lane] = at[p];
+      }
     }
+    std::uint32_t end = static_cast<std::uint32_t>(steps);
+    for (int l = kLanes - 1; l >= 0; --l) {
+      if (!used[l]) continue;
+      laneLength[l] = end - laneStart[l];
+      end = laneStart[l];
+    }
+  }
+  std::uint32_t iterations = 0;
+  for (int l = 0; l < kLanes; ++l) iterations = std::max(iterations, laneLength[l]);
+  const std::size_t bytes = static_cast<std::size_t>(iterations) * kLanes;
+  // Room for whole groups of 16 iterations, which go back to the stream's order together.
+  const std::size_t room = ((iterations + 15) & ~std::uint32_t{15}) * std::size_t{kLanes};
+  if (chainStarts_.size() < room) {
+    chainStarts_.resize(room);
+    chainHeads_.resize(room);
+    chainOut_.resize(room);
+  }
+  std::fill_n(chainStarts_.begin(), bytes, std::uint8_t{0});
+  {
+    int lane = 0;
+    for (std::size_t p = 0; p < pieces; ++p) {
+      while (lane + 1 < kLanes && (!used[lane] || at[p] >= laneStart[lane] + laneLength[lane]))
+        ++lane;
+      const std::size_t i = static_cast<std::size_t>(at[p] - laneStart[lane]) * kLanes + lane;
+      chainStarts_[i] = 0xFF;
+      chainHeads_[i] = heads[p];
+    }
+  }
+  // Each lane's fast wheels as they stand at its first step: from the window's first step on,
+  // a fast wheel (period below kComposeAfter) has moved (phase + a) / period more times by
+  // step a, a quotient taken by multiplying with the period's reciprocal.
+  const int fast = slowStart_;
+  alignas(32) std::array<std::uint8_t, kMaxWheels * kLanes> offsets{};
+  alignas(32) std::array<std::uint8_t, kMaxWheels * kLanes> counters{};
+  std::array<std::uint8_t, kMaxWheels> deltas{};
+  constexpr int kShift = 48;
+  auto quotient = [](std::uint64_t x, std::uint64_t reciprocal) {
+    return (x * reciprocal) >> kShift;
   };
-  for (int l = 0; l < kLanes; ++l) load(l);
-  const bool text = size_ != 256;
-  while (active > 0) {
-    for (int pass = 0; pass < passes_; ++pass) {
-      for (int k = 0; k < wheels_; ++k) {
-        const std::uint8_t* row = &window_[k * kRow];
-        const std::uint8_t* wheel = wheelCodes_[k].data();
-        if (text) {
-          for (int l = 0; l < kLanes; ++l)
-            code[l] = EncryptStep<true>(wheel, code[l], row[step[l]]);
-        } else {
-          for (int l = 0; l < kLanes; ++l)
-            code[l] = EncryptStep<false>(wheel, code[l], row[step[l]]);
-        }
-      }
-    }
+  for (int k = 0; k < fast; ++k) {
+    deltas[k] = static_cast<std::uint8_t>(delta_[k]);
+    const std::uint64_t period = period_[k];
+    const std::uint64_t trigger = triggers_[k];
+    const std::uint64_t byPeriod = ((std::uint64_t{1} << kShift) + period - 1) / period;
+    const std::uint64_t byTrigger = ((std::uint64_t{1} << kShift) + trigger - 1) / trigger;
+    const std::uint64_t phase = first % period;
+    const std::uint32_t offset = OffsetAtStep(k, first);
+    const std::uint64_t counter = (first / period) % trigger;
     for (int l = 0; l < kLanes; ++l) {
-      if (left[l] == 0) continue;
-      out[step[l]++] = code[l];  // the next step of this chain enciphers it again
-      if (--left[l] == 0) {
-        --active;
-        load(l);
+      const std::uint64_t moves = quotient(phase + laneStart[l], byPeriod);
+      const std::uint64_t count = counter + moves;
+      counters[k * kLanes + l] =
+          static_cast<std::uint8_t>(count - quotient(count, byTrigger) * trigger);
+      const std::uint64_t turned = offset + moves * delta_[k];
+      offsets[k * kLanes + l] =
+          static_cast<std::uint8_t>(size_ == 256 ? turned & 0xFF : turned % kTextSize);
+    }
+  }
+  std::array<std::uint32_t, kMaxWheels> slow{};
+  for (int k = fast; k < wheels_; ++k) slow[k - fast] = OffsetAtStep(k, first);
+  if (fast < wheels_) MakeComposite(slow.data());
+  const simd::Chains chains{.starts = chainStarts_.data(),
+                            .heads = chainHeads_.data(),
+                            .out = chainOut_.data(),
+                            .iterations = static_cast<int>(iterations),
+                            .tables = wheelCodes_[0].data(),
+                            .wheelCount = fast,
+                            .passes = passes_,
+                            .size = size_,
+                            .composite = fast < wheels_ ? composite_.data() : nullptr,
+                            .offsets = offsets.data(),
+                            .counters = counters.data(),
+                            .deltas = deltas.data(),
+                            .triggers = triggers_.data()};
+  if (kernel_ == Kernel::Portable)
+    simd::EncryptChainsPortable(chains);
+  else if (size_ == 256)
+    simd::avx2::EncryptChainsBinary(chains);
+  else
+    simd::avx2::EncryptChainsText(chains);
+  // Back from lanes to the stream's order.
+  LanesToStream(iterations, laneStart.data(), laneLength.data(), out);
+}
+
+void StreamCipher::LanesToStream(std::uint32_t iterations, const std::uint32_t* laneStart,
+                                 const std::uint32_t* laneLength, std::uint8_t* out) {
+  constexpr int kLanes = simd::kChainLanes;
+  // Each lane's codes in a row of its own, then copied to its place in the stream.
+  const std::size_t stride = (iterations + 15) & ~std::size_t{15};
+  std::uint8_t* rows = chainHeads_.data();  // free once the chains have run
+#if defined(__SSE2__)
+  for (std::size_t at = 0; at < stride; at += 16)
+    for (int half = 0; half < kLanes; half += 16)
+      Transpose16(&chainOut_[at * kLanes + half], kLanes, rows + half * stride + at, stride);
+#else
+  for (int l = 0; l < kLanes; ++l)
+    for (std::uint32_t i = 0; i < laneLength[l]; ++i)
+      rows[l * stride + i] = chainOut_[i * kLanes + l];
+#endif
+  for (int l = 0; l < kLanes; ++l)
+    std::copy_n(rows + l * stride, laneLength[l], out + laneStart[l]);
+}
+
+namespace simd {
+
+namespace {
+
+template <bool kText>
+void PortableChains(const Chains& c) {
+  constexpr int kLanes = kChainLanes;
+  std::array<std::uint8_t, kLanes> x{};
+  for (int it = 0; it < c.iterations; ++it) {
+    const std::size_t row = static_cast<std::size_t>(it) * kLanes;
+    for (int l = 0; l < kLanes; ++l) {
+      std::uint8_t y = c.starts[row + l] ? c.heads[row + l] : x[l];
+      for (int pass = 0; pass < c.passes; ++pass) {
+        for (int k = 0; k < c.wheelCount; ++k)
+          y = EncryptStep<kText>(c.tables + k * 256, y, c.offsets[k * kLanes + l]);
+        if (c.composite) y = c.composite[y];
+      }
+      x[l] = c.out[row + l] = y;
+      // The odometer: wheel 0 moves at every step, the next when one has moved Trigger times.
+      for (int k = 0; k < c.wheelCount; ++k) {
+        std::uint8_t& offset = c.offsets[k * kLanes + l];
+        offset = static_cast<std::uint8_t>(offset + c.deltas[k]);
+        if constexpr (kText)
+          offset = std::min(offset, static_cast<std::uint8_t>(offset - kTextSize));
+        if (k + 1 == c.wheelCount) break;
+        std::uint8_t& counter = c.counters[k * kLanes + l];
+        if (++counter < c.triggers[k]) break;
+        counter = 0;
       }
     }
+  }
+}
+
+}  // namespace
+
+void EncryptChainsPortable(const Chains& c) {
+  c.size == 256 ? PortableChains<false>(c) : PortableChains<true>(c);
+}
+
+}  // namespace simd
+
+void StreamCipher::DecryptHeads(std::uint8_t* codes, const std::uint32_t* skips,
+                                std::size_t count) {
+  ComposeAfter(kComposeAfter);
+  const int fast = slowStart_;
+  if (heads_.empty()) heads_.assign(static_cast<std::size_t>(kMaxWheels) * kHeadBatch, 0);
+  std::array<std::uint32_t, kMaxWheels> slow{};
+  for (std::size_t i = 0; i < count;) {
+    // A batch of symbols between which the slow wheels stand still.
+    std::uint64_t still = StillSteps(Steps());
+    const bool composite = fast < wheels_;
+    if (composite) {
+      for (int k = fast; k < wheels_; ++k)
+        slow[k - fast] = static_cast<std::uint32_t>(Offset(k, pos_));
+      MakeComposite(slow.data());
+    }
+    int n = 0;
+    while (i + n < count && n < kHeadBatch && still > 0) {
+      for (int k = 0; k < fast; ++k)
+        heads_[static_cast<std::size_t>(k) * kHeadBatch + n] =
+            static_cast<std::uint8_t>(Offset(k, pos_));
+      const std::uint64_t steps = 1 + std::uint64_t{skips[i + n]};
+      ++n;
+      still = still > steps ? still - steps : 0;
+      Skip(steps);
+    }
+    DecryptLaidOut(codes + i, n, composite);
+    i += static_cast<std::size_t>(n);
+  }
+}
+
+void StreamCipher::DecryptLaidOut(std::uint8_t* codes, int count, bool composite) {
+  const int fast = slowStart_;
+  const SimdRoutines* routines = RoutinesOf(kernel_);
+  if (routines && oneToOne_) {
+    static constexpr std::array<std::uint8_t, kMaxWheels> kNoBase{};
+    std::array<const std::uint8_t*, kMaxWheels> laid{};
+    for (int k = 0; k < fast; ++k) laid[k] = &heads_[static_cast<std::size_t>(k) * kHeadBatch];
+    const simd::Block b{codes,
+                        count,
+                        laid.data(),
+                        kNoBase.data(),
+                        wheelPositions_[0].data(),
+                        fast,
+                        passes_,
+                        composite ? composite_.data() : nullptr};
+    size_ == 256 ? routines->decryptBinary(b) : routines->decryptText(b);
+    return;
+  }
+  const std::size_t stride = static_cast<std::size_t>(size_) * 256;
+  for (int j = 0; j < count; ++j) {
+    std::uint8_t code = codes[j];
+    for (int pass = 0; pass < passes_; ++pass) {
+      if (composite) code = composite_[code];
+      for (int k = fast - 1; k >= 0; --k) {
+        const std::uint8_t offset = heads_[static_cast<std::size_t>(k) * kHeadBatch + j];
+        if (!oneToOne_)
+          code = maps_[k * stride + offset * 256u + code];
+        else
+          code = size_ == 256 ? DecryptStep<false>(wheelPositions_[k].data(), code, offset)
+                              : DecryptStep<true>(wheelPositions_[k].data(), code, offset);
+      }
+    }
+    codes[j] = code;
   }
 }
 

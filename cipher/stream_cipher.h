@@ -55,6 +55,27 @@ struct Block {
   // after the wheels when encrypting, before them when decrypting); null when none.
   const std::uint8_t* composite;
 };
+// Chains of fillers, one run of consecutive symbol steps per lane: at each iteration every lane
+// enciphers its next step, whose input is the code before it or, where a chain starts, the
+// chain's first code. Arrays with a byte per lane hold kChainLanes bytes per iteration (or per
+// wheel), lane by lane.
+inline constexpr int kChainLanes = 64;
+struct Chains {
+  const std::uint8_t* starts;  // per iteration: 0xFF where a chain starts, else 0
+  const std::uint8_t* heads;   // per iteration: the chain's first code where one starts
+  std::uint8_t* out;           // per iteration: the code each lane enciphered
+  int iterations;
+  const std::uint8_t* tables;  // the wheels looked up one by one, 256 codes each
+  int wheelCount;
+  int passes;
+  int size;                       // positions per wheel: 94 or 256
+  const std::uint8_t* composite;  // the still wheels after them as one map; null when none
+  std::uint8_t* offsets;          // per wheel: each lane's rotation offset (moved on by the run)
+  std::uint8_t* counters;         // per wheel: moves of it since the next wheel last moved
+  const std::uint8_t* deltas;     // per wheel: offset change per move
+  const std::uint8_t* triggers;   // per wheel: its moves per move of the next, 1 to 255
+};
+void EncryptChainsPortable(const Chains& chains);
 // One set per kernel, alike in their results.
 namespace avx512 {
 void EncryptBinary(const Block& block);
@@ -67,7 +88,27 @@ void EncryptBinary(const Block& block);
 void DecryptBinary(const Block& block);
 void EncryptText(const Block& block);
 void DecryptText(const Block& block);
+void EncryptChainsBinary(const Chains& chains);
+void EncryptChainsText(const Chains& chains);
+// Each of `count` bytes through a 256-byte map, in place.
+void MapBytes(const std::uint8_t* map, std::uint8_t* data, std::size_t count);
+// Text mode's filter over whole vectors of 32 input bytes: each byte's code through `map`,
+// codes of kTextSkipped and above dropped, a line feed right after a carriage return (`prev`
+// is the byte before the first) dropped. Stops at the end of the whole vectors or before the
+// first vector that holds a code kTextRejected; returns the input bytes taken and adds the codes
+// written to `out` to `written`.
+std::size_t FilterText(const std::uint8_t* map, const std::uint8_t* in, std::size_t count,
+                       std::uint8_t prev, std::uint8_t* out, std::size_t& written);
+// Text mode's plain bytes of codes: each code through `byteOf`, a line feed after each code
+// `carriageReturn`. Takes whole groups of 8 codes; returns the codes taken and adds the bytes
+// written to `lines` to `written`.
+std::size_t ExpandLines(const std::uint8_t* byteOf, std::uint8_t carriageReturn,
+                        const std::uint8_t* codes, std::size_t count, std::uint8_t* lines,
+                        std::size_t& written);
 }  // namespace avx2
+// Codes Text mode's filter gives a byte it skips (0, 26, 255) and one it cannot carry.
+inline constexpr std::uint8_t kTextSkipped = 0xFE;
+inline constexpr std::uint8_t kTextRejected = 0xFF;
 }  // namespace simd
 
 class StreamCipher {
@@ -81,6 +122,11 @@ class StreamCipher {
   std::uint8_t CodeOf(std::uint8_t byte) const { return codeOf_[byte]; }
   std::uint8_t ByteOf(std::uint8_t code) const { return byteOf_[code]; }
   int Size() const { return size_; }
+  // CodeOf and ByteOf over `count` bytes in place (nothing to do where codes are the bytes).
+  void ToCodes(std::uint8_t* data, std::size_t count) const;
+  void ToBytes(std::uint8_t* data, std::size_t count) const;
+  // Whether the kernel in use runs on vectors (the helpers of simd::avx2 are there for it).
+  bool Vectors() const { return kernel_ != Kernel::Portable; }
 
   // Enciphers or deciphers codes in place, one symbol step each.
   void Encrypt(std::uint8_t* codes, std::size_t count);
@@ -92,11 +138,15 @@ class StreamCipher {
   // the encryption of the symbol before it. Writes the sum of the lengths (at most kWindow)
   // codes to `out` in stream order. Chains are independent of one another, so several are
   // enciphered side by side.
-  static constexpr std::size_t kWindow = 4096;
+  static constexpr std::size_t kWindow = 16384;
   void EncryptChains(const std::uint8_t* codes, const std::uint32_t* lengths, std::size_t count,
                      std::size_t totalSteps, std::uint8_t* out);
   // Symbol steps without a symbol (skipped fillers).
   void Skip(std::uint64_t steps);
+  // Decryption with fillers: codes[i] is deciphered in place at the current step, then
+  // skips[i] steps go by without a symbol. Symbols between which the still wheels stay still
+  // are deciphered side by side.
+  void DecryptHeads(std::uint8_t* codes, const std::uint32_t* skips, std::size_t count);
 
   std::uint64_t Steps() const { return blockStart_ + pos_; }
   // Leaves the engine's rotation offsets and counters as the symbol operations would.
@@ -117,6 +167,22 @@ class StreamCipher {
   // Whether the slow wheels stay still through the current block; if so, composite_ is made
   // to hold them.
   bool CompositeForBlock();
+  // Makes composite_ hold the slow wheels at the given offsets (one per wheel from
+  // slowStart_), unless it holds them already.
+  void MakeComposite(const std::uint32_t* slowOffsets);
+  // Rotation offset of wheel k after `steps` steps of the run, and how many steps from then
+  // on the slow wheels stand still.
+  std::uint32_t OffsetAtStep(int k, std::uint64_t steps) const;
+  std::uint64_t StillSteps(std::uint64_t steps) const;
+  // Chains of a window that spans at most one stretch of still slow wheels: `pieces` starts
+  // of chains (or of the rest of one) at steps `at` from the current one, with their codes.
+  void EncryptChainWindow(const std::uint32_t* at, const std::uint8_t* heads, std::size_t pieces,
+                          std::size_t steps, std::uint8_t* out);
+  // The codes of a chain window's lanes (chainOut_) to their places in the stream.
+  void LanesToStream(std::uint32_t iterations, const std::uint32_t* laneStart,
+                     const std::uint32_t* laneLength, std::uint8_t* out);
+  // Decrypts `count` codes at their offsets laid out per fast wheel in heads_.
+  void DecryptLaidOut(std::uint8_t* codes, int count, bool composite);
   // Runs `work(codes, take)` on the stretches of codes that lie in one block each.
   template <typename Work>
   void InBlocks(std::uint8_t* codes, std::size_t count, const Work& work);
@@ -133,6 +199,8 @@ class StreamCipher {
   Kernel kernel_ = Kernel::Portable;
   // Every wheel in use holds no code twice, so a code's one position in it decrypts it.
   bool oneToOne_ = false;
+  // Codes are the bytes themselves (Binary mode's alphabet is the byte values in order).
+  bool sameCodes_ = false;
 
   std::array<std::uint8_t, 256> codeOf_{};
   std::array<std::uint8_t, 256> byteOf_{};
@@ -155,12 +223,26 @@ class StreamCipher {
   // Wheels from slowStart_ on move at most once in kComposeAfter steps; while they stand
   // still they act as one map, composite_, made for the offsets in compositeOffsets_.
   static constexpr std::uint64_t kComposeAfter = 2048;
+  static constexpr std::uint64_t kChainComposeAfter = 8192;
   int slowStart_ = 0;
+  // Makes the wheels whose period is at least `period` the slow ones.
+  void ComposeAfter(std::uint64_t period);
+  // Whether each wheel's trigger fits a byte.
+  std::array<bool, kMaxWheels> byteTrigger_{};
   bool compositeMade_ = false;
   alignas(64) std::array<std::uint8_t, 256> composite_{};
   std::array<std::uint32_t, kMaxWheels> compositeOffsets_{};
-  // Rotation offsets of every step of a chain window, kWindow + 1 per wheel.
-  std::vector<std::uint8_t> window_;
+  // Offsets of the engine's wheels as the run started.
+  std::array<std::uint32_t, kMaxWheels> initial_{};
+  // The fast wheels' triggers (taken as 1 when lower) fit a byte, so lanes of chains count
+  // their moves in bytes; and those triggers.
+  bool byteTriggers_ = false;
+  std::array<std::uint8_t, kMaxWheels> triggers_{};
+  // Staging of a chain window, kChainLanes bytes per iteration.
+  std::vector<std::uint8_t> chainStarts_, chainHeads_, chainOut_;
+  // Decryption with fillers: per fast wheel, the offsets of the symbols gathered.
+  static constexpr int kHeadBatch = 512;
+  std::vector<std::uint8_t> heads_;
   // Where the block at blockStart_ begins in each wheel's pattern.
   std::array<std::uint32_t, kMaxWheels> start_{};
   // For the SIMD kernels: each wheel's pattern from the current step, and its offset.

@@ -4,6 +4,7 @@
 // index with its top bit set), so table i holds the XOR of rows i and i - 1 and the chain of
 // XORs leaves the one row asked for. The two halves of the table are chained apart and the
 // index's top bit chooses between them. Called only on a CPU that has AVX2 (KernelAvailable).
+#include <array>
 #include <cstring>
 
 #include "cipher/stream_cipher.h"
@@ -48,12 +49,18 @@ CORVANE_AVX2 inline __m256i Minus16(__m256i index, int i) {
   return _mm256_sub_epi8(index, _mm256_set1_epi8(static_cast<char>(16 * i)));
 }
 
-// Entries 0 to 16 * rows - 1 of a half; other indices give bytes that mean nothing.
+// Entries 0 to 16 * rows - 1 of a half (at least two rows); other indices give bytes that
+// mean nothing.
 CORVANE_AVX2 inline __m256i LookupHalf(__m256i index, const __m256i* rows, int count) {
-  __m256i r = _mm256_shuffle_epi8(rows[0], index);
-  for (int i = 1; i < count; ++i)
-    r = _mm256_xor_si256(r, _mm256_shuffle_epi8(rows[i], Minus16(index, i)));
-  return r;
+  // Two running XORs, of the even rows and of the odd ones, halve the chain of dependencies.
+  __m256i even = _mm256_shuffle_epi8(rows[0], index);
+  __m256i odd = _mm256_shuffle_epi8(rows[1], Minus16(index, 1));
+  for (int i = 2; i < count; i += 2) {
+    even = _mm256_xor_si256(even, _mm256_shuffle_epi8(rows[i], Minus16(index, i)));
+    if (i + 1 < count)
+      odd = _mm256_xor_si256(odd, _mm256_shuffle_epi8(rows[i + 1], Minus16(index, i + 1)));
+  }
+  return _mm256_xor_si256(even, odd);
 }
 
 CORVANE_AVX2 inline __m256i Lookup256(__m256i index, const Chained& t) {
@@ -115,33 +122,62 @@ CORVANE_AVX2 bool OnlyFirstRows(const std::uint8_t* positions) {
 
 }  // namespace
 
+// Several vectors of a block go through each wheel side by side, so that one's lookups run
+// while another's wait for theirs. Lanes past the block's end hold 0 and are not stored.
+constexpr int kSide = 2;
+
+struct Side {
+  __m256i x[kSide];
+  int n[kSide];  // symbols of each vector; 0 or less past the end
+};
+
+CORVANE_AVX2 inline void LoadSide(const Block& b, int at, Side& s) {
+  for (int v = 0; v < kSide; ++v) {
+    s.n[v] = b.count - at - v * kLanes;
+    s.x[v] = s.n[v] > 0 ? Load(b.codes + at + v * kLanes, s.n[v]) : _mm256_setzero_si256();
+  }
+}
+
+CORVANE_AVX2 inline void StoreSide(const Block& b, int at, const Side& s) {
+  for (int v = 0; v < kSide; ++v)
+    if (s.n[v] > 0) Store(b.codes + at + v * kLanes, s.n[v], s.x[v]);
+}
+
+CORVANE_AVX2 inline __m256i SideOffsets(const Block& b, const Side& s, int at, int v, int k) {
+  return s.n[v] > 0 ? RawOffsets(b, s.n[v], at + v * kLanes, k) : _mm256_setzero_si256();
+}
+
 CORVANE_AVX2 void EncryptBinary(const Block& b) {
   Tables t;
   ChainTables(b, 8, t);
-  for (int at = 0; at < b.count; at += kLanes) {
-    const int n = b.count - at;
-    __m256i x = Load(b.codes + at, n);
+  Side s;
+  for (int at = 0; at < b.count; at += kSide * kLanes) {
+    LoadSide(b, at, s);
     for (int pass = 0; pass < b.passes; ++pass) {
       for (int k = 0; k < b.wheelCount; ++k)
-        x = Lookup256(_mm256_add_epi8(x, RawOffsets(b, n, at, k)), t.wheel[k]);
-      if (b.composite) x = Lookup256(x, t.composite);
+        for (int v = 0; v < kSide; ++v)
+          s.x[v] = Lookup256(_mm256_add_epi8(s.x[v], SideOffsets(b, s, at, v, k)), t.wheel[k]);
+      if (b.composite)
+        for (auto& x : s.x) x = Lookup256(x, t.composite);
     }
-    Store(b.codes + at, n, x);
+    StoreSide(b, at, s);
   }
 }
 
 CORVANE_AVX2 void DecryptBinary(const Block& b) {
   Tables t;
   ChainTables(b, 8, t);
-  for (int at = 0; at < b.count; at += kLanes) {
-    const int n = b.count - at;
-    __m256i x = Load(b.codes + at, n);
+  Side s;
+  for (int at = 0; at < b.count; at += kSide * kLanes) {
+    LoadSide(b, at, s);
     for (int pass = 0; pass < b.passes; ++pass) {
-      if (b.composite) x = Lookup256(x, t.composite);
+      if (b.composite)
+        for (auto& x : s.x) x = Lookup256(x, t.composite);
       for (int k = b.wheelCount - 1; k >= 0; --k)
-        x = _mm256_sub_epi8(Lookup256(x, t.wheel[k]), RawOffsets(b, n, at, k));
+        for (int v = 0; v < kSide; ++v)
+          s.x[v] = _mm256_sub_epi8(Lookup256(s.x[v], t.wheel[k]), SideOffsets(b, s, at, v, k));
     }
-    Store(b.codes + at, n, x);
+    StoreSide(b, at, s);
   }
 }
 
@@ -149,23 +185,26 @@ CORVANE_AVX2 void EncryptText(const Block& b) {
   Tables t;
   ChainTables(b, kTextRows, t);
   const __m256i size = _mm256_set1_epi8(kTextSize);
-  for (int at = 0; at < b.count; at += kLanes) {
-    const int n = b.count - at;
-    __m256i x = Load(b.codes + at, n);
+  Side s;
+  for (int at = 0; at < b.count; at += kSide * kLanes) {
+    LoadSide(b, at, s);
     for (int pass = 0; pass < b.passes; ++pass) {
       for (int k = 0; k < b.wheelCount; ++k) {
-        __m256i offset = RawOffsets(b, n, at, k);
-        offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
-        // (x + offset) mod 94, both below 94.
-        __m256i index = _mm256_add_epi8(x, offset);
-        index = _mm256_min_epu8(index, _mm256_sub_epi8(index, size));
-        const __m256i y = LookupHalf(index, t.wheel[k].rows, kTextRows);
-        // Codes outside the alphabet pass the wheel unchanged.
-        x = _mm256_blendv_epi8(y, x, AtLeast(x, kTextSize));
+        for (int v = 0; v < kSide; ++v) {
+          __m256i offset = SideOffsets(b, s, at, v, k);
+          offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
+          // (x + offset) mod 94, both below 94.
+          __m256i index = _mm256_add_epi8(s.x[v], offset);
+          index = _mm256_min_epu8(index, _mm256_sub_epi8(index, size));
+          const __m256i y = LookupHalf(index, t.wheel[k].rows, kTextRows);
+          // Codes outside the alphabet pass the wheel unchanged.
+          s.x[v] = _mm256_blendv_epi8(y, s.x[v], AtLeast(s.x[v], kTextSize));
+        }
       }
-      if (b.composite) x = Lookup256(x, t.composite);
+      if (b.composite)
+        for (auto& x : s.x) x = Lookup256(x, t.composite);
     }
-    Store(b.codes + at, n, x);
+    StoreSide(b, at, s);
   }
 }
 
@@ -178,26 +217,243 @@ CORVANE_AVX2 void DecryptText(const Block& b) {
   ChainTables(b, shortRows ? kTextRows : 8, t);
   const __m256i size = _mm256_set1_epi8(kTextSize);
   const __m256i absent = _mm256_set1_epi8(static_cast<char>(0xFF));
-  for (int at = 0; at < b.count; at += kLanes) {
-    const int n = b.count - at;
-    __m256i x = Load(b.codes + at, n);
+  Side s;
+  for (int at = 0; at < b.count; at += kSide * kLanes) {
+    LoadSide(b, at, s);
     for (int pass = 0; pass < b.passes; ++pass) {
-      if (b.composite) x = Lookup256(x, t.composite);
+      if (b.composite)
+        for (auto& x : s.x) x = Lookup256(x, t.composite);
       for (int k = b.wheelCount - 1; k >= 0; --k) {
-        __m256i offset = RawOffsets(b, n, at, k);
-        offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
-        const __m256i p = shortRows ? _mm256_or_si256(LookupHalf(x, t.wheel[k].rows, kTextRows),
-                                                      AtLeast(x, 16 * kTextRows))
-                                    : Lookup256(x, t.wheel[k]);
-        // (p - offset) mod 94.
-        __m256i i = _mm256_sub_epi8(p, offset);
-        i = _mm256_min_epu8(i, _mm256_add_epi8(i, size));
-        // A code the wheel does not hold passes it unchanged.
-        x = _mm256_blendv_epi8(i, x, _mm256_cmpeq_epi8(p, absent));
+        for (int v = 0; v < kSide; ++v) {
+          const __m256i x = s.x[v];
+          __m256i offset = SideOffsets(b, s, at, v, k);
+          offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
+          const __m256i p = shortRows ? _mm256_or_si256(LookupHalf(x, t.wheel[k].rows, kTextRows),
+                                                        AtLeast(x, 16 * kTextRows))
+                                      : Lookup256(x, t.wheel[k]);
+          // (p - offset) mod 94.
+          __m256i i = _mm256_sub_epi8(p, offset);
+          i = _mm256_min_epu8(i, _mm256_add_epi8(i, size));
+          // A code the wheel does not hold passes it unchanged.
+          s.x[v] = _mm256_blendv_epi8(i, x, _mm256_cmpeq_epi8(p, absent));
+        }
       }
     }
-    Store(b.codes + at, n, x);
+    StoreSide(b, at, s);
   }
+}
+
+}  // namespace corvane::cipher::simd::avx2
+
+namespace corvane::cipher::simd::avx2 {
+
+// Chains of fillers, a lane each: the lanes' rotation offsets and counters move on at every
+// iteration as the odometer does, so that each lane sees the wheels of its own step. The
+// lanes fill several vectors, which go through each wheel side by side.
+namespace {
+
+constexpr int kVectors = kChainLanes / kLanes;
+
+struct ChainLanes {
+  __m256i offsets[kMaxWheels][kVectors];
+  __m256i counters[kMaxWheels][kVectors];
+};
+
+CORVANE_AVX2 inline __m256i LoadLanes(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+CORVANE_AVX2 inline void StoreLanes(std::uint8_t* p, __m256i x) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), x);
+}
+
+// One step of every lane's odometer; text offsets wrap at 94.
+template <bool kText>
+CORVANE_AVX2 inline void MoveOn(const Chains& c, ChainLanes& lanes) {
+  const __m256i size = _mm256_set1_epi8(kTextSize);
+  __m256i move[kVectors];
+  for (auto& m : move) m = _mm256_set1_epi8(-1);
+  for (int k = 0; k < c.wheelCount; ++k) {
+    const __m256i delta = _mm256_set1_epi8(static_cast<char>(c.deltas[k]));
+    const __m256i trigger = _mm256_set1_epi8(static_cast<char>(c.triggers[k]));
+    for (int v = 0; v < kVectors; ++v) {
+      __m256i offset = _mm256_add_epi8(lanes.offsets[k][v], _mm256_and_si256(move[v], delta));
+      if constexpr (kText) offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
+      lanes.offsets[k][v] = offset;
+      if (k + 1 == c.wheelCount) continue;
+      const __m256i counter = _mm256_sub_epi8(lanes.counters[k][v], move[v]);
+      move[v] = _mm256_cmpeq_epi8(counter, trigger);
+      lanes.counters[k][v] = _mm256_andnot_si256(move[v], counter);
+    }
+  }
+}
+
+template <bool kText>
+CORVANE_AVX2 void EncryptChains(const Chains& c) {
+  Tables t;
+  for (int k = 0; k < c.wheelCount; ++k)
+    Chain(c.tables + k * 256, kText ? kTextRows : 8, t.wheel[k]);
+  if (c.composite) Chain(c.composite, 8, t.composite);
+  ChainLanes lanes;
+  for (int k = 0; k < c.wheelCount; ++k) {
+    for (int v = 0; v < kVectors; ++v) {
+      lanes.offsets[k][v] = LoadLanes(c.offsets + k * kChainLanes + v * kLanes);
+      lanes.counters[k][v] = LoadLanes(c.counters + k * kChainLanes + v * kLanes);
+    }
+  }
+  const __m256i size = _mm256_set1_epi8(kTextSize);
+  __m256i x[kVectors];
+  for (auto& v : x) v = _mm256_setzero_si256();
+  for (int it = 0; it < c.iterations; ++it) {
+    const std::size_t row = static_cast<std::size_t>(it) * kChainLanes;
+    for (int v = 0; v < kVectors; ++v) {
+      const std::size_t at = row + v * kLanes;
+      x[v] = _mm256_blendv_epi8(x[v], LoadLanes(c.heads + at), LoadLanes(c.starts + at));
+    }
+    for (int pass = 0; pass < c.passes; ++pass) {
+      for (int k = 0; k < c.wheelCount; ++k) {
+        for (int v = 0; v < kVectors; ++v) {
+          __m256i index = _mm256_add_epi8(x[v], lanes.offsets[k][v]);
+          if constexpr (kText) {
+            index = _mm256_min_epu8(index, _mm256_sub_epi8(index, size));
+            const __m256i y = LookupHalf(index, t.wheel[k].rows, kTextRows);
+            x[v] = _mm256_blendv_epi8(y, x[v], AtLeast(x[v], kTextSize));
+          } else {
+            x[v] = Lookup256(index, t.wheel[k]);
+          }
+        }
+      }
+      if (c.composite)
+        for (auto& v : x) v = Lookup256(v, t.composite);
+    }
+    for (int v = 0; v < kVectors; ++v) StoreLanes(c.out + row + v * kLanes, x[v]);
+    MoveOn<kText>(c, lanes);
+  }
+  for (int k = 0; k < c.wheelCount; ++k) {
+    for (int v = 0; v < kVectors; ++v) {
+      StoreLanes(c.offsets + k * kChainLanes + v * kLanes, lanes.offsets[k][v]);
+      StoreLanes(c.counters + k * kChainLanes + v * kLanes, lanes.counters[k][v]);
+    }
+  }
+}
+
+}  // namespace
+
+CORVANE_AVX2 void EncryptChainsBinary(const Chains& c) {
+  EncryptChains<false>(c);
+}
+
+CORVANE_AVX2 void EncryptChainsText(const Chains& c) {
+  EncryptChains<true>(c);
+}
+
+// Byte maps, and the packing and spreading of Text mode's line ends, on vectors.
+namespace {
+
+// For each mask of 8 bits: the positions of the set bits, in order, then "nothing" (0x80).
+constexpr std::array<std::array<std::uint8_t, 16>, 256> kPack = [] {
+  std::array<std::array<std::uint8_t, 16>, 256> t{};
+  for (int mask = 0; mask < 256; ++mask) {
+    int n = 0;
+    for (int i = 0; i < 8; ++i)
+      if (mask & (1 << i)) t[mask][n++] = static_cast<std::uint8_t>(i);
+    while (n < 16) t[mask][n++] = 0x80;
+  }
+  return t;
+}();
+
+// For each mask of 8 bits: positions 0 to 7 in order, each whose bit is set followed by
+// position 8 (where the line feed waits).
+constexpr std::array<std::array<std::uint8_t, 16>, 256> kSpread = [] {
+  std::array<std::array<std::uint8_t, 16>, 256> t{};
+  for (int mask = 0; mask < 256; ++mask) {
+    int n = 0;
+    for (int i = 0; i < 8; ++i) {
+      t[mask][n++] = static_cast<std::uint8_t>(i);
+      if (mask & (1 << i)) t[mask][n++] = 8;
+    }
+    while (n < 16) t[mask][n++] = 0x80;
+  }
+  return t;
+}();
+
+CORVANE_AVX2 inline __m128i Shuffle(__m128i x, const std::array<std::uint8_t, 16>& control) {
+  return _mm_shuffle_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(control.data())));
+}
+
+}  // namespace
+
+CORVANE_AVX2 void MapBytes(const std::uint8_t* map, std::uint8_t* data, std::size_t count) {
+  Chained t;
+  Chain(map, 8, t);
+  std::size_t at = 0;
+  for (; at + kLanes <= count; at += kLanes)
+    Store(data + at, kLanes, Lookup256(Load(data + at, kLanes), t));
+  if (at < count) {
+    const int n = static_cast<int>(count - at);
+    Store(data + at, n, Lookup256(Load(data + at, n), t));
+  }
+}
+
+CORVANE_AVX2 std::size_t FilterText(const std::uint8_t* map, const std::uint8_t* in,
+                                    std::size_t count, std::uint8_t prev, std::uint8_t* out,
+                                    std::size_t& written) {
+  Chained t;
+  Chain(map, 8, t);
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const __m256i carriageReturn = _mm256_set1_epi8('\r');
+  const __m256i rejected = _mm256_set1_epi8(static_cast<char>(kTextRejected));
+  std::size_t at = 0;
+  std::size_t m = written;
+  for (; at + kLanes <= count; at += kLanes) {
+    const __m256i b = Load(in + at, kLanes);
+    const __m256i c = Lookup256(b, t);
+    if (!_mm256_testz_si256(_mm256_cmpeq_epi8(c, rejected), _mm256_set1_epi8(-1))) break;
+    // The byte before each: the previous vector's last one for the first.
+    const __m256i before = _mm256_alignr_epi8(b, _mm256_permute2x128_si256(b, b, 0x08),
+                                              15);  // bytes shifted up by one, 0 first
+    __m256i shifted = _mm256_insert_epi8(before, static_cast<char>(at > 0 ? in[at - 1] : prev), 0);
+    const __m256i follows = _mm256_and_si256(_mm256_cmpeq_epi8(b, lineFeed),
+                                             _mm256_cmpeq_epi8(shifted, carriageReturn));
+    const __m256i dropped = _mm256_or_si256(follows, AtLeast(c, kTextSkipped));
+    const auto keep = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(dropped));
+    alignas(32) std::uint8_t codes[kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(codes), c);
+    for (int g = 0; g < 4; ++g) {
+      const unsigned mask = (keep >> (8 * g)) & 0xFF;
+      const __m128i group = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(codes + 8 * g));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + m), Shuffle(group, kPack[mask]));
+      m += static_cast<std::size_t>(__builtin_popcount(mask));
+    }
+  }
+  written = m;
+  return at;
+}
+
+CORVANE_AVX2 std::size_t ExpandLines(const std::uint8_t* byteOf, std::uint8_t carriageReturn,
+                                     const std::uint8_t* codes, std::size_t count,
+                                     std::uint8_t* lines, std::size_t& written) {
+  Chained t;
+  Chain(byteOf, 8, t);
+  const __m256i cr = _mm256_set1_epi8(static_cast<char>(carriageReturn));
+  const __m128i lineFeeds = _mm_set1_epi8('\n');
+  std::size_t at = 0;
+  std::size_t m = written;
+  for (; at + kLanes <= count; at += kLanes) {
+    const __m256i c = Load(codes + at, kLanes);
+    const auto ends = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(c, cr)));
+    alignas(32) std::uint8_t bytes[kLanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), Lookup256(c, t));
+    for (int g = 0; g < 4; ++g) {
+      const unsigned mask = (ends >> (8 * g)) & 0xFF;
+      const __m128i group = _mm_unpacklo_epi64(
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 8 * g)), lineFeeds);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(lines + m), Shuffle(group, kSpread[mask]));
+      m += 8 + static_cast<std::size_t>(__builtin_popcount(mask));
+    }
+  }
+  written = m;
+  return at;
 }
 
 }  // namespace corvane::cipher::simd::avx2
@@ -209,6 +465,17 @@ void EncryptBinary(const Block&) {}
 void DecryptBinary(const Block&) {}
 void EncryptText(const Block&) {}
 void DecryptText(const Block&) {}
+void EncryptChainsBinary(const Chains&) {}
+void EncryptChainsText(const Chains&) {}
+void MapBytes(const std::uint8_t*, std::uint8_t*, std::size_t) {}
+std::size_t FilterText(const std::uint8_t*, const std::uint8_t*, std::size_t, std::uint8_t,
+                       std::uint8_t*, std::size_t&) {
+  return 0;
+}
+std::size_t ExpandLines(const std::uint8_t*, std::uint8_t, const std::uint8_t*, std::size_t,
+                        std::uint8_t*, std::size_t&) {
+  return 0;
+}
 }  // namespace corvane::cipher::simd::avx2
 
 #endif

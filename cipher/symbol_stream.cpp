@@ -20,11 +20,11 @@ std::uint32_t FillersOf(const ExpansionCounts& table, std::uint64_t plainIndex) 
 
 // Symbols to the cipher's codes and back, in place.
 void ToCodes(const StreamCipher& cipher, std::string& symbols) {
-  for (char& c : symbols) c = static_cast<char>(cipher.CodeOf(static_cast<std::uint8_t>(c)));
+  cipher.ToCodes(reinterpret_cast<std::uint8_t*>(symbols.data()), symbols.size());
 }
 
 void ToBytes(const StreamCipher& cipher, std::string& codes) {
-  for (char& c : codes) c = static_cast<char>(cipher.ByteOf(static_cast<std::uint8_t>(c)));
+  cipher.ToBytes(reinterpret_cast<std::uint8_t*>(codes.data()), codes.size());
 }
 
 std::uint8_t* Data(std::string& s) {
@@ -51,18 +51,18 @@ std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
   // The stream's length is known before it is made: each plain symbol and its fillers.
   std::size_t total = codes.size();
   for (std::size_t p = 0; p < codes.size(); ++p) total += FillersOf(table, p);
-  std::string out;
-  out.reserve(total);
+  std::string out(total, '\0');
+  auto* stream = reinterpret_cast<std::uint8_t*>(out.data());
+  std::size_t written = 0;
   // Chains of a plain symbol and its fillers are independent of one another, so a window of
   // them is enciphered side by side; a chain longer than a window goes alone.
-  std::vector<std::uint8_t> heads, window(StreamCipher::kWindow);
+  std::vector<std::uint8_t> heads;
   std::vector<std::uint32_t> lengths;
   std::size_t steps = 0;
   auto flush = [&] {
     if (heads.empty()) return;
-    cipher.EncryptChains(heads.data(), lengths.data(), heads.size(), steps, window.data());
-    for (std::size_t i = 0; i < steps; ++i)
-      out.push_back(static_cast<char>(cipher.ByteOf(window[i])));
+    cipher.EncryptChains(heads.data(), lengths.data(), heads.size(), steps, stream + written);
+    written += steps;
     heads.clear();
     lengths.clear();
     steps = 0;
@@ -72,10 +72,7 @@ std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
     if (length > StreamCipher::kWindow) {
       flush();
       auto y = static_cast<std::uint8_t>(codes[p]);
-      for (std::size_t i = 0; i < length; ++i) {
-        y = cipher.EncryptOne(y);
-        out.push_back(static_cast<char>(cipher.ByteOf(y)));
-      }
+      for (std::size_t i = 0; i < length; ++i) stream[written++] = y = cipher.EncryptOne(y);
       continue;
     }
     if (steps + length > StreamCipher::kWindow) flush();
@@ -84,6 +81,7 @@ std::string EncryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
     steps += length;
   }
   flush();
+  ToBytes(cipher, out);
   Leave(engine, cipher, out);
   return out;
 }
@@ -98,15 +96,23 @@ std::string DecryptSymbols(WheelEngine& engine, const ExpansionCounts& table, st
     return stream;
   }
   // The plain symbols take the stream's own place: the n-th is written where the n-th or a
-  // later cipher symbol stood, always one already read.
+  // later cipher symbol stood, always one already read. They are deciphered a chunk at a time.
   std::size_t plainCount = 0;
+  std::array<std::uint32_t, 4096> skips{};
+  auto* symbols = reinterpret_cast<std::uint8_t*>(stream.data());
   for (std::size_t i = 0; i < stream.size();) {
-    const std::uint8_t y = cipher.DecryptOne(cipher.CodeOf(static_cast<std::uint8_t>(stream[i++])));
-    const std::uint64_t skip =
-        std::min<std::uint64_t>(FillersOf(table, plainCount), stream.size() - i);
-    stream[plainCount++] = static_cast<char>(cipher.ByteOf(y));
-    cipher.Skip(skip);
-    i += static_cast<std::size_t>(skip);
+    std::uint8_t* chunk = symbols + plainCount;
+    std::size_t m = 0;
+    while (i < stream.size() && m < skips.size()) {
+      chunk[m] = cipher.CodeOf(symbols[i++]);
+      const std::uint64_t skip =
+          std::min<std::uint64_t>(FillersOf(table, plainCount + m), stream.size() - i);
+      skips[m++] = static_cast<std::uint32_t>(skip);
+      i += static_cast<std::size_t>(skip);
+    }
+    cipher.DecryptHeads(chunk, skips.data(), m);
+    cipher.ToBytes(chunk, m);
+    plainCount += m;
   }
   stream.resize(plainCount);
   Leave(engine, cipher, stream);

@@ -1,15 +1,20 @@
 // Speed of the cipher's file routines on 256 MiB of text-like data (printable lines with
-// carriage return and line feed, so that every mode carries all of it), the literal
-// reference on a sample of the same data, and `openssl enc -aes-256-ctr` on the same file.
-// MB are 10^6 bytes of the plain file. Prints "figure_name: value unit". Files go to /dev/shm
-// when it exists (CORVANE_BENCH_DIR overrides); CORVANE_CIPHER_PORTABLE=1 measures the
-// portable kernel, CORVANE_CIPHER_KERNEL=portable|avx2|avx512 the kernel named.
+// carriage return and line feed, so that every mode carries all of it), with every kernel the
+// CPU has, `openssl enc -aes-256-ctr` on the same file in the same rounds, expansion on a
+// sample, and the literal reference on a smaller sample. MB are 10^6 bytes of the plain file.
+// Each speed is measured in every round (CORVANE_BENCH_ROUNDS, default 3), the kernels' runs
+// interleaved with openssl's, and printed as its median with the rounds' minimum and maximum
+// ("figure: median unit", "figure_min: ...", "figure_max: ..."); a ratio to openssl is taken
+// within each round. Files go to /dev/shm when it exists (CORVANE_BENCH_DIR overrides);
+// CORVANE_CIPHER_KERNEL=portable|avx2|avx512 measures the kernel named alone.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,8 +44,8 @@ constexpr std::string_view kPlain = "c:\\bench\\plain.txt";
 constexpr std::string_view kSample = "c:\\bench\\sample.txt";
 constexpr std::string_view kDownload = "c:\\bench\\download.dat";
 
-void Print(const char* name, double value, const char* unit) {
-  std::printf("%s: %.1f %s\n", name, value, unit);
+void Print(const std::string& name, double value, const char* unit) {
+  std::printf("%s: %.2f %s\n", name.c_str(), value, unit);
   std::fflush(stdout);
 }
 
@@ -90,41 +95,101 @@ double DecryptMBps(bool text, std::size_t bytes) {
   return MBps(bytes, s);
 }
 
+double OpensslMBps() {
+  const std::string command = "openssl enc -aes-256-ctr -nosalt -K " + std::string(64, '1') +
+                              " -iv " + std::string(32, '2') + " -in '" +
+                              drive::HostPath(kPlain).string() + "' -out '" +
+                              drive::HostPath("c:\\bench\\aes.out").string() + "'";
+  int rc = 0;
+  double s = Seconds([&] { rc = std::system(command.c_str()); });
+  Require(rc == 0, "openssl");
+  return MBps(kDataBytes, s);
+}
+
+// Every round's value of each figure, printed in the order first measured.
+class Figures {
+ public:
+  void Add(const std::string& name, double value, const char* unit) {
+    if (!values_.contains(name)) order_.push_back({name, unit});
+    values_[name].push_back(value);
+  }
+  void PrintAll() {
+    for (const auto& [name, unit] : order_) {
+      auto v = values_[name];
+      std::sort(v.begin(), v.end());
+      Print(name, v[v.size() / 2], unit);
+      Print(name + "_min", v.front(), unit);
+      Print(name + "_max", v.back(), unit);
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, const char*>> order_;
+  std::map<std::string, std::vector<double>> values_;
+};
+
 }  // namespace
 
 int main() {
-  // CORVANE_CIPHER_PORTABLE=1 measures the portable kernel instead of the fastest; else
-  // CORVANE_CIPHER_KERNEL the kernel it names (one the CPU has).
-  if (std::getenv("CORVANE_CIPHER_PORTABLE")) {
-    cipher::ForceKernel(cipher::Kernel::Portable);
-  } else if (const char* name = std::getenv("CORVANE_CIPHER_KERNEL")) {
+  std::vector<cipher::Kernel> kernels;
+  if (const char* name = std::getenv("CORVANE_CIPHER_KERNEL"); name && *name) {
     const auto kernel = cipher::KernelNamed(name);
     Require(kernel && cipher::KernelAvailable(*kernel), "CORVANE_CIPHER_KERNEL");
-    cipher::ForceKernel(kernel);
+    kernels.push_back(*kernel);
+  } else {
+    for (cipher::Kernel k :
+         {cipher::Kernel::Avx512, cipher::Kernel::Avx2, cipher::Kernel::Portable})
+      if (cipher::KernelAvailable(k)) kernels.push_back(k);
   }
+  int rounds = 3;
+  if (const char* r = std::getenv("CORVANE_BENCH_ROUNDS")) rounds = std::max(1, std::atoi(r));
   const bench::BenchDrive benchDrive;
 
   const cipher_test::KeySet set = cipher_test::MakeKeySet(99, 1, 1);  // as Create System makes them
   set.Write();
   cipher_test::ChooseFirstRecords(set, "7", false);
   WriteData(kPlain, kDataBytes);
-  std::printf("kernel: %s\n", cipher::KernelName(cipher::ChosenKernel()));
-  std::printf("files: %s\n", benchDrive.Base().c_str());
-
-  Print("binary_encrypt_MBps", EncryptMBps(false, kPlain, kDataBytes), "MB/s");
-  Print("binary_decrypt_MBps", DecryptMBps(false, kDataBytes), "MB/s");
-  Print("text_encrypt_MBps", EncryptMBps(true, kPlain, kDataBytes), "MB/s");
-  Print("text_decrypt_MBps", DecryptMBps(true, kDataBytes), "MB/s");
-
-  // Expansion: every plain byte followed by its fillers (keys 1 to 10), on a sample.
   WriteData(kSample, kExpansionSample);
-  cipher::CipherSettings.UseExpansion = 1;
-  Print("binary_encrypt_expansion_MBps", EncryptMBps(false, kSample, kExpansionSample), "MB/s");
-  std::printf(
-      "expansion_stream_factor: %.2f x\n",
-      static_cast<double>(fs::file_size(drive::HostPath(paths::kCryptDat))) / kExpansionSample);
-  Print("binary_decrypt_expansion_MBps", DecryptMBps(false, kExpansionSample), "MB/s");
-  cipher::CipherSettings.UseExpansion = 0;
+  std::printf("kernels:");
+  for (cipher::Kernel k : kernels) std::printf(" %s", cipher::KernelName(k));
+  std::printf("\nfiles: %s\nrounds: %d\n", benchDrive.Base().c_str(), rounds);
+
+  Figures figures;
+  double streamFactor = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const double aes = OpensslMBps();
+    figures.Add("openssl_aes256ctr_MBps", aes, "MB/s");
+    for (cipher::Kernel kernel : kernels) {
+      cipher::ForceKernel(kernel);
+      const std::string k = cipher::KernelName(kernel);
+      for (bool text : {false, true}) {
+        const std::string mode = text ? "text" : "binary";
+        const double enc = EncryptMBps(text, kPlain, kDataBytes);
+        const double dec = DecryptMBps(text, kDataBytes);
+        figures.Add(k + "_" + mode + "_encrypt_MBps", enc, "MB/s");
+        figures.Add(k + "_" + mode + "_decrypt_MBps", dec, "MB/s");
+        figures.Add(k + "_" + mode + "_encrypt_to_openssl", enc / aes, "x");
+        figures.Add(k + "_" + mode + "_decrypt_to_openssl", dec / aes, "x");
+      }
+      // Expansion: every plain byte followed by its fillers (keys 1 to 10), on a sample; the
+      // rate is of the plain file's bytes.
+      cipher::CipherSettings.UseExpansion = 1;
+      for (bool text : {false, true}) {
+        const std::string mode = text ? "text_" : "";
+        const std::string first = kernel == kernels.front() ? "" : k + "_";
+        figures.Add(first + mode + "expansion_encrypt_MBps",
+                    EncryptMBps(text, kSample, kExpansionSample), "MB/s");
+        streamFactor = static_cast<double>(fs::file_size(drive::HostPath(paths::kCryptDat))) /
+                       kExpansionSample;
+        figures.Add(first + mode + "expansion_decrypt_MBps", DecryptMBps(text, kExpansionSample),
+                    "MB/s");
+      }
+      cipher::CipherSettings.UseExpansion = 0;
+    }
+  }
+  cipher::ForceKernel(std::nullopt);
+  figures.PrintAll();
+  Print("expansion_stream_factor", streamFactor, "x");
 
   // Peak memory of the process so far: the file routines on every file above.
   const long rssKiB = [] {
@@ -144,17 +209,6 @@ int main() {
     std::vector<std::uint8_t> out;
     double s = Seconds([&] { out = reference::LiteralEncryptFile(literal, false, data, table); });
     Print("reference_binary_encrypt_MBps", MBps(kReferenceSample, s), "MB/s");
-  }
-
-  // AES-256 in counter mode on the same file, by the openssl command.
-  {
-    std::string command = "openssl enc -aes-256-ctr -nosalt -K " + std::string(64, '1') + " -iv " +
-                          std::string(32, '2') + " -in '" + drive::HostPath(kPlain).string() +
-                          "' -out '" + drive::HostPath("c:\\bench\\aes.out").string() + "'";
-    int rc = 0;
-    double s = Seconds([&] { rc = std::system(command.c_str()); });
-    Require(rc == 0, "openssl");
-    Print("openssl_aes256ctr_MBps", MBps(kDataBytes, s), "MB/s");
   }
   Print("peak_rss_MiB", rssKiB / 1024.0, "MiB");
   return 0;

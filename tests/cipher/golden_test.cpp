@@ -95,17 +95,20 @@ Bytes GoldenPlain(bool text) {
   return Bytes(s.begin(), s.end());
 }
 
-TEST(CipherGoldenTest, EncryptedTransferFiles) {
+// Each kernel against the fixtures; one the CPU lacks is skipped, saying which.
+class CipherGoldenFileTest : public testing::TestWithParam<cipher::Kernel> {};
+
+TEST_P(CipherGoldenFileTest, EncryptedTransferFiles) {
+  const cipher::Kernel kernel = GetParam();
+  if (!cipher::KernelAvailable(kernel))
+    GTEST_SKIP() << "this CPU cannot run the " << cipher::KernelName(kernel) << " kernel";
   const bool update = std::getenv("CORVANE_UPDATE_GOLDEN") != nullptr;
   const std::vector<Fixture> fixtures{{"text.crypt", true, false},
                                       {"text-expansion.crypt", true, true},
                                       {"binary.crypt", false, false},
                                       {"binary-expansion.crypt", false, true}};
-  std::vector<cipher::Kernel> kernels{cipher::Kernel::Portable};
-  for (cipher::Kernel kernel : {cipher::Kernel::Avx2, cipher::Kernel::Avx512})
-    if (cipher::KernelAvailable(kernel)) kernels.push_back(kernel);
   for (const auto& f : fixtures) {
-    for (cipher::Kernel kernel : kernels) {
+    {
       cipher::ForceKernel(kernel);
       test::TempDriveC drive;
       test::ScriptedAnswers user;
@@ -137,6 +140,13 @@ TEST(CipherGoldenTest, EncryptedTransferFiles) {
   }
   cipher::ForceKernel(std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, CipherGoldenFileTest,
+                         testing::Values(cipher::Kernel::Portable, cipher::Kernel::Avx2,
+                                         cipher::Kernel::Avx512),
+                         [](const testing::TestParamInfo<cipher::Kernel>& info) {
+                           return std::string(cipher::KernelName(info.param));
+                         });
 
 }  // namespace
 }  // namespace corvane::cipher_test

@@ -1,5 +1,5 @@
-// The fast engine against the literal one: same key sets, same files, same bytes, with every
-// kernel this CPU can run.
+// The fast engine against the literal one: same key sets, same files, same bytes, with each
+// kernel (a kernel this CPU lacks is skipped by name).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,13 +27,6 @@ using cipher::Kernel;
 
 constexpr std::string_view kPlain = "c:\\quorix\\ftp\\plain.dat";
 constexpr std::string_view kDownload = "c:\\quorix\\ftp\\download.dat";
-
-std::vector<Kernel> Kernels() {
-  std::vector<Kernel> out{Kernel::Portable};
-  for (Kernel kernel : {Kernel::Avx2, Kernel::Avx512})
-    if (cipher::KernelAvailable(kernel)) out.push_back(kernel);
-  return out;
-}
 
 struct Case {
   std::uint64_t seed;
@@ -138,7 +131,7 @@ void ExpectSameState(const cipher::WheelEngine& fast, const reference::LiteralEn
   }
 }
 
-void RunCase(const Case& c) {
+void RunCase(const Case& c, Kernel kernel) {
   test::TempDriveC drive;
   const KeySet set = CaseKeySet(c);
   set.Write();
@@ -149,7 +142,7 @@ void RunCase(const Case& c) {
   std::vector<std::uint8_t> garbage = g.Bytes(c.plainBytes);
   garbage.insert(garbage.begin(), cipher::kCryptSignature.begin(), cipher::kCryptSignature.end());
 
-  for (Kernel kernel : Kernels()) {
+  {
     const std::string what = Describe(c, kernel);
     cipher::ForceKernel(kernel);
     test::ScriptedAnswers user;
@@ -213,22 +206,37 @@ std::vector<Case> AllCounts(bool text, bool damaged, std::uint64_t seedBase) {
   return cases;
 }
 
-TEST(CipherReferenceTest, BinaryEveryWheelAndPassCount) {
-  for (const Case& c : AllCounts(false, false, 1000)) RunCase(c);
+// Each kernel runs the cases; one the CPU lacks is skipped, saying which.
+class CipherKernelTest : public testing::TestWithParam<Kernel> {
+ protected:
+  void SetUp() override {
+    if (!cipher::KernelAvailable(GetParam()))
+      GTEST_SKIP() << "this CPU cannot run the " << cipher::KernelName(GetParam()) << " kernel";
+  }
+  void Run(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      RunCase(c, GetParam());
+      if (HasFatalFailure()) return;
+    }
+  }
+};
+
+TEST_P(CipherKernelTest, BinaryEveryWheelAndPassCount) {
+  Run(AllCounts(false, false, 1000));
 }
 
-TEST(CipherReferenceTest, TextEveryWheelAndPassCount) {
-  for (const Case& c : AllCounts(true, false, 2000)) RunCase(c);
+TEST_P(CipherKernelTest, TextEveryWheelAndPassCount) {
+  Run(AllCounts(true, false, 2000));
 }
 
-TEST(CipherReferenceTest, DamagedWheelsBothModes) {
-  for (const Case& c : AllCounts(false, true, 3000)) RunCase(c);
-  for (const Case& c : AllCounts(true, true, 4000)) RunCase(c);
+TEST_P(CipherKernelTest, DamagedWheelsBothModes) {
+  Run(AllCounts(false, true, 3000));
+  Run(AllCounts(true, true, 4000));
 }
 
 // Large and odd Shifts, a WheelCount above 20 and longer files crossing many blocks.
-TEST(CipherReferenceTest, ShiftsWheelCountAbove20AndLongerFiles) {
-  const std::vector<Case> cases{
+TEST_P(CipherKernelTest, ShiftsWheelCountAbove20AndLongerFiles) {
+  Run({
       {11, false, 20, 1, 254, false, false, 300},
       {12, true, 20, 1, 94, false, false, 300},
       {13, true, 20, 1, 188, true, false, 200},
@@ -240,14 +248,49 @@ TEST(CipherReferenceTest, ShiftsWheelCountAbove20AndLongerFiles) {
       {19, true, 20, 1, 2, false, false, 20000},
       {20, false, 5, 1, 1, true, false, 3000},
       // Keys this large give runs of fillers longer than the engine's chain window.
-      {21, false, 3, 1, 1, true, false, 40, 3000},
-      {22, true, 4, 2, 1, true, false, 40, 3000},
+      {21, false, 3, 1, 1, true, false, 40, 12000},
+      {22, true, 4, 2, 1, true, false, 40, 12000},
       // Text wheels holding a byte from outside the alphabet.
       {23, true, 6, 2, 3, false, false, 3000, 2, 0, true},
       {24, true, 20, 1, 1, true, false, 900, 2, 3, true},
-  };
-  for (const Case& c : cases) RunCase(c);
+  });
 }
+
+// Expansion over many stretches in which the slow wheels stand still (every trigger 2: wheel
+// k moves every 2^k steps), with fillers of typical length; and a first trigger above 255,
+// which the lanes of chains cannot count in bytes.
+TEST_P(CipherKernelTest, ExpansionAcrossTheSlowWheelsMoves) {
+  Run({
+      {31, false, 20, 1, 7, true, false, 3000, 10, 2},
+      {32, true, 20, 1, 7, true, false, 3000, 10, 2},
+      {33, false, 16, 2, 3, true, false, 2500, 10, 2},
+      {34, false, 20, 1, 5, true, false, 1500, 10, 300},
+      {35, true, 20, 1, 5, true, false, 1500, 10, 300},
+  });
+}
+
+// The smallest files and those one symbol short of, at and past the engine's block.
+TEST_P(CipherKernelTest, EmptyOneSymbolAndAroundABlock) {
+  std::vector<Case> cases;
+  std::uint64_t seed = 40;
+  for (bool text : {false, true}) {
+    for (bool expansion : {false, true}) {
+      for (std::size_t bytes :
+           {std::size_t{0}, std::size_t{1}, std::size_t{cipher::StreamCipher::kBlock - 1},
+            std::size_t{cipher::StreamCipher::kBlock},
+            std::size_t{cipher::StreamCipher::kBlock + 1}}) {
+        cases.push_back({++seed, text, 20, 1, 3, expansion, false, bytes, 10, 2});
+      }
+    }
+  }
+  Run(cases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, CipherKernelTest,
+                         testing::Values(Kernel::Portable, Kernel::Avx2, Kernel::Avx512),
+                         [](const testing::TestParamInfo<Kernel>& info) {
+                           return std::string(cipher::KernelName(info.param));
+                         });
 
 // The symbol operations of the instances against the literal engine, symbol by symbol.
 TEST(CipherReferenceTest, SymbolOperations) {
