@@ -8,7 +8,7 @@ packages=(
   libcurl4-openssl-dev libsodium-dev libssl-dev openssl
   libgtest-dev libgmock-dev
   python3-pyftpdlib microsocks vsftpd curl
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps imagemagick openbox
   clang-format
 )
 missing=()

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QWindow>
 
 #include <iostream>
 
@@ -32,8 +33,10 @@ class GuardedQApplication : public QApplication {
 };
 
 // User input that arrives while a blocking call runs is dropped: held back, it would run its
-// handlers once the call ends (a Disconnect or Delete clicked during a download, say). Input
-// to a modal window opened during the call (a message box) still reaches it.
+// handlers once the call ends (a Disconnect or Delete clicked during a download, say). A close
+// request from the window system (the title bar's close button) is input too: obeyed, it would
+// hide the window whose call is running, or end the program under it. Input to a modal window
+// opened during the call (a message box) still reaches it.
 class InputDropper : public QObject {
  public:
   void Begin() {
@@ -48,16 +51,25 @@ class InputDropper : public QObject {
 
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
-    if (!IsUserInput(event->type())) return false;
-    QWidget* modal = QApplication::activeModalWidget();
-    auto* widget = qobject_cast<QWidget*>(receiver);
-    if (modal && modal != modalAtStart_ && widget &&
-        (widget == modal || modal->isAncestorOf(widget)))
-      return false;
+    const bool closeRequest = event->type() == QEvent::Close && event->spontaneous();
+    if (!closeRequest && !IsUserInput(event->type())) return false;
+    if (OpenedDuringCall(receiver)) return false;
+    // An ignored close leaves the window where it is, in the window system too.
+    event->ignore();
     return true;
   }
 
  private:
+  // The receiver belongs to a modal window opened during the call. The window system hands its
+  // events to the window's handle first, then to the widgets inside it.
+  bool OpenedDuringCall(QObject* receiver) const {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal == modalAtStart_) return false;
+    if (receiver == modal->windowHandle()) return true;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    return widget && (widget == modal || modal->isAncestorOf(widget));
+  }
+
   static bool IsUserInput(QEvent::Type type) {
     switch (type) {
       case QEvent::MouseButtonPress:

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 #include <string>
@@ -46,23 +47,10 @@ std::string Pattern(std::size_t size) {
   return out;
 }
 
-void PostClick(QWidget* widget) {
-  const QPointF at = QRectF(widget->rect()).center();
-  for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    QCoreApplication::postEvent(
-        widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
-                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                                Qt::NoModifier));
-  }
-}
-
-TEST(BusyInputTest, ClicksDuringASlowDownloadAreDroppedNotReplayed) {
-  test::TempDriveC drive;
-  RealEventsUser user;
-  const std::string content = Pattern(400 * 1024);
-  test::HostileFtpServer server("slow");
-  server.Put("big.bin", content);
-
+// The FTP window shown, connected to the scripted server, its local side the ftp folder and
+// the remote file big.bin selected.
+std::unique_ptr<TFTPCon> ConnectedWindow(const test::HostileFtpServer& server,
+                                         RealEventsUser& user) {
   forms::Application.ResetForTests();
   auto window = std::make_unique<TFTPCon>();
   window->Show();
@@ -75,9 +63,42 @@ TEST(BusyInputTest, ClicksDuringASlowDownloadAreDroppedNotReplayed) {
   window->NMFTP1.Password = "secret";
   window->NMFTP1.Connect();
   window->Label3->setText("Connected.");
-  ASSERT_TRUE(window->DirectoryListBox1->SetDirectory("c:\\quorix\\ftp"));
+  EXPECT_TRUE(window->DirectoryListBox1->SetDirectory("c:\\quorix\\ftp"));
   window->ListBox2->Add("big.bin");
   window->ListBox2->item(0)->setSelected(true);
+  return window;
+}
+
+// A download of 400 KiB from a server that sends it in small pieces, the window connected.
+class BusyInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.Put("big.bin", content);
+    window = ConnectedWindow(server, user);
+  }
+  void TearDown() override {
+    window.reset();
+    forms::Application.ResetForTests();
+  }
+
+  test::TempDriveC drive;
+  RealEventsUser user;
+  const std::string content = Pattern(400 * 1024);
+  test::HostileFtpServer server{"slow"};
+  std::unique_ptr<TFTPCon> window;
+};
+
+void PostClick(QWidget* widget) {
+  const QPointF at = QRectF(widget->rect()).center();
+  for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QCoreApplication::postEvent(
+        widget, new QMouseEvent(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                Qt::NoModifier));
+  }
+}
+
+TEST_F(BusyInputTest, ClicksDuringASlowDownloadAreDroppedNotReplayed) {
 
   int packets = 0;
   bool hourglass = true;
@@ -111,8 +132,37 @@ TEST(BusyInputTest, ClicksDuringASlowDownloadAreDroppedNotReplayed) {
   QTest::mouseClick(window->Button1, Qt::LeftButton);
   EXPECT_FALSE(window->IsConnected());
   EXPECT_EQ(window->Label3->text().toStdString(), "Disconnected.");
-  window.reset();
-  forms::Application.ResetForTests();
+}
+
+// The title bar's close button: the request arrives through the window system at the window's
+// handle, as it does from a window manager.
+void CloseFromWindowSystem(QWidget* window) {
+  ASSERT_NE(window->windowHandle(), nullptr);
+  window->windowHandle()->close();
+}
+
+TEST_F(BusyInputTest, ClosingTheWindowDuringADownloadIsDroppedAndTheDownloadEndsInSight) {
+
+  int packets = 0;
+  bool shownAfterClose = false;
+  window->NMFTP1.OnPacketRecvd = [&] {
+    window->NMFTP1PacketRecvd();
+    if (++packets == 2) CloseFromWindowSystem(window.get());
+    if (packets == 3) shownAfterClose = window->isVisible() && !window->CGauge1->isHidden();
+  };
+  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
+
+  EXPECT_GT(packets, 3);
+  EXPECT_TRUE(shownAfterClose);
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+  EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\big.bin"), content);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->NMFTP1.Connected());
+
+  // With no call running the close button hides the window, as it always does.
+  CloseFromWindowSystem(window.get());
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -128,6 +130,56 @@ TEST_F(Forms, CloseBoxEndsAModalRun) {
   Second->ShowModal();
   EXPECT_FALSE(Second->isVisible());
   EXPECT_EQ(First->activations, 2);
+}
+
+// The title bar's close button, as the window system delivers it: to the window's handle,
+// marked as coming from outside the program.
+void CloseFromWindowSystem(QWidget* window) {
+  ASSERT_NE(window->windowHandle(), nullptr);
+  window->windowHandle()->close();
+}
+
+TEST_F(Forms, CloseRequestsDuringACallAreDroppedLikeOtherInput) {
+  // The real user interface (no scripted user): its input dropping is what is tested.
+  ASSERT_NE(ui::Installed(), nullptr);
+  First->Show();   // the main form: obeyed, its close would end the program
+  Second->Show();  // a modeless form: obeyed, its close would hide it under the running call
+  int clickAnswer = 0;
+  int closeAnswer = 0;
+  {
+    ui::BlockingCall call;
+    CloseFromWindowSystem(First);
+    CloseFromWindowSystem(Second);
+    ui::ProcessPendingEvents();
+    EXPECT_TRUE(First->isVisible());
+    EXPECT_TRUE(Second->isVisible());
+    // A box opened during the call still takes a click through the window system ...
+    QTimer::singleShot(0, [] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      QWidget* no = box->button(QMessageBox::No);
+      QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
+                        no->mapTo(box, no->rect().center()));
+    });
+    clickAnswer = ui::MessageBox("Go on?", "Are you Sure?", ui::MB_YESNOCANCEL);
+    // ... and closes by its close button (Cancel).
+    QTimer::singleShot(0, [] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      CloseFromWindowSystem(box);
+    });
+    closeAnswer = ui::MessageBox("Go on?", "Are you Sure?", ui::MB_YESNOCANCEL);
+  }
+  EXPECT_EQ(clickAnswer, ui::IDNO);
+  EXPECT_EQ(closeAnswer, ui::IDCANCEL);
+  // Nothing was kept to run afterwards.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(First->isVisible());
+  EXPECT_TRUE(Second->isVisible());
+  // Outside a call the same request is obeyed.
+  CloseFromWindowSystem(Second);
+  EXPECT_FALSE(Second->isVisible());
+  EXPECT_TRUE(First->isVisible());
 }
 
 TEST(Gauge, RepaintsOnlyWhenTheWholePercentChanges) {
