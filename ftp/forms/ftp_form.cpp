@@ -72,6 +72,7 @@ TFTPCon::TFTPCon() : TForm("Quorix Encryption FTP v4.0") {
   NMFTP1.OnListItem = [this](const std::string& line) { NMFTP1ListItem(line); };
   NMFTP1.OnPacketSent = [this] { NMFTP1PacketSent(); };
   NMFTP1.OnPacketRecvd = [this] { NMFTP1PacketRecvd(); };
+  NMFTP1.OnConnectionLost = [this] { NMFTP1ConnectionLost(); };
 
   WireHandlers();
 

@@ -50,6 +50,7 @@ class TFTPCon : public forms::TForm {
   void Timer1Timer();
   void NMFTP1PacketSent();
   void NMFTP1PacketRecvd();
+  void NMFTP1ConnectionLost();
   void DriveComboBox1Change();
   void DirectoryListBox1Change();
 
@@ -181,6 +182,8 @@ class TFTPCon : public forms::TForm {
   // false (after telling the user) when no site is defined.
   bool LoadSitesAndKeys(bool withShiftAndMode);
   void SetRemoteModifyButtons(bool enabled);
+  // Status line, remote address and remote lists as the window shows no connection.
+  void ShowDisconnected();
 
   // The gates of a transfer: the system (encrypted transfers only, named by the word the
   // question uses, "encrypted" or "decrypted"), the connection, a selection in `source` and,

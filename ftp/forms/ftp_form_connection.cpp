@@ -10,6 +10,7 @@
 #include "platform/core/ui.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/combo_boxes.h"
+#include "platform/ftpclient/ftp_text.h"
 #include "system/code_book.h"
 #include "system/forms/key_boxes.h"
 #include "system/records/key_records.h"
@@ -37,7 +38,7 @@ void TFTPCon::SetRemoteModifyButtons(bool enabled) {
 
 bool TFTPCon::CheckConnected() {
   if (IsConnected()) return true;
-  ui::MessageBox("You are not connected to a FTP Server.", "No Connection", ui::MB_OK);
+  ui::MessageBox(ftp::kNotConnectedText, "No Connection", ui::MB_OK);
   return false;
 }
 
@@ -113,8 +114,10 @@ void TFTPCon::ListBox3Click() {
   try {
     ListRemoteFolder();
   } catch (...) {
-    // Connected is connected and listed: a site whose folder cannot be listed is left.
+    // Connected is connected and listed: a site whose folder cannot be listed is left, and
+    // the window says so.
     NMFTP1.Disconnect();
+    ShowDisconnected();
     throw;
   }
   ParseListingLines();
@@ -182,6 +185,15 @@ void TFTPCon::Button1Click() {
   if (!CheckConnected()) return;
   forms::ShowStatus(Label3, "Disconnecting...");
   NMFTP1.Disconnect();
+  ShowDisconnected();
+}
+
+void TFTPCon::NMFTP1ConnectionLost() {
+  // The call's error tells what happened; the window shows what is left of the connection.
+  ShowDisconnected();
+}
+
+void TFTPCon::ShowDisconnected() {
   Label3->setText("Disconnected.");
   Label15->setText(kNotConnected);
   ListBox1->Clear();

@@ -107,4 +107,36 @@ std::optional<std::string> ParsePwdReply(std::string_view line) {
   return std::nullopt;  // no closing quote
 }
 
+namespace {
+
+std::string WithDetails(std::string words, std::string_view details) {
+  if (!details.empty()) words += "  Details: " + std::string(details);
+  return words;
+}
+
+}  // namespace
+
+std::string ConnectionLostText(CallKind kind, std::string_view name, std::string_view details) {
+  std::string words = "The server closed the connection";
+  switch (kind) {
+    case CallKind::Upload:
+      words += " during the transfer of " + PrintableName(name) +
+               ".  The server may hold part of the file.";
+      break;
+    case CallKind::Download:
+      words += " during the transfer of " + PrintableName(name) + ".  The file was not replaced.";
+      break;
+    case CallKind::Command:
+      words += ".";
+      break;
+  }
+  return WithDetails(words + "  You are no longer connected.", details);
+}
+
+std::string NoServerText(std::string_view host, std::string_view proxy, std::string_view details) {
+  if (!proxy.empty())
+    return WithDetails("No proxy server answers at " + std::string(proxy) + ".", details);
+  return WithDetails("No FTP server answers at " + std::string(host) + ".", details);
+}
+
 }  // namespace corvane::ftp

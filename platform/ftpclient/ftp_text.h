@@ -42,4 +42,17 @@ std::optional<std::int64_t> ParseOpeningReplySize(std::string_view line);
 // single; nothing when the reply holds no quoted name.
 std::optional<std::string> ParsePwdReply(std::string_view line);
 
+// The program's one wording for a command given while no connection is open.
+inline constexpr const char* kNotConnectedText = "You are not connected to a FTP Server.";
+
+// What a call was doing when it failed, for the words that tell the user.
+enum class CallKind { Command, Upload, Download };
+
+// The connection broke off during a call: what that means for the file of a transfer, said in
+// the program's words, with the connection library's `details` after them.
+std::string ConnectionLostText(CallKind kind, std::string_view name, std::string_view details);
+
+// Nothing answered at the server's address, or at the proxy's when `proxy` is not empty.
+std::string NoServerText(std::string_view host, std::string_view proxy, std::string_view details);
+
 }  // namespace corvane::ftp

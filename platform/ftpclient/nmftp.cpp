@@ -66,6 +66,19 @@ std::vector<std::string> Commands(
   return out;
 }
 
+// The connection broke off under the call: the server went away or closed it on its side.
+bool IsConnectionLost(CURLcode code, int replyCode) {
+  switch (code) {
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return true;
+    default:
+      return replyCode == 421;
+  }
+}
+
 }  // namespace
 
 // One command at a time: an event handler that calls the component while a call is running
@@ -99,14 +112,21 @@ bool TNMFTP::Connected() const {
 }
 
 void TNMFTP::Drop() {
+  open_ = false;
   session_.reset();
   folder_ = {};
   localIP_.clear();
   remoteIP_.clear();
 }
 
+void TNMFTP::Lose() {
+  const bool wasOpen = open_;
+  Drop();
+  if (wasOpen && OnConnectionLost) OnConnectionLost();
+}
+
 void TNMFTP::RequireConnected() const {
-  if (!session_) throw FtpError(0, "Not connected to an FTP server");
+  if (!session_) throw FtpError(0, kNotConnectedText);
 }
 
 std::string TNMFTP::FolderUrl(const Folder& folder) const {
@@ -117,13 +137,13 @@ std::string TNMFTP::FolderUrl(const Folder& folder) const {
   return url;
 }
 
-void TNMFTP::Run(Request& request) {
+void TNMFTP::Run(Request& request, CallKind kind, std::string_view name) {
   CURLcode result = CURLE_OK;
   try {
     result = session_->Perform(request);
   } catch (...) {
     // A handler's exception or a cap cut the request off half way.
-    Drop();
+    Lose();
     throw;
   }
   lastReply_ = session_->LastReply();
@@ -139,8 +159,14 @@ void TNMFTP::Run(Request& request) {
   } else {
     message = s.ErrorText();
   }
+  // The library's words stay, after the program's, for those who need them.
+  if (IsConnectionLost(result, code)) {
+    message = ConnectionLostText(kind, name, message);
+  } else if (result == CURLE_COULDNT_CONNECT) {
+    message = NoServerText(Host, Proxy, message);
+  }
   const bool refused = IsRefusal(result) && code >= 400 && code != 421;
-  if (!refused) Drop();
+  if (!refused) Lose();
   throw FtpError(refused || code >= 400 ? code : 0, message);
 }
 
@@ -163,6 +189,7 @@ void TNMFTP::Connect() {
   }
   localIP_ = session_->LocalIP();
   remoteIP_ = Proxy.empty() ? session_->RemoteIP() : Host;
+  open_ = true;
 }
 
 void TNMFTP::Disconnect() {
@@ -232,7 +259,7 @@ void TNMFTP::Upload(std::string_view localPath, std::string_view remoteName) {
     return file.Read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), capacity));
   };
   request.onProgress = [&](std::int64_t, std::int64_t, std::int64_t ulnow) { report(ulnow); };
-  Run(request);
+  Run(request, CallKind::Upload, remoteName);
   report(size);
 }
 
@@ -267,7 +294,7 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath) {
                             std::to_string(*announced) + " bytes it announced");
     if (OnPacketRecvd) OnPacketRecvd();
   };
-  Run(request);
+  Run(request, CallKind::Download, remoteName);
   // Text mode changes line ends on the way, so only image transfers are held to the size.
   if (announced && !request.ascii && part.Written() != *announced)
     throw FtpError(0, "The download of " + PrintableName(remoteName) + " ended after " +

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ftpclient/ftp_text.h"
+
 namespace corvane::ftp {
 
 class FtpError : public std::runtime_error {
@@ -60,6 +62,9 @@ class TNMFTP {
   std::function<void(const std::string& line)> OnListItem;
   std::function<void()> OnPacketSent;
   std::function<void()> OnPacketRecvd;
+  // The open connection broke off during a call (the server went away or closed it, a transfer
+  // was cut off half way); raised before the call's error, not by Disconnect or Connect.
+  std::function<void()> OnConnectionLost;
 
   // Opens the control connection and logs in. A connection already open is closed first.
   void Connect();
@@ -118,12 +123,15 @@ class TNMFTP {
   void RequireConnected() const;
   std::string FolderUrl(const Folder& folder) const;
   // Runs one request; a failure throws, closing the session unless the server merely refused.
-  void Run(Request& request);
+  // `kind` and `name` say what the request moves, for the words of a lost connection.
+  void Run(Request& request, CallKind kind = CallKind::Command, std::string_view name = {});
   // Sends `commands` in the current folder, each reply line to `onReply`.
   void Command(std::vector<std::string> commands,
                const std::function<void(const std::string&)>& onReply = {});
   void StartCounts(std::int64_t total);
   void Drop();
+  // Drops a session that broke off and tells OnConnectionLost when one was open.
+  void Lose();
 
   std::unique_ptr<CurlSession> session_;
   Folder folder_;
@@ -131,6 +139,7 @@ class TNMFTP {
   std::string remoteIP_;
   std::string lastReply_;
   int mode_ = MODE_IMAGE;  // byte for byte unless text mode is asked for
+  bool open_ = false;      // logged in, until Disconnect or a loss
   bool busy_ = false;
   std::int64_t bytesSent_ = 0;
   std::int64_t bytesRecvd_ = 0;

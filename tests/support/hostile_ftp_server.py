@@ -123,6 +123,11 @@ class Session:
             data.close()
             self.send(b"226 Transfer complete.")
             return
+        if scenario == "dies":
+            # The server is killed half way: every connection it held goes at once.
+            data.sendall(content[: len(content) // 2])
+            time.sleep(0.2)
+            os._exit(0)
         if scenario == "trickle":
             for byte in content:
                 data.sendall(bytes([byte]))
@@ -180,6 +185,9 @@ class Session:
                 if not chunk:
                     break
                 f.write(chunk)
+                if scenario == "dies" and f.tell() >= 256 * 1024:
+                    f.flush()
+                    os._exit(0)  # killed half way through the upload
         data.close()
         self.send(b"226 Transfer complete.")
 

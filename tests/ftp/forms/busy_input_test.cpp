@@ -165,5 +165,56 @@ TEST_F(BusyInputTest, ClosingTheWindowDuringADownloadIsDroppedAndTheDownloadEnds
   EXPECT_FALSE(window->isVisible());
 }
 
+TEST(DroppedConnectionTest, TheWindowSaysWhatHappenedAndShowsItIsNotConnected) {
+  struct Case {
+    const char* direction;
+    QWidget* (*button)(TFTPCon&);
+    std::string words;
+  };
+  const Case cases[] = {
+      {"download", [](TFTPCon& w) -> QWidget* { return w.SpeedButton3; },
+       "The server closed the connection during the transfer of big.bin.  The file was not "
+       "replaced."},
+      {"upload", [](TFTPCon& w) -> QWidget* { return w.SpeedButton1; },
+       "The server closed the connection during the transfer of big.bin.  The server may hold "
+       "part of the file."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    test::TempDriveC drive;
+    RealEventsUser user;
+    test::HostileFtpServer server("dies");
+    const std::string content = Pattern(4 << 20);
+    server.Put("big.bin", content);
+    drive.Write("c:\\quorix\\ftp\\big.bin", content);
+    auto window = ConnectedWindow(server, user);
+    window->Label15->setText("127.0.0.1");
+    window->ListBox1->AddName("docs");
+    window->FileListBox1->Update();
+    for (auto* item : window->FileListBox1->findItems("big.bin", Qt::MatchExactly))
+      item->setSelected(true);
+
+    QTest::mouseClick(c.button(*window), Qt::LeftButton);
+
+    ASSERT_EQ(user.boxes.size(), 1u);
+    EXPECT_EQ(user.boxes[0].substr(0, c.words.size() + 2), ": " + c.words) << user.boxes[0];
+    EXPECT_FALSE(window->IsConnected());
+    EXPECT_EQ(window->Label3->text().toStdString(), "Disconnected.");
+    EXPECT_EQ(window->Label15->text().toStdString(), "<Not Connected>");
+    EXPECT_EQ(window->ListBox1->count(), 0);
+    EXPECT_EQ(window->ListBox2->count(), 0);
+    EXPECT_TRUE(window->Memo1.Lines.empty());
+    EXPECT_TRUE(window->CGauge1->isHidden());
+    EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\big.bin"), content);
+    // What needs a connection now says, in its one wording, that there is none.
+    user.boxes.clear();
+    QTest::mouseClick(window->Button5, Qt::LeftButton);
+    ASSERT_EQ(user.boxes.size(), 1u);
+    EXPECT_EQ(user.boxes[0], "No Connection: You are not connected to a FTP Server.");
+    window.reset();
+    forms::Application.ResetForTests();
+  }
+}
+
 }  // namespace
 }  // namespace corvane

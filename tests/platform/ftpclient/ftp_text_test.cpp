@@ -136,5 +136,23 @@ TEST(FtpTextTest, PathSegmentsKeepEveryByteAndCannotBreakTheUrl) {
   for (const auto& c : cases) EXPECT_EQ(EscapePathSegment(c.segment), c.escaped) << c.segment;
 }
 
+TEST(FtpTextTest, FailuresAreToldInTheProgramsWordsWithTheLibrarysAfter) {
+  struct Case {
+    std::string said;
+    std::string expected;
+  } cases[] = {
+      {ConnectionLostText(CallKind::Command, "", "Recv failure"),
+       "The server closed the connection.  You are no longer connected.  Details: Recv failure"},
+      {ConnectionLostText(CallKind::Download, "a\nb", ""),
+       "The server closed the connection during the transfer of a?b.  The file was not "
+       "replaced.  You are no longer connected."},
+      {NoServerText("ftp.example", "", "Couldn't connect to server"),
+       "No FTP server answers at ftp.example.  Details: Couldn't connect to server"},
+      {NoServerText("ftp.example", "socks.example", "Couldn't connect to server"),
+       "No proxy server answers at socks.example.  Details: Couldn't connect to server"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.said, c.expected);
+}
+
 }  // namespace
 }  // namespace corvane::ftp

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/ui.h"
+#include "platform/ftpclient/ftp_text.h"
 #include "platform/ftpclient/nmftp.h"
 #include "tests/support/hostile_ftp_server.h"
 #include "tests/support/temp_drive.h"
@@ -293,13 +294,85 @@ TEST_F(HostileServerTest, After421TheComponentIsNotConnectedAndSaysSo) {
     ftp.Download("victim.txt", std::string(kFolder) + "victim.txt");
     ADD_FAILURE() << "downloaded while not connected";
   } catch (const FtpError& e) {
-    EXPECT_NE(std::string(e.what()).find("Not connected"), std::string::npos) << e.what();
+    EXPECT_STREQ(e.what(), kNotConnectedText);
   }
   EXPECT_TRUE(Same(drive.ReadText(std::string(kFolder) + "victim.txt"), kOld));
   // Connecting again gives a working session.
   ftp.Connect();
   ftp.List();
   EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(HostileServerTest, AServerKilledHalfWaySaysWhatBecameOfTheFileInPlainWords) {
+  const std::string big = Bytes(4 << 20);
+  struct Case {
+    const char* direction;
+    std::string words;  // what the message begins with
+  };
+  const Case cases[] = {
+      {"download",
+       "The server closed the connection during the transfer of victim.txt.  The file was not "
+       "replaced.  You are no longer connected.  Details: "},
+      {"upload",
+       "The server closed the connection during the transfer of victim.txt.  The server may "
+       "hold part of the file.  You are no longer connected.  Details: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    HostileFtpServer server("dies");
+    server.Put("victim.txt", big);
+    drive.Write(std::string(kFolder) + "victim.txt", big.substr(0, 3 << 20));
+    const std::string local = drive.ReadText(std::string(kFolder) + "victim.txt");
+    const auto before = LocalFolder();
+    Use(server);
+    ftp.Connect();
+    try {
+      if (c.direction == std::string("download")) {
+        ftp.Download("victim.txt", std::string(kFolder) + "victim.txt");
+      } else {
+        ftp.Upload(std::string(kFolder) + "victim.txt", "victim.txt");
+      }
+      ADD_FAILURE() << "the transfer was accepted";
+    } catch (const FtpError& e) {
+      const std::string said = e.what();
+      EXPECT_EQ(said.substr(0, c.words.size()), c.words) << said;
+      // The library's own words follow, for those who need them.
+      EXPECT_GT(said.size(), c.words.size()) << said;
+    }
+    EXPECT_FALSE(ftp.Connected());
+    EXPECT_TRUE(Same(drive.ReadText(std::string(kFolder) + "victim.txt"), local));
+    EXPECT_EQ(LocalFolder(), before);
+    // The next call says so in the one wording for it.
+    try {
+      ftp.List();
+      ADD_FAILURE() << "listed after the server went";
+    } catch (const FtpError& e) {
+      EXPECT_STREQ(e.what(), kNotConnectedText);
+    }
+  }
+}
+
+TEST_F(HostileServerTest, NoServerAtTheAddressIsSaidInPlainWords) {
+  // A port that was just given up: nothing listens there.
+  int port = 0;
+  {
+    HostileFtpServer gone("normal");
+    port = gone.Port();
+  }
+  ftp.Host = "127.0.0.1";
+  ftp.Port = port;
+  ftp.UserID = "user";
+  ftp.Password = "secret";
+  try {
+    ftp.Connect();
+    ADD_FAILURE() << "connected to nothing";
+  } catch (const FtpError& e) {
+    const std::string said = e.what();
+    const std::string words = "No FTP server answers at 127.0.0.1.  Details: ";
+    EXPECT_EQ(said.substr(0, words.size()), words) << said;
+    EXPECT_NE(said.find(std::to_string(port)), std::string::npos) << said;
+  }
+  EXPECT_FALSE(ftp.Connected());
 }
 
 TEST_F(HostileServerTest, DisconnectingFromAServerThatNeverAnswersQuitEnds) {
