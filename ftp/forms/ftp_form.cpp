@@ -18,8 +18,9 @@ TFTPCon* FTPCon = nullptr;
 
 namespace {
 
-// Fits a 1024 x 768 screen with room for a title bar and a task bar.
-constexpr int kLeastHeight = 600;
+// Fits a 1024 x 768 screen with room for a title bar and a task bar; holds the right column
+// with the gauge's place below it.
+constexpr int kLeastHeight = 630;
 
 QPushButton* MakeButton(const char* caption, QWidget* parent, QBoxLayout* layout) {
   auto* button = new QPushButton(caption, parent);
@@ -208,6 +209,10 @@ QLayout* TFTPCon::BuildSitesAndSettings() {
   right->addWidget(Panel8);
 
   CGauge1 = new forms::TCGauge(this);
+  // The gauge keeps its place while hidden: the column above it stays put as it comes and goes.
+  QSizePolicy keepPlace = CGauge1->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  CGauge1->setSizePolicy(keepPlace);
   CGauge1->hide();
   right->addWidget(CGauge1);
   return right;

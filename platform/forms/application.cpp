@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QWindow>
 
 #include <iostream>
@@ -100,6 +103,25 @@ class InputDropper : public QObject {
   QWidget* modalAtStart_ = nullptr;
 };
 
+// Room the window system's title bar takes beside the caption: the window's icon and its
+// buttons, with some to spare for a title font larger than the program's.
+constexpr int kTitleBarExtras = 140;
+
+// A box is as wide as its text and buttons need; a short text under a longer caption would
+// leave the window system a title bar too narrow for the caption, which it then cuts. The box
+// is made at least as wide as its caption needs.
+void KeepCaptionWhole(QMessageBox& box, std::string_view caption) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid || caption.empty()) return;
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const int needed = QFontMetrics(titleFont).horizontalAdvance(ToQ(caption)) + kTitleBarExtras;
+  const QMargins margins = grid->contentsMargins();
+  grid->addItem(new QSpacerItem(needed - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
+                                QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // Message boxes and the cursor on the real screen.
 class QtUserInterface : public ui::UserInterface {
  public:
@@ -107,7 +129,11 @@ class QtUserInterface : public ui::UserInterface {
     QMessageBox::Icon icon = (flags & ui::MB_ICONINFORMATION) ? QMessageBox::Information
                              : (flags & ui::MB_ICONSTOP)      ? QMessageBox::Critical
                                                               : QMessageBox::NoIcon;
-    QMessageBox box(icon, ToQ(caption), ToQ(text), QMessageBox::NoButton, Application.ActiveForm());
+    // The window system shows the program's name in place of an empty title: a blank keeps
+    // an empty caption empty.
+    const QString title = caption.empty() ? QStringLiteral(" ") : ToQ(caption);
+    QMessageBox box(icon, title, ToQ(text), QMessageBox::NoButton, Application.ActiveForm());
+    KeepCaptionWhole(box, caption);
     // The hourglass would hide that the program waits for an answer.
     bool restore = cursor_ == ui::Cursor::HourGlass;
     if (restore) QGuiApplication::restoreOverrideCursor();

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/forms/application.h"
@@ -107,6 +108,30 @@ bool TForm::event(QEvent* e) {
     Application.Activate(this);
   }
   return QWidget::event(e);
+}
+
+void TForm::showEvent(QShowEvent* e) {
+  // The size is final here (a laid-out form has been fitted to its contents) and the window
+  // not yet on the screen.
+  if (!placed_ && isWindow() && !isMaximized() && !isFullScreen()) PlaceOnScreen();
+  placed_ = true;
+  QWidget::showEvent(e);
+}
+
+void TForm::PlaceOnScreen() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  if (!testAttribute(Qt::WA_Moved)) {
+    CenterOnScreen();
+    return;
+  }
+  const QRect work = screen->availableGeometry();
+  QRect place = geometry();
+  place.moveRight(std::min(place.right(), work.right()));
+  place.moveBottom(std::min(place.bottom(), work.bottom()));
+  place.moveLeft(std::max(place.left(), work.left()));
+  place.moveTop(std::max(place.top(), work.top()));
+  if (place != geometry()) setGeometry(place);
 }
 
 void TForm::closeEvent(QCloseEvent* e) {

@@ -44,8 +44,14 @@ class TForm : public QWidget {
  protected:
   bool event(QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
  private:
+  // Where the form first opens: where it was placed, else in the middle of the screen; either
+  // way within the screen's work area, so that the window system does not choose a corner.
+  void PlaceOnScreen();
+
+  bool placed_ = false;
   bool modalRunning_ = false;
   bool closeRequested_ = false;
   QEventLoop* modalLoop_ = nullptr;

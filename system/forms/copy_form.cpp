@@ -1,5 +1,7 @@
 #include "system/forms/copy_form.h"
 
+#include <QPalette>
+
 #include <string>
 
 #include "platform/core/ui.h"
@@ -37,7 +39,12 @@ TTransSys::TTransSys()
   setFont(WindowFont());
   QFont bold = font();
   bold.setBold(true);
-  DriveComboBox1->setStyleSheet("background-color: white;");
+  // A white box through the palette: a style sheet's ground would also cover the highlight of
+  // the drop-down's entries, leaving the highlighted one white on white.
+  QPalette white = DriveComboBox1->palette();
+  for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+    white.setColor(role, forms::clWhite);
+  DriveComboBox1->setPalette(white);
 
   Button1 = new QPushButton("&Copy", this);
   Button1->setFont(bold);

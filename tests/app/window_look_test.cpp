@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QScreen>
 
 #include <vector>
@@ -9,6 +11,9 @@
 #include "app/main_form.h"
 #include "app/splash_form.h"
 #include "app/win_main.h"
+#include "editor/forms/edit_form.h"
+#include "ftp/forms/define_form.h"
+#include "ftp/forms/ftp_form.h"
 #include "platform/forms/application.h"
 #include "platform/forms/look.h"
 #include "system/forms/code_book_form.h"
@@ -102,15 +107,55 @@ TEST_F(WindowLook, SplashIsBlackOnSilverInTheMiddleOfTheScreen) {
 }
 
 // The windows placed in the middle of the screen have their client area there, whichever
-// window frame the window system adds.
+// window frame the window system adds; so have the windows given no place of their own (Define
+// FTP Sites, the editor), which the window system would otherwise put in a corner.
 TEST_F(WindowLook, CentredWindowsAreInTheMiddleOfTheScreen) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  for (forms::TForm* form :
-       std::vector<forms::TForm*>{FTPCover, About, Create, CodeBook, ResSys, TransSys}) {
+  for (forms::TForm* form : std::vector<forms::TForm*>{FTPCover, About, Create, CodeBook, ResSys,
+                                                       TransSys, Define, EditFile}) {
     SCOPED_TRACE(form->Caption());
     form->show();
     EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 1)
         << form->geometry().x() << "," << form->geometry().y();
     form->Hide();
   }
+}
+
+// Every window opens within the screen: the main window at its own place, the others where
+// their place or the middle of the screen puts them.
+TEST_F(WindowLook, WindowsOpenWithinTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (forms::TForm* form : Application.Forms()) {
+    if (form == FTPCon) continue;  // shown maximized
+    SCOPED_TRACE(form->Caption());
+    form->show();
+    EXPECT_TRUE(screen.contains(form->geometry()))
+        << form->geometry().x() << "," << form->geometry().y() << " " << form->width() << "x"
+        << form->height();
+    form->Hide();
+  }
+  EXPECT_EQ(MainPrg->pos(), QPoint(27, 103));
+}
+
+// Copy System's drive box is white, and its drop-down shows the highlighted drive as legibly
+// as the others.
+TEST_F(WindowLook, CopySystemDriveDropDownShowsTheHighlightedEntry) {
+  TransSys->show();
+  QComboBox* box = TransSys->DriveComboBox1;
+  ASSERT_GT(box->count(), 0);
+  const QImage closed = test::Rendered(TransSys);
+  const QColor closedGround = test::GroundOf(closed, test::RectInWindow(box).adjusted(3, 3, -3, -3));
+  EXPECT_TRUE(test::Near(closedGround, forms::clWhite)) << closedGround.name().toStdString();
+  box->showPopup();
+  QAbstractItemView* view = box->view();
+  const QModelIndex highlighted = view->model()->index(box->currentIndex(), 0);
+  view->setCurrentIndex(highlighted);
+  const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect row = view->visualRect(highlighted).adjusted(1, 1, -1, -1);
+  const QColor ground = test::GroundOf(shot, row);
+  const QColor ink = test::InkOf(shot, row, ground);
+  EXPECT_GE(test::Contrast(ink, ground), 3.0)
+      << "text " << ink.name().toStdString() << " on " << ground.name().toStdString();
+  box->hidePopup();
+  TransSys->Hide();
 }

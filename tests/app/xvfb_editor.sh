@@ -82,11 +82,16 @@ shoot "$ftp" "$shots/corvane-ftp.png"
 # it: the folder "notes" (the second entry of the folder list) opened with a double click, its
 # one file chosen in the file list, then Edit File (the first button of the second row).
 xdotool mousemove --window "$ftp" 56 105 click --repeat 2 --delay 80 1
-xdotool mousemove --window "$ftp" 40 297 click 1
-xdotool mousemove --window "$ftp" 60 568 click 1
+xdotool mousemove --window "$ftp" 40 316 click 1
+xdotool mousemove --window "$ftp" 60 598 click 1
 editor=$(window '^Editing ')
 name=$(xdotool getwindowname "$editor")
 [ "$name" = 'Editing C:\notes\letter.txt' ] || fail "the editor is captioned \"$name\""
+# The editor has no place of its own: it opens in the middle of the screen, not in a corner.
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+awk -v x="$X" -v y="$Y" -v w="$WIDTH" -v h="$HEIGHT" \
+  'BEGIN { dx = x + w / 2 - 512; dy = y + h / 2 - 384; exit !(dx * dx <= 4 && dy * dy <= 4) }' ||
+  fail "the editor at $X,$Y ${WIDTH}x$HEIGHT is not centred on the screen"
 focus "$editor"
 shoot "$editor" "$shots/corvane-editor.png"
 
@@ -106,6 +111,22 @@ xdotool key Return Escape
 gone '^Find$'
 focus "$editor"
 xdotool type letter
+
+# A word the text does not hold: "No occurrences found." in a box with an empty caption (the
+# window system would put the program's title in an empty one), and the find dialog closed.
+xdotool mousemove --window "$editor" 206 "$toolbar_y" click 1
+find=$(window '^Find$')
+focus "$find"
+xdotool type zebra
+xdotool key Return
+# (Under a window manager a title of one blank shows as an empty title bar.)
+nothing=$(window '^ $')
+focus "$nothing"
+xdotool key Return
+gone '^Find$'
+timeout 30 bash -c "while xdotool search --onlyvisible --name '^ \$' >/dev/null; do :; done" ||
+  fail "the box without occurrences did not close"
+focus "$editor"
 
 # Decrypt (the eighth button) opens the message window, centred on the screen; without a key
 # set there is nothing to decrypt with, and its Exit leaves the editor's text as it was.

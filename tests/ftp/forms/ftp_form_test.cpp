@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QImage>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -349,6 +352,45 @@ TEST_F(FtpWindowTest, DownloadProgressMovesTheGauge) {
   EXPECT_EQ(seen.back(), 100);
   EXPECT_EQ(forms::TCGauge::Percent(512, 2048), 25);
   EXPECT_EQ(forms::TCGauge::Percent(2047, 2048), 99);
+}
+
+// The gauge comes with each file and goes at the end of the batch; the column above it keeps
+// its place meanwhile, drawn where it was.
+TEST_F(FtpWindowTest, TheRightColumnStaysPutWhileTheGaugeComesAndGoes) {
+  server.Put("big.bin", std::string(2 << 20, 'z'));
+  DefineServerSites();
+  window->Show();
+  ClickSite("Mine");
+  ASSERT_TRUE(window->DirectoryListBox1->SetDirectory("c:\\quorix\\ftp"));
+  Select(window->ListBox2, "big.bin");
+  const std::vector<QWidget*> column{window->Panel5, window->Panel6, window->Panel8};
+  auto places = [&] {
+    std::vector<QRect> out;
+    for (QWidget* w : column) out.push_back(w->geometry());
+    return out;
+  };
+  auto picture = [&] { return window->Panel6->grab().toImage(); };
+  QCoreApplication::processEvents();  // the window laid out as it is first seen
+  const auto idle = places();
+  const QImage idlePicture = picture();
+  std::vector<QRect> during;
+  QImage duringPicture;
+  bool gaugeShown = false;
+  window->NMFTP1.OnPacketRecvd = [&] {
+    window->NMFTP1PacketRecvd();
+    if (gaugeShown) return;
+    gaugeShown = window->CGauge1->isVisible();
+    during = places();
+    duringPicture = picture();
+  };
+  window->SpeedButton3->click();
+  ASSERT_TRUE(gaugeShown);
+  EXPECT_EQ(during, idle);
+  EXPECT_EQ(duringPicture, idlePicture);
+  EXPECT_TRUE(window->CGauge1->isHidden());
+  EXPECT_EQ(places(), idle);
+  // The gauge's place is where it shows, below the column, not over it.
+  for (QWidget* w : column) EXPECT_FALSE(w->geometry().intersects(window->CGauge1->geometry()));
 }
 
 // The listing parse over the lines the server might send (no server needed).

@@ -3,7 +3,9 @@
 // temporary drive C.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QLabel>
 #include <QTest>
 
@@ -126,6 +128,23 @@ TEST_F(SetupWindows, TitleWindowLooksAsDesigned) {
     EXPECT_GT(YellowPixels(shot, label->geometry()), 20);
   }
   EXPECT_EQ(YellowPixels(shot, installer::Setup->Label4->geometry()), 0);
+}
+
+// The agreement has no place of its own: it opens in the middle of the screen, over the middle
+// of the setup window, not in a corner.
+TEST_F(SetupWindows, TheAgreementOpensInTheMiddleOfTheScreen) {
+  bool seen = false;
+  user.OnModal([&](forms::TForm& form) {
+    ASSERT_EQ(&form, LicAgree);
+    seen = true;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(LicAgree->geometry()));
+    EXPECT_LE((LicAgree->geometry().center() - screen.center()).manhattanLength(), 1)
+        << LicAgree->geometry().x() << "," << LicAgree->geometry().y();
+    form.Close();
+  });
+  LicAgree->ShowModal();
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(SetupWindows, AgreementListsItsParagraphsAndNamesBothButtons) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -227,6 +228,31 @@ TEST(RealMessageBox, ButtonsAndAnswersFollowTheFlags) {
     PressOnBox(tc.press, tc.close);
     EXPECT_EQ(ui::MessageBox("Delete it?", "Are you Sure?", tc.flags), tc.answer)
         << "flags " << tc.flags;
+  }
+}
+
+// A short text under a longer caption: the box is wide enough for the window system to show
+// the whole caption beside the title bar's buttons.
+TEST(RealMessageBox, ABoxIsAtLeastAsWideAsItsCaptionNeeds) {
+  ASSERT_NE(ui::Installed(), nullptr);
+  const char* captions[] = {"Setup Altered", "New Password in Place", "Copy Completed",
+                            "Quorix Encryption FTP v4.0"};
+  for (const char* caption : captions) {
+    SCOPED_TRACE(caption);
+    int width = 0;
+    int captionWidth = 0;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      QFont titleFont = box->font();
+      titleFont.setBold(true);
+      captionWidth = QFontMetrics(titleFont).horizontalAdvance(caption);
+      width = box->width();
+      box->button(QMessageBox::Ok)->click();
+    });
+    ui::MessageBox("Done.", caption, ui::MB_OK);
+    // Room for the caption and for an icon and three buttons of a title bar beside it.
+    EXPECT_GE(width, captionWidth + 4 * 24);
   }
 }
 
