@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# The title bar's close button clicked while a download runs, in the real program under a window
+# manager (openbox), against a server that sends the file a byte at a time: the FTP window and the
+# main window both stay, the download ends as it would, the program goes on afterwards, and the
+# main window shows nothing of the FTP window once that is closed.
+set -euo pipefail
+program=$1
+shots=$2
+support="$(dirname "$0")/../support"
+source "$support/xvfb.sh"
+
+fail() { echo "$*" >&2; cat "$work/app.log" >&2 2>/dev/null || true; exit 1; }
+command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps.sh installs it)"
+
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+trap 'kill "$wm_pid" "${server_pid:-}" 2>/dev/null || true; cleanup' EXIT
+timeout 30 bash -c 'until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+  sleep 0.1; done' || fail "openbox did not start"
+
+# The scripted server on 127.0.0.71 port 21 (the site click always dials 21), a byte every half
+# second: the twelve bytes take six seconds.
+address=127.0.0.71
+content='slow bytes!!'
+mkdir -p "$work/server/root"
+printf '%s' "$content" >"$work/server/root/slow.txt"
+/usr/bin/python3 -c '
+import os, socket, sys
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind((sys.argv[1], 21))
+s.listen(5)
+os.set_inheritable(s.fileno(), True)
+os.execv(sys.executable, [sys.executable, sys.argv[2], str(s.fileno())] + sys.argv[3:])
+' "$address" "$support/hostile_ftp_server.py" "$work/server/root" "$work/server/log" trickle &
+server_pid=$!
+
+# A site for it, with its password as an older record held it (in clear).
+export CORVANE_DRIVE_C="$work/drive_c"
+mkdir -p "$CORVANE_DRIVE_C/quorix/ftp/system"
+/usr/bin/python3 - "$CORVANE_DRIVE_C/quorix/ftp/system/setup.dat" "$address" <<'PY'
+import sys
+def slot(text, width):
+    data = text.encode()[:width]
+    return data + b"\0" * (width - len(data))
+with open(sys.argv[1], "wb") as f:
+    f.write(slot("Slow", 40) + slot(sys.argv[2], 80) + slot("user", 40) + slot("secret", 20) +
+            slot(" ", 80) + slot(" ", 5))
+PY
+
+window() {
+  local id
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || true
+  [ -n "$id" ] || fail "no window captioned /$1/ appeared"
+  echo "$id"
+}
+gone() {
+  timeout 30 bash -c "while xdotool search --onlyvisible --name '$1' >/dev/null; do sleep 0.05; done" ||
+    fail "the window /$1/ did not close"
+}
+visible() { xdotool search --onlyvisible --name "$1" | grep -qx "$2"; }
+# Waits until the server has received a command (bounded).
+received() {
+  timeout 30 bash -c "until grep -q \"$1\" '$work/server/log' 2>/dev/null; do sleep 0.05; done" ||
+    fail "the server never received $1"
+}
+# A window's picture once two in a row are alike.
+shoot() {
+  local id=$1 file=$2 previous='' now tries=0
+  while [ "$tries" -lt 50 ]; do
+    import -window "$id" "$file"
+    now=$(identify -format '%#' "$file")
+    [ "$now" = "$previous" ] && return
+    previous=$now
+    tries=$((tries + 1))
+  done
+  fail "the window $id never settled"
+}
+# Closes a window as the user does: activated, then the window manager's close (Alt+F4, the
+# same request as the title bar's close button).
+close_by_window_manager() {
+  timeout 10 xdotool windowactivate --sync "$1" 2>/dev/null || true
+  xdotool key --clearmodifiers alt+F4
+}
+
+"$program" >"$work/app.log" 2>&1 &
+app_pid=$!
+main=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorix Encryption FTP v4\.0$' |
+  head -n 1) || fail "main window never appeared"
+xdotool mousemove 1000 700
+shoot "$main" "$work/main-before.png"
+
+# Connect (the first toolbar button); without a key set the program says so first.
+xdotool mousemove --window "$main" 12 36 click 1
+box=$(window '^No System Files$')
+timeout 10 xdotool windowactivate --sync "$box" 2>/dev/null || true
+xdotool key Return
+gone '^No System Files$'
+ftp=
+for _ in $(seq 1 300); do
+  for id in $(xdotool search --onlyvisible --name '^Quorix Encryption FTP v4\.0$'); do
+    [ "$id" != "$main" ] && ftp=$id
+  done
+  [ -n "$ftp" ] && break
+  sleep 0.05
+done
+[ -n "$ftp" ] || fail "the FTP window never appeared"
+# Maximized by the window manager: 1024 wide, the remote lists in the second column.
+timeout 30 bash -c "until [ \"\$(xdotool getwindowgeometry '$ftp' | grep -o '1024x[0-9]*' | cut -dx -f1)\" = 1024 ]; do sleep 0.05; done" ||
+  fail "the FTP window was not maximized"
+shoot "$ftp" "$shots/corvane-ftp-maximized.png"
+
+# The site, the remote file, then the download button.
+xdotool mousemove --window "$ftp" 780 28 click 1
+received "LIST"
+sleep 0.5  # the listing reaches the list (not a check)
+xdotool mousemove --window "$ftp" 450 348 click 1
+xdotool mousemove --window "$ftp" 372 388 click 1
+received "RETR slow.txt"
+
+# While the bytes trickle in: the FTP window's close button, then the main window's close.
+xdotool mousemove 1013 9 click 1
+close_by_window_manager "$main"
+[ ! -e "$CORVANE_DRIVE_C/slow.txt" ] || fail "the download ended before the closes were tried"
+
+# The download ends as it would, the file whole.
+timeout 30 bash -c "until [ -e '$CORVANE_DRIVE_C/slow.txt' ]; do sleep 0.05; done" ||
+  fail "the download never ended"
+[ "$(cat "$CORVANE_DRIVE_C/slow.txt")" = "$content" ] || fail "the downloaded file differs"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the download"
+visible '^Quorix Encryption FTP v4\.0$' "$ftp" || fail "the FTP window did not stay"
+visible '^Quorix Encryption FTP v4\.0$' "$main" || fail "the main window did not stay"
+shoot root "$shots/corvane-screen-after-closes.png"
+
+# Outside a call the same close hides the FTP window; the main window beneath shows itself
+# alone, as before the FTP window was opened over it.
+close_by_window_manager "$ftp"
+timeout 30 bash -c "while xdotool search --onlyvisible --name '^Quorix Encryption FTP v4\.0$' | grep -qx '$ftp'; do sleep 0.05; done" ||
+  fail "the FTP window did not close after the download"
+xdotool mousemove 1000 700
+shoot "$main" "$shots/corvane-main-after.png"
+differ=$(compare -metric AE "$work/main-before.png" "$shots/corvane-main-after.png" null: 2>&1 || true)
+[ "${differ%% *}" -lt 50 ] 2>/dev/null ||
+  fail "the main window shows $differ pixels other than before the FTP window covered it"
+
+# And the main window's close ends the program, as always.
+close_by_window_manager "$main"
+timeout 30 bash -c "while kill -0 $app_pid 2>/dev/null; do sleep 0.05; done" ||
+  fail "the program did not end when its main window closed"
+wait "$app_pid" || fail "the program ended with an error"
+app_pid=
+echo "closes during the download were dropped; the download ended whole"
