@@ -8,8 +8,8 @@ program=$1
 shots=$2
 support="$(dirname "$0")/../support"
 source "$support/xvfb.sh"
+source "$support/xvfb_windows.sh"
 
-fail() { echo "$*" >&2; cat "$work/app.log" >&2 2>/dev/null || true; exit 1; }
 command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps.sh installs it)"
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
@@ -48,16 +48,6 @@ with open(sys.argv[1], "wb") as f:
             slot(" ", 80) + slot(" ", 5))
 PY
 
-window() {
-  local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || true
-  [ -n "$id" ] || fail "no window captioned /$1/ appeared"
-  echo "$id"
-}
-gone() {
-  timeout 30 bash -c "while xdotool search --onlyvisible --name '$1' >/dev/null; do sleep 0.05; done" ||
-    fail "the window /$1/ did not close"
-}
 visible() { xdotool search --onlyvisible --name "$1" | grep -qx "$2"; }
 # Waits until the server has received a command (bounded).
 received() {

@@ -9,25 +9,13 @@ set -euo pipefail
 program=$1
 shots=$2
 source "$(dirname "$0")/../support/xvfb.sh"
+source "$(dirname "$0")/../support/xvfb_windows.sh"
 
 export CORVANE_DRIVE_C="$work/drive_c"
 mkdir -p "$CORVANE_DRIVE_C/quorix/ftp/system" "$CORVANE_DRIVE_C/notes"
 letter="$CORVANE_DRIVE_C/notes/letter.txt"
 printf 'Dear Ann,\r\nthe parcel left on Monday.\r\n' >"$letter"
 
-fail() { echo "$*" >&2; cat "$work/app.log" >&2 2>/dev/null || true; exit 1; }
-
-# The id of the visible window whose caption matches, once it is mapped (bounded wait).
-window() {
-  local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || true
-  [ -n "$id" ] || fail "no window captioned /$1/ appeared"
-  echo "$id"
-}
-gone() {
-  timeout 30 bash -c "while xdotool search --onlyvisible --name '$1' >/dev/null; do :; done" ||
-    fail "the window /$1/ did not close"
-}
 focus() { xdotool windowfocus --sync "$1" 2>/dev/null || true; }
 # Answers the message box captioned exactly $1 with Enter.
 answer() {

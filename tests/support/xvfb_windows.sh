@@ -1,0 +1,15 @@
+# Sourced after xvfb.sh by the tests that drive the real program's windows: failing with the
+# program's log, and waiting (bounded) for a window to come or go.
+fail() { echo "$*" >&2; cat "$work/app.log" >&2 2>/dev/null || true; exit 1; }
+
+# The id of the visible window whose caption matches, once it is mapped (bounded wait).
+window() {
+  local id
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || true
+  [ -n "$id" ] || fail "no window captioned /$1/ appeared"
+  echo "$id"
+}
+gone() {
+  timeout 30 bash -c "while xdotool search --onlyvisible --name '$1' >/dev/null; do :; done" ||
+    fail "the window /$1/ did not close"
+}
