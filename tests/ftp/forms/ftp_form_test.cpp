@@ -491,7 +491,11 @@ TEST(FtpWindowDropped, AConnectionTheServerClosedIsNoLongerConnected) {
   user.Ok();
   forms::RunGuarded([&] { window->Button5Click(); });
   ASSERT_EQ(user.Boxes().size(), 2u);
-  EXPECT_EQ(user.Boxes()[1].text.substr(0, 4), "421 ");
+  // Said in the program's words, the server's reply after them.
+  const std::string said = user.Boxes()[1].text;
+  const std::string words = "The server closed the connection.  You are no longer connected.";
+  EXPECT_EQ(said.substr(0, words.size()), words) << said;
+  EXPECT_NE(said.find("  Details: 421 "), std::string::npos) << said;
   EXPECT_FALSE(window->IsConnected());
 
   user.Ok("No Connection");
