@@ -51,6 +51,7 @@ class InputDropper : public QObject {
   void End() {
     if (depth_ > 0 && --depth_ == 0) qApp->removeEventFilter(this);
   }
+  bool Dropping() const { return depth_ > 0; }
 
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override {
@@ -194,6 +195,8 @@ class QtUserInterface : public ui::UserInterface {
     }
   }
 
+  bool CallRunning() const { return dropper_.Dropping(); }
+
  private:
   InputDropper dropper_;
   ui::Cursor cursor_ = ui::Cursor::Default;
@@ -270,6 +273,10 @@ void TApplication::ShowException(const std::exception& e) {
   std::string text = e.what();
   if (!text.empty() && text.back() != '.') text += '.';
   ui::MessageBox(text, title_, ui::MB_OK);
+}
+
+bool TApplication::CallRunning() const {
+  return realUi_ && static_cast<const QtUserInterface*>(realUi_.get())->CallRunning();
 }
 
 void TApplication::Activate(TForm* form) {

@@ -60,6 +60,8 @@ class TApplication {
   // comes from another form of the program (message boxes do not count).
   void Activate(TForm* form);
   TForm* ActiveForm() const { return active_; }
+  // A blocking call runs, and user input is being dropped.
+  bool CallRunning() const;
   void FormHidden(TForm* form);
 
   const std::vector<TForm*>& Forms() const { return order_; }

@@ -104,7 +104,10 @@ void TForm::Close() {
 }
 
 bool TForm::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && isEnabled() && isVisible()) {
+  // The window system activates a window the user clicks even while a call runs; the click
+  // itself is dropped, and so is the activation, whose handler would run inside the call.
+  if (e->type() == QEvent::WindowActivate && isEnabled() && isVisible() &&
+      !Application.CallRunning()) {
     Application.Activate(this);
   }
   return QWidget::event(e);

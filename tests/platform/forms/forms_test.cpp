@@ -183,6 +183,31 @@ TEST_F(Forms, CloseRequestsDuringACallAreDroppedLikeOtherInput) {
   EXPECT_TRUE(First->isVisible());
 }
 
+// The window system activates a window the user clicks during a call; the activation's
+// handler would run inside the call, so it is dropped with the click.
+TEST_F(Forms, WindowActivationDuringACallRunsNoActivation) {
+  ASSERT_NE(ui::Installed(), nullptr);
+  First->Show();
+  Second->Show();
+  ASSERT_EQ(Application.ActiveForm(), Second);
+  const int firstBefore = First->activations;
+  {
+    ui::BlockingCall call;
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(First, &activate);
+    ui::ProcessPendingEvents();
+    EXPECT_EQ(First->activations, firstBefore);
+    EXPECT_EQ(Application.ActiveForm(), Second);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(First->activations, firstBefore);
+  // Outside a call the same activation runs as always.
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(First, &activate);
+  EXPECT_EQ(First->activations, firstBefore + 1);
+  EXPECT_EQ(Application.ActiveForm(), First);
+}
+
 TEST(Gauge, RepaintsOnlyWhenTheWholePercentChanges) {
   forms::TCGauge gauge;
   for (int done = 0; done <= 7000; ++done) gauge.SetProgress(forms::TCGauge::Percent(done, 7000));
