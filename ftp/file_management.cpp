@@ -11,8 +11,11 @@
 
 #include "ftp/hand_over.h"
 #include "platform/core/ui.h"
+#include "platform/core/utf8.h"
 #include "platform/drive/drive.h"
+#include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
+#include "platform/qtcore/decode.h"
 
 namespace corvane::files {
 
@@ -38,13 +41,13 @@ std::string RemoteEditQuestion(std::string_view name) {
 
 int ConfirmEach(const std::vector<std::string>& entries,
                 const std::function<std::string(const std::string&)>& question,
-                const std::function<void(const std::string&)>& act) {
+                const std::function<bool(const std::string&)>& act) {
   int yes = 0;
   for (const std::string& entry : entries) {
     const int answer = ui::MessageBox(question(entry), kQuestionCaption, ui::MB_YESNOCANCEL);
     if (answer == ui::IDYES) {
       ++yes;
-      act(entry);
+      if (!act(entry)) break;
     } else if (answer != ui::IDNO) {
       break;  // Cancel, or the box closed
     }
@@ -67,23 +70,74 @@ RemoteReload ReloadAfter(RemoteOperation operation, int calls) {
   return RemoteReload::None;
 }
 
+bool FitsLimit(std::string_view path, PathLimit limit) {
+  const std::size_t length =
+      limit.unit == PathLimit::Unit::Bytes ? path.size() : utf8::CharCount(path);
+  return length <= limit.most;
+}
+
+namespace {
+std::string Joined(std::string_view folder, std::string_view name) {
+  return name.empty() ? std::string(folder) : drive::JoinWin(folder, name);
+}
+}  // namespace
+
 std::optional<std::string> LocalPath(std::string_view folder, std::string_view name,
-                                     std::size_t limit) {
-  std::string path = name.empty() ? std::string(folder) : drive::JoinWin(folder, name);
-  if (path.size() > limit) return std::nullopt;
+                                     PathLimit limit) {
+  std::string path = Joined(folder, name);
+  if (!FitsLimit(path, limit)) return std::nullopt;
   return path;
 }
 
-std::string PathTooLongText(std::string_view folder, std::string_view name, std::size_t limit) {
-  const std::string path = name.empty() ? std::string(folder) : drive::JoinWin(folder, name);
-  return "The path " + path + " is longer than " + std::to_string(limit) +
-         " characters.  Nothing has been done with it.";
+std::string PathTooLongText(std::string_view folder, std::string_view name, PathLimit limit) {
+  const bool bytes = limit.unit == PathLimit::Unit::Bytes;
+  return "The path " + ReadablePath(Joined(folder, name)) + " is longer than " +
+         std::to_string(limit.most) + (bytes ? " bytes" : " characters") +
+         ".  Nothing has been done with it.";
 }
 
 std::string RemoteEditCopyPath(std::string_view remoteName) {
   std::string path(paths::kTmpFolder);
   path += remoteName;
   return path;
+}
+
+namespace {
+
+// The n-th name an unsent edit of `name` may take: the name itself, then "stem (n).ext".
+std::string NumberedName(std::string_view name, int n) {
+  if (n == 1) return std::string(name);
+  std::size_t dot = name.rfind('.');
+  if (dot == 0 || dot == std::string_view::npos) dot = name.size();
+  return std::string(name.substr(0, dot)) + " (" + std::to_string(n) + ")" +
+         std::string(name.substr(dot));
+}
+
+}  // namespace
+
+std::string KeepUnsentEdit(std::string_view copyPath, std::string_view remoteName) {
+  if (!drive::IsFolder(paths::kUnsentFolder)) drive::MakeFolder(paths::kUnsentFolder);
+  for (int n = 1; n <= 999; ++n) {
+    const std::string kept = std::string(paths::kUnsentFolder) + NumberedName(remoteName, n);
+    if (RenameLocalFile(copyPath, kept)) return kept;
+    // Only a name that is taken is worth another number; any other failure stays one.
+    if (!drive::FileExists(kept) || !drive::FileExists(copyPath)) break;
+  }
+  return std::string(copyPath);
+}
+
+std::string UnsentEditText(std::string_view failure, std::string_view remoteName,
+                           std::string_view keptPath) {
+  std::string text(failure);
+  if (!text.empty() && text.back() != '.') text += '.';
+  const std::string shown = ReadableName(remoteName).toStdString();
+  text += "  The edited " + shown +
+          " has not been sent: the server's file may be unchanged or hold part of it.  Your "
+          "edit is kept in " +
+          ReadablePath(keptPath);
+  if (keptPath == RemoteEditCopyPath(remoteName))
+    return text + " only: copy it elsewhere before you edit " + shown + " again.";
+  return text + ", where no later Edit File replaces it.";
 }
 
 bool RenameLocalFile(std::string_view fromWin, std::string_view toWin) {

@@ -14,9 +14,6 @@ namespace corvane::handover {
 // local make-folder dialog creates one.
 inline constexpr std::size_t kNameLimit = 79;
 inline constexpr std::size_t kFolderLimit = 254;
-// The longest local path the window works with, and the longest the editor reads from edit.dat.
-inline constexpr std::size_t kLocalPathLimit = 255;
-inline constexpr std::size_t kEditPathLimit = 254;
 
 // Creates or replaces the file whole with `text`; false when it could not be written.
 bool Write(std::string_view winPath, std::string_view text);

@@ -18,6 +18,7 @@
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
+#include "platform/qtcore/decode.h"
 #include "system/records/system_present.h"
 
 namespace corvane {
@@ -38,11 +39,11 @@ QAction* AddItem(QMenu* menu, const char* caption, std::function<void()> handler
 }
 
 [[noreturn]] void CannotOpen(const std::string& path) {
-  throw std::runtime_error("Cannot open file \"" + path + "\"");
+  throw std::runtime_error("Cannot open file \"" + ReadablePath(path) + "\"");
 }
 
 [[noreturn]] void CannotCreate(std::string_view path) {
-  throw std::runtime_error("Cannot create file \"" + std::string(path) + "\"");
+  throw std::runtime_error("Cannot create file \"" + ReadablePath(path) + "\"");
 }
 
 // A hand-over or the edited file, written whole; a failure is the platform's file error.
@@ -198,7 +199,8 @@ void TEditFile::FormActivate() {
   SpeedButton8->setEnabled(true);
   RichEdit1->clear();
   const std::string path = EditedPath();
-  SetCaption("Editing " + path);
+  // The path keeps its bytes; a name in another encoding is shown readably.
+  SetCaption("Editing " + ReadablePath(path));
   unreadPath_.reset();
   std::optional<std::vector<std::uint8_t>> bytes;
   try {
@@ -249,7 +251,7 @@ void TEditFile::Save1Click() {
   if (!editor_save::SaveEditedFile(
           path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())))
     CannotCreate(path);
-  ui::MessageBox("File " + path + " was Saved.", "Saved", ui::MB_OK);
+  ui::MessageBox("File " + ReadablePath(path) + " was Saved.", "Saved", ui::MB_OK);
   WriteOrFail(paths::kEditDone, "Done");
   Close();
 }

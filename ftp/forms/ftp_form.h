@@ -208,12 +208,13 @@ class TFTPCon : public forms::TForm {
   // A file of the current local folder by its full path; nothing (after telling the user)
   // when the path is longer than `limit`.
   std::optional<std::string> LocalFileOrRefuse(const std::string& name,
-                                               std::size_t limit = handover::kLocalPathLimit);
+                                               files::PathLimit limit = files::kLocalPathLimit);
   // Writes a hand-over file; false after telling the user it could not be written.
   bool HandOver(std::string_view winPath, std::string_view text);
   // The remote edit of one file: download into the tmp folder, the editor, the upload when
-  // the editor saved.
-  void EditRemoteFile(const std::string& name);
+  // the editor saved. False when a transfer failed (the user has been told), which ends the
+  // run.
+  bool EditRemoteFile(const std::string& name);
   // The reload of the remote lists that follows a file operation.
   void ReloadRemote(files::RemoteReload how);
 };

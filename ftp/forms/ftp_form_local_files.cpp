@@ -4,13 +4,14 @@
 #include "ftp/file_management.h"
 #include "ftp/forms/ftp_form.h"
 #include "ftp/forms/ftp_form_shared.h"
-#include "ftp/hand_over.h"
 #include "ftp/forms/local_dir_form.h"
 #include "ftp/forms/rename_form.h"
+#include "ftp/hand_over.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
+#include "platform/qtcore/decode.h"
 
 namespace corvane {
 
@@ -20,7 +21,8 @@ bool TFTPCon::CheckSelected(const std::vector<std::string>& selected, std::strin
   return false;
 }
 
-std::optional<std::string> TFTPCon::LocalFileOrRefuse(const std::string& name, std::size_t limit) {
+std::optional<std::string> TFTPCon::LocalFileOrRefuse(const std::string& name,
+                                                      files::PathLimit limit) {
   const std::string& folder = DirectoryListBox1->Directory();
   auto path = files::LocalPath(folder, name, limit);
   if (!path) TellWithArrow(files::PathTooLongText(folder, name, limit), files::kPathTooLongCaption);
@@ -35,23 +37,24 @@ bool TFTPCon::HandOver(std::string_view winPath, std::string_view text) {
 }
 
 void TFTPCon::Button13Click() {
-  const auto names = FileListBox1->SelectedTexts();
+  const auto names = FileListBox1->SelectedNames();
   if (!CheckSelected(names, files::kNothingToDelete)) return;
   const std::string folder = DirectoryListBox1->Directory();
   const int deleted = files::ConfirmEach(
       names,
       [&](const std::string& name) {
-        return files::LocalDeleteQuestion(drive::JoinWin(folder, name));
+        return files::LocalDeleteQuestion(ReadablePath(drive::JoinWin(folder, name)));
       },
       [&](const std::string& name) {
         // Not reported when it fails: the refreshed list shows what is left.
         if (auto path = LocalFileOrRefuse(name)) drive::RemoveFile(*path);
+        return true;
       });
   if (deleted > 0) FileListBox1->Update();
 }
 
 void TFTPCon::Button14Click() {
-  const auto names = FileListBox1->SelectedTexts();
+  const auto names = FileListBox1->SelectedNames();
   if (!CheckSelected(names, files::kNothingToRename)) return;
   for (const std::string& name : names) {
     auto path = LocalFileOrRefuse(name);
@@ -69,8 +72,8 @@ void TFTPCon::Button15Click() {
   const std::string& folder = DirectoryListBox1->Directory();
   // The dialog reads the folder back up to its limit: a longer one would be cut into the
   // path of another folder.
-  if (folder.size() > handover::kFolderLimit) {
-    TellWithArrow(files::PathTooLongText(folder, "", handover::kFolderLimit),
+  if (!files::FitsLimit(folder, files::kFolderPathLimit)) {
+    TellWithArrow(files::PathTooLongText(folder, "", files::kFolderPathLimit),
                   files::kPathTooLongCaption);
     return;
   }
@@ -80,11 +83,11 @@ void TFTPCon::Button15Click() {
 }
 
 void TFTPCon::Button16Click() {
-  const auto names = FileListBox1->SelectedTexts();
+  const auto names = FileListBox1->SelectedNames();
   if (!CheckSelected(names, files::kNothingToEdit)) return;
   for (const std::string& name : names) {
     // The editor reads edit.dat up to its limit: a longer path would be cut into another's.
-    auto path = LocalFileOrRefuse(name, handover::kEditPathLimit);
+    auto path = LocalFileOrRefuse(name, files::kEditPathLimit);
     if (!path || !HandOver(paths::kEditDat, *path)) continue;
     drive::RemoveFile(paths::kEditDone);  // a mark left over is no answer to this edit
     EditFile->ShowModal();

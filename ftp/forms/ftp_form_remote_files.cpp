@@ -4,13 +4,14 @@
 #include "ftp/file_management.h"
 #include "ftp/forms/ftp_form.h"
 #include "ftp/forms/ftp_form_shared.h"
-#include "ftp/hand_over.h"
 #include "ftp/forms/remote_dir_form.h"
-#include "ftp/remote_names.h"
 #include "ftp/forms/rename_form.h"
+#include "ftp/hand_over.h"
+#include "ftp/remote_names.h"
 #include "platform/core/ui.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
+#include "platform/forms/application.h"
 
 namespace corvane {
 
@@ -37,7 +38,10 @@ void TFTPCon::Button7Click() {
   const int calls = files::ConfirmEach(
       names,
       [](const std::string& name) { return files::RemoteDeleteQuestion(ReadableRemoteText(name)); },
-      [&](const std::string& name) { NMFTP1.Delete(name); });
+      [&](const std::string& name) {
+        NMFTP1.Delete(name);
+        return true;
+      });
   ReloadRemote(files::ReloadAfter(files::RemoteOperation::Delete, calls));
 }
 
@@ -77,7 +81,10 @@ void TFTPCon::Button10Click() {
       [](const std::string& name) {
         return files::RemoteDeleteDirQuestion(ReadableRemoteText(name));
       },
-      [&](const std::string& name) { NMFTP1.RemoveDir(name); });
+      [&](const std::string& name) {
+        NMFTP1.RemoveDir(name);
+        return true;
+      });
   ReloadRemote(files::ReloadAfter(files::RemoteOperation::DeleteDir, calls));
 }
 
@@ -88,25 +95,26 @@ void TFTPCon::Button6Click() {
   files::ConfirmEach(
       names,
       [](const std::string& name) { return files::RemoteEditQuestion(ReadableRemoteText(name)); },
-      [&](const std::string& name) { EditRemoteFile(name); });
+      [&](const std::string& name) { return EditRemoteFile(name); });
   ListBox2->ClearSelection();
 }
 
-void TFTPCon::EditRemoteFile(const std::string& name) {
-  if (RefuseRemoteName(name)) return;
+bool TFTPCon::EditRemoteFile(const std::string& name) {
+  // A refused name is told and skipped; the run goes on with the next file.
+  if (RefuseRemoteName(name)) return true;
   const std::string copy = files::RemoteEditCopyPath(name);
-  if (copy.size() > handover::kEditPathLimit) {
-    TellWithArrow(files::PathTooLongText(copy, "", handover::kEditPathLimit),
+  if (!files::FitsLimit(copy, files::kEditPathLimit)) {
+    TellWithArrow(files::PathTooLongText(copy, "", files::kEditPathLimit),
                   files::kPathTooLongCaption);
-    return;
+    return true;
   }
   if (!drive::IsFolder(paths::kTmpFolder)) drive::MakeFolder(paths::kTmpFolder);
-  if (!HandOver(paths::kEditDat, copy)) return;
+  if (!HandOver(paths::kEditDat, copy)) return true;
   RemoveOnExit editDat(paths::kEditDat);  // also when a transfer fails
   drive::RemoveFile(paths::kEditDone);    // a mark left over is no answer to this edit
 
   const std::string shown = ReadableRemoteText(name);
-  {
+  try {
     // The component replaces the local copy only once the whole file has arrived.
     TransferBatch download(*this, nullptr);
     ShowStep(Label5, 3, "Getting " + shown);
@@ -114,17 +122,30 @@ void TFTPCon::EditRemoteFile(const std::string& name) {
     NMFTP1.Mode(ftp::MODE_IMAGE);
     NMFTP1.Download(name, copy);
     download.Finish();
+  } catch (const std::exception& failure) {
+    // A failed call ends the run; told here, over a window already at rest.
+    forms::Application.ShowException(failure);
+    return false;
   }
   EditFile->ShowModal();
   if (handover::TakeMark(paths::kEditDone)) {
-    TransferBatch upload(*this, nullptr);
-    ShowStep(Label5, 3, "Replacing...");
-    ShowGaugeAtZero();
-    NMFTP1.Mode(ftp::MODE_IMAGE);
-    NMFTP1.Upload(copy, name);
-    upload.Finish();
+    try {
+      TransferBatch upload(*this, nullptr);
+      ShowStep(Label5, 3, "Replacing...");
+      ShowGaugeAtZero();
+      NMFTP1.Mode(ftp::MODE_IMAGE);
+      NMFTP1.Upload(copy, name);
+      upload.Finish();
+    } catch (const std::exception& failure) {
+      // The edit exists nowhere else: it is moved where the next download of this file
+      // cannot replace it, and the user is told where.
+      const std::string kept = files::KeepUnsentEdit(copy, name);
+      TellWithArrow(files::UnsentEditText(failure.what(), name, kept), files::kUnsentEditCaption);
+      return false;
+    }
   }
   forms::ShowStatus(Label5, "");
+  return true;
 }
 
 void TFTPCon::Button12Click() {

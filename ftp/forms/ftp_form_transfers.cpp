@@ -10,8 +10,9 @@
 #include "platform/drive/drive.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/combo_boxes.h"
-#include "system/kill_system.h"
+#include "platform/qtcore/decode.h"
 #include "system/forms/open_restore.h"
+#include "system/kill_system.h"
 #include "system/records/system_present.h"
 
 namespace corvane {
@@ -115,12 +116,12 @@ bool TFTPCon::RefuseRemoteName(const std::string& name) {
 }
 
 void TFTPCon::SpeedButton2Click() {
-  auto names = PassTransferGates(FileListBox1->SelectedTexts(), "encrypted");
+  auto names = PassTransferGates(FileListBox1->SelectedNames(), "encrypted");
   if (!names) return;
   transfer::FillCipherSettings(SettingsPanelTexts());
   TransferBatch batch(*this, FileListBox1);
   for (const std::string& name : *names) {
-    ShowStep(Label4, 2, "Encrypting " + name);
+    ShowStep(Label4, 2, "Encrypting " + ReadableRemoteText(name));
     ShowGaugeAtZero();
     const transfer::CryptResult result = transfer::EncryptForUpload(LocalPath(name));
     if (result != transfer::CryptResult::Done) {
@@ -128,7 +129,7 @@ void TFTPCon::SpeedButton2Click() {
       if (result == transfer::CryptResult::SetupFailed) return batch.EndAfterSetupFailure();
       continue;  // the file routine told the user; crypt.dat holds nothing of this file
     }
-    ShowStep(Label4, 2, "Sending " + name);
+    ShowStep(Label4, 2, "Sending " + ReadableRemoteText(name));
     UploadAs(std::string(paths::kCryptDat), name);
     Label4->setText("");
   }
@@ -158,9 +159,9 @@ void TFTPCon::SpeedButton4Click() {
       case transfer::Signature::Absent:
         break;  // a plain file stays as downloaded
       case transfer::Signature::Unreadable:
-        TellWithArrow(
-            "The file " + local + " could not be read to check whether it is encrypted.",
-            "File Error");
+        TellWithArrow("The file " + ReadablePath(local) +
+                          " could not be read to check whether it is encrypted.",
+                      "File Error");
         break;
     }
     Label5->setText("");
@@ -169,11 +170,11 @@ void TFTPCon::SpeedButton4Click() {
 }
 
 void TFTPCon::SpeedButton1Click() {
-  auto names = PassTransferGates(FileListBox1->SelectedTexts(), nullptr);
+  auto names = PassTransferGates(FileListBox1->SelectedNames(), nullptr);
   if (!names) return;
   TransferBatch batch(*this, FileListBox1);
   for (const std::string& name : *names) {
-    ShowStep(Label4, 2, "Sending " + name);
+    ShowStep(Label4, 2, "Sending " + ReadableRemoteText(name));
     ShowGaugeAtZero();
     UploadAs(LocalPath(name), name);
     Label4->setText("");

@@ -6,6 +6,7 @@
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
+#include "platform/qtcore/decode.h"
 
 namespace corvane {
 
@@ -15,7 +16,8 @@ TCrDir::TCrDir() : TMakeFolderDialog("Create Directory", false) {}
 
 void TCrDir::FormActivate() {
   Prepare("Create Directory from " +
-          handover::Read(paths::kCreateDat, handover::kNameLimit).value_or(std::string()));
+          ReadablePath(
+              handover::Read(paths::kCreateDat, handover::kNameLimit).value_or(std::string())));
 }
 
 void TCrDir::Button1Click() {
@@ -23,10 +25,10 @@ void TCrDir::Button1Click() {
   if (!name) return;
   const std::string folder =
       handover::Read(paths::kCreateDat, handover::kFolderLimit).value_or(std::string());
-  auto path = files::LocalPath(folder, *name, handover::kLocalPathLimit);
+  auto path = files::LocalPath(folder, *name, files::kLocalPathLimit);
   if (!path) {
     // Cut to the limit, the path would name another folder than the one asked for.
-    ui::MessageBox(files::PathTooLongText(folder, *name, handover::kLocalPathLimit),
+    ui::MessageBox(files::PathTooLongText(folder, *name, files::kLocalPathLimit),
                    files::kPathTooLongCaption, ui::MB_OK);
     return;
   }

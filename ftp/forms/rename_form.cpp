@@ -1,11 +1,11 @@
 #include "ftp/forms/rename_form.h"
 
 #include "ftp/hand_over.h"
-#include "ftp/remote_names.h"
 #include "platform/core/ui.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
+#include "platform/qtcore/decode.h"
 
 namespace corvane {
 
@@ -20,8 +20,8 @@ TRenm::TRenm() : THandOverDialog("Rename", "Enter New FileName", false) {
 void TRenm::FormActivate() {
   const std::string current =
       handover::Read(paths::kRenDat, handover::kNameLimit).value_or(std::string());
-  // A remote name may be in another encoding than ours: shown readably.
-  Prepare("Rename " + ReadableRemoteName(current).toStdString());
+  // A name, remote or local, may be in another encoding than ours: shown readably.
+  Prepare("Rename " + ReadablePath(current));
 }
 
 void TRenm::Button2Click() {

@@ -3,6 +3,7 @@
 // itself.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,15 @@ inline bool IsValid(std::string_view text) {
     i += n;
   }
   return true;
+}
+
+// How many characters a text holds: whole UTF-8 characters count one each, and so does every
+// byte that begins none (a Latin-1 letter is one character too).
+inline std::size_t CharCount(std::string_view text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count)
+    i += std::max<std::size_t>(CharLength(text.substr(i)), 1);
+  return count;
 }
 
 }  // namespace corvane::utf8

@@ -15,6 +15,8 @@ inline constexpr std::string_view kSystemFolderUpper = "C:\\quorix\\ftp\\SYSTEM\
 inline constexpr std::string_view kTmpFolder = "c:\\quorix\\ftp\\tmp\\";
 inline constexpr std::string_view kHelpFolder = "c:\\quorix\\ftp\\help\\";
 inline constexpr std::string_view kNickFolder = "c:\\quorix\\ftp\\nick\\";
+// Remote edits whose upload failed: kept here, where no download ever writes.
+inline constexpr std::string_view kUnsentFolder = "c:\\quorix\\ftp\\unsent\\";
 
 // Key set.
 inline constexpr std::string_view kK1Dat = "c:\\quorix\\ftp\\system\\k1.dat";

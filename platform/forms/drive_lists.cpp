@@ -11,6 +11,7 @@
 #include "platform/core/text.h"
 #include "platform/drive/drive.h"
 #include "platform/forms/application.h"
+#include "platform/qtcore/decode.h"
 #include "platform/qtcore/qt_string.h"
 
 namespace fs = std::filesystem;
@@ -92,7 +93,7 @@ bool TDirectoryListBox::SetDrive(char letter) {
 void TDirectoryListBox::OpenEntry(int row) {
   QListWidgetItem* entry = item(row);
   if (!entry) return;
-  Go(entry->data(Qt::UserRole).toString().toStdString(), true);
+  Go(entry->data(Qt::UserRole).toByteArray().toStdString(), true);
 }
 
 void TDirectoryListBox::Rescan() {
@@ -102,7 +103,7 @@ void TDirectoryListBox::Rescan() {
 std::vector<std::string> TDirectoryListBox::Entries() const {
   std::vector<std::string> out;
   for (int i = 0; i < count(); ++i)
-    out.push_back(item(i)->data(Qt::UserRole).toString().toStdString());
+    out.push_back(item(i)->data(Qt::UserRole).toByteArray().toStdString());
   return out;
 }
 
@@ -123,8 +124,9 @@ void TDirectoryListBox::Fill() {
   const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
   auto add = [this](const QIcon& icon, int level, const std::string& name,
                     const std::string& path) {
-    auto* entry = new QListWidgetItem(icon, QString(level * 2, ' ') + ToQ(name), this);
-    entry->setData(Qt::UserRole, ToQ(path));
+    // A folder's name shows readably whatever its bytes; the path keeps the bytes.
+    auto* entry = new QListWidgetItem(icon, QString(level * 2, ' ') + ReadableName(name), this);
+    entry->setData(Qt::UserRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
   };
 
   // The ancestors, the root first, down to the current folder.

@@ -7,6 +7,7 @@
 
 #include "platform/core/text.h"
 #include "platform/drive/drive.h"
+#include "platform/qtcore/decode.h"
 #include "platform/qtcore/qt_string.h"
 
 namespace fs = std::filesystem;
@@ -101,7 +102,84 @@ void TListBox::SetTopIndex(int row) {
   scrollToItem(item(row), QAbstractItemView::PositionAtTop);
 }
 
-TFileListBox::TFileListBox(QWidget* parent) : TListBox(parent, true, true) {}
+namespace {
+constexpr int kBytesRole = Qt::UserRole;
+
+QListWidgetItem* NameItem(const QString& shown, std::string_view bytes) {
+  auto* entry = new QListWidgetItem(shown);
+  entry->setData(kBytesRole, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+  return entry;
+}
+}  // namespace
+
+void TNameListBox::AddName(std::string_view bytes) {
+  const QString shown = ReadableName(bytes);
+  const std::string key = shown.toStdString();
+  int row = count();
+  if (Sorted()) {
+    // Ordered as the user reads the names, without regard to case.
+    int lo = 0, hi = count();
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (text::LessNoCase(key, Text(mid))) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    row = lo;
+  }
+  insertItem(row, NameItem(shown, bytes));
+}
+
+void TNameListBox::AddNames(const std::vector<std::string>& names) {
+  if (!Sorted()) {
+    for (const auto& name : names) AddName(name);
+    return;
+  }
+  // A folder of many thousands of files: one sort, not an insertion per name.
+  struct Entry {
+    std::string key;  // what the user reads, the sort key
+    std::string bytes;
+  };
+  std::vector<Entry> all;
+  all.reserve(static_cast<std::size_t>(count()) + names.size());
+  for (int i = 0; i < count(); ++i) all.push_back({Text(i), Name(i)});
+  for (const auto& name : names) all.push_back({ReadableName(name).toStdString(), name});
+  std::stable_sort(all.begin(), all.end(),
+                   [](const Entry& a, const Entry& b) { return text::LessNoCase(a.key, b.key); });
+  clear();
+  for (const Entry& e : all) addItem(NameItem(QString::fromStdString(e.key), e.bytes));
+}
+
+std::string TNameListBox::Name(int row) const {
+  const QListWidgetItem* entry = item(row);
+  if (!entry) return {};
+  const QVariant bytes = entry->data(kBytesRole);
+  if (!bytes.isValid()) return entry->text().toStdString();  // added as plain text
+  return bytes.toByteArray().toStdString();
+}
+
+std::vector<std::string> TNameListBox::Names() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < count(); ++i) out.push_back(Name(i));
+  return out;
+}
+
+std::vector<std::string> TNameListBox::SelectedNames() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < count(); ++i)
+    if (item(i)->isSelected()) out.push_back(Name(i));
+  return out;
+}
+
+std::optional<std::string> TNameListBox::FirstSelectedName() const {
+  for (int i = 0; i < count(); ++i)
+    if (item(i)->isSelected()) return Name(i);
+  return std::nullopt;
+}
+
+TFileListBox::TFileListBox(QWidget* parent) : TNameListBox(parent, true, true) {}
 
 void TFileListBox::SetDirectory(std::string_view winPath) {
   directory_ = std::string(winPath);
@@ -121,7 +199,7 @@ void TFileListBox::Update() {
     std::error_code kind;
     if (it->is_regular_file(kind)) names.push_back(std::move(name));
   }
-  AddAll(std::move(names));
+  AddNames(names);
 }
 
 std::string TFileListBox::FilePath(std::string_view name) const {

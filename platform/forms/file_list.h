@@ -40,8 +40,28 @@ class TListBox : public QListWidget {
   int topIndex_ = 0;
 };
 
-// The files (not folders) of one local folder, sorted, several selectable.
-class TFileListBox : public TListBox {
+// A list of names that may be in any bytes (a file system's or a server's): each entry shows
+// its name readably (ReadableName) and keeps the bytes themselves, which are what every
+// operation on the entry names.
+class TNameListBox : public TListBox {
+  Q_OBJECT
+ public:
+  using TListBox::TListBox;
+
+  // Adds a name in its bytes; a sorted list puts it in its place.
+  void AddName(std::string_view bytes);
+  void AddNames(const std::vector<std::string>& names);
+  // The bytes of an entry (the text itself for an entry added as text).
+  std::string Name(int row) const;
+  std::vector<std::string> Names() const;
+  // Selected entries' bytes, in list order.
+  std::vector<std::string> SelectedNames() const;
+  std::optional<std::string> FirstSelectedName() const;
+};
+
+// The files (not folders) of one local folder, sorted, several selectable; each keeps the
+// bytes of its name (see TNameListBox).
+class TFileListBox : public TNameListBox {
   Q_OBJECT
  public:
   explicit TFileListBox(QWidget* parent = nullptr);

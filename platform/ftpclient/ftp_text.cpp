@@ -32,11 +32,8 @@ bool HasControlCharacter(std::string_view name) {
 bool IsRefusedLocalName(std::string_view name) {
   if (name.empty() || HasControlCharacter(name)) return true;
   if (name.find_first_of("\\/") != std::string_view::npos) return true;
-  if (name.find("..") != std::string_view::npos) return true;
-  // "c:name" would be taken as a path on drive C; a colon further in is an ordinary byte.
-  const char first = name[0];
-  return name.size() >= 2 && name[1] == ':' &&
-         ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'));
+  // A colon is an ordinary byte: "a:b.txt" placed in a folder is a file name, not a drive.
+  return name.find("..") != std::string_view::npos;
 }
 
 std::string PrintableName(std::string_view name) {

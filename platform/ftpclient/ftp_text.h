@@ -14,7 +14,8 @@ namespace corvane::ftp {
 bool HasControlCharacter(std::string_view name);
 
 // A remote name that is to become the last part of a local path: it may not climb out of the
-// target folder, name another drive ("c:x") or hold a control character.
+// target folder or hold a control character. A colon is no drive there: the name follows a
+// folder and a back slash.
 bool IsRefusedLocalName(std::string_view name);
 
 // The name as it may be shown in a message: control characters become '?'.

@@ -44,7 +44,7 @@ void RefuseLocalName(std::string_view name) {
   if (IsRefusedLocalName(name))
     throw FtpError(0, "The remote file name " + PrintableName(name) +
                           " cannot be used as a local file name: it holds a control character, "
-                          "a back slash, a slash, two dots in a row or a drive letter.  This file "
+                          "a back slash, a slash or two dots in a row.  This file "
                           "has not been downloaded.");
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "ftp/hand_over.h"
 #include "ftp/remote_names.h"
 #include "platform/drive/known_paths.h"
+#include "platform/qtcore/decode.h"
 #include "tests/support/scripted_answers.h"
 #include "tests/support/temp_drive.h"
 
@@ -27,20 +30,27 @@ TEST(ConfirmEach, YesActsNoSkipsCancelEndsTheRun) {
     std::vector<int> answers;
     Texts acted;
     int asked;
+    std::string failing = "";  // an entry whose act fails, which ends the run
   } cases[] = {
       {{ui::IDYES, ui::IDCANCEL}, {"a"}, 2},
       {{ui::IDNO, ui::IDNO, ui::IDNO}, {}, 3},
       {{ui::IDNO, ui::IDYES, ui::IDYES}, {"b", "c"}, 3},
       {{ui::IDCANCEL}, {}, 1},
       {{ui::IDYES, ui::IDYES, ui::IDYES}, {"a", "b", "c"}, 3},
+      {{ui::IDYES, ui::IDYES, ui::IDYES}, {"a", "b"}, 2, "b"},
+      {{ui::IDNO, ui::IDYES}, {"b"}, 2, "b"},
   };
   for (const auto& c : cases) {
     ScriptedAnswers user;
-    for (int answer : c.answers) user.Answer(answer, "Are You Sure?");
+    for (std::size_t i = 0; i < c.answers.size() && static_cast<int>(i) < c.asked; ++i)
+      user.Answer(c.answers[i], "Are You Sure?");
     Texts acted;
     const int yes = files::ConfirmEach(
         {"a", "b", "c"}, [](const std::string& e) { return "Delete " + e + "?"; },
-        [&](const std::string& e) { acted.push_back(e); });
+        [&](const std::string& e) {
+          acted.push_back(e);
+          return e != c.failing;
+        });
     EXPECT_EQ(acted, c.acted);
     EXPECT_EQ(yes, static_cast<int>(c.acted.size()));
     ASSERT_EQ(static_cast<int>(user.Boxes().size()), c.asked);
@@ -83,28 +93,94 @@ TEST(RemoteReloads, EachOperationIsFollowedByItsReload) {
         << static_cast<int>(c.operation) << " " << c.calls;
 }
 
-TEST(LocalPaths, APathOverItsLimitIsRefusedNotCut) {
+TEST(LocalPaths, APathOverItsLimitIsRefusedNotCutCountedAsItsMessageSays) {
   const std::string folder = "C:\\" + std::string(240, 'f');  // 243 characters
+  const std::string cyrillic = "\xd0\x96";                    // one letter, two bytes
+  std::string wide = "C:\\";
+  for (int i = 0; i < 142; ++i) wide += cyrillic;  // 145 characters, 287 bytes
   const struct {
+    std::string folder;
     std::string name;
-    std::size_t limit;
+    files::PathLimit limit;
     bool taken;
+    const char* unit;  // as the refusal says it
   } cases[] = {
-      {std::string(11, 'n'), 255, true},   // 255 in all
-      {std::string(12, 'n'), 255, false},  // 256
-      {std::string(11, 'n'), 254, false},  // the editor's limit
-      {std::string(10, 'n'), 254, true},
+      {folder, std::string(11, 'n'), files::kLocalPathLimit, true, "characters"},   // 255
+      {folder, std::string(12, 'n'), files::kLocalPathLimit, false, "characters"},  // 256
+      {folder, std::string(11, 'n'), files::kEditPathLimit, false, "bytes"},        // the editor's
+      {folder, std::string(10, 'n'), files::kEditPathLimit, true, "bytes"},
+      // Two-byte letters: 287 bytes, but 150 characters, well within 255 characters.
+      {wide, "name", files::kLocalPathLimit, true, "characters"},
+      // edit.dat is read by bytes: the same path is over the editor's limit.
+      {wide, "name", files::kEditPathLimit, false, "bytes"},
+      // A Latin-1 byte is one character.
+      {folder, std::string(10, 'n') + "\xe9", files::kLocalPathLimit, true, "characters"},
+      {folder, std::string(11, 'n') + "\xe9", files::kLocalPathLimit, false, "characters"},
   };
   for (const auto& c : cases) {
-    auto path = files::LocalPath(folder, c.name, c.limit);
-    EXPECT_EQ(path.has_value(), c.taken) << c.name.size() << " " << c.limit;
+    auto path = files::LocalPath(c.folder, c.name, c.limit);
+    EXPECT_EQ(path.has_value(), c.taken) << c.name << " " << c.limit.most;
     if (path) {
-      EXPECT_EQ(*path, folder + "\\" + c.name);
+      EXPECT_EQ(*path, c.folder + "\\" + c.name);
     }
+    const std::string refusal = files::PathTooLongText(c.folder, c.name, c.limit);
+    EXPECT_NE(refusal.find("is longer than " + std::to_string(c.limit.most) + " " + c.unit + "."),
+              std::string::npos)
+        << refusal;
   }
-  EXPECT_EQ(files::LocalPath("C:\\", "a.txt", 255), "C:\\a.txt");  // one back slash at a root
+  EXPECT_EQ(files::LocalPath("C:\\", "a.txt", files::kLocalPathLimit), "C:\\a.txt");
   EXPECT_EQ(files::RemoteEditCopyPath("n.txt"), "c:\\quorix\\ftp\\tmp\\n.txt");
-  EXPECT_NE(files::PathTooLongText(folder, std::string(12, 'n'), 255).find("255"),
+  // The refusal shows a Latin-1 name readably, not as a broken character.
+  EXPECT_NE(files::PathTooLongText(folder, std::string(12, 'n') + "\xe9", files::kLocalPathLimit)
+                .find("nnnnnnnnnnnn\xc3\xa9 is longer"),
+            std::string::npos);
+}
+
+TEST(UnsentEdits, AnEditThatWasNotSentIsMovedWhereNoDownloadWritesNeverOverAnother) {
+  TempDriveC drive;
+  const struct {
+    std::string name;
+    std::vector<std::string> kept;  // where three failed edits of it are kept, in turn
+  } cases[] = {
+      {"notes.txt",
+       {"c:\\quorix\\ftp\\unsent\\notes.txt", "c:\\quorix\\ftp\\unsent\\notes (2).txt",
+        "c:\\quorix\\ftp\\unsent\\notes (3).txt"}},
+      {".profile",
+       {"c:\\quorix\\ftp\\unsent\\.profile", "c:\\quorix\\ftp\\unsent\\.profile (2)",
+        "c:\\quorix\\ftp\\unsent\\.profile (3)"}},
+      {"caf\xe9",
+       {"c:\\quorix\\ftp\\unsent\\caf\xe9", "c:\\quorix\\ftp\\unsent\\caf\xe9 (2)",
+        "c:\\quorix\\ftp\\unsent\\caf\xe9 (3)"}},
+  };
+  for (const auto& c : cases) {
+    const std::string copy = files::RemoteEditCopyPath(c.name);
+    for (std::size_t i = 0; i < c.kept.size(); ++i) {
+      const std::string edit = "edit " + std::to_string(i) + " of " + c.name;
+      drive.Write(copy, edit);
+      EXPECT_EQ(files::KeepUnsentEdit(copy, c.name), c.kept[i]);
+      EXPECT_FALSE(drive.Exists(copy));
+      for (std::size_t j = 0; j <= i; ++j)
+        EXPECT_EQ(drive.ReadText(c.kept[j]), "edit " + std::to_string(j) + " of " + c.name);
+    }
+    const std::string told = files::UnsentEditText("550 Cannot store", c.name, c.kept[0]);
+    EXPECT_EQ(told.rfind("550 Cannot store.  The edited ", 0), 0u) << told;
+    EXPECT_NE(told.find(ReadablePath(c.kept[0]) + ", where no later Edit File replaces it."),
+              std::string::npos)
+        << told;
+  }
+  // The unsent folder is the program's own: owner-only.
+  struct stat st {};
+  ASSERT_EQ(::stat(drive.Host(paths::kUnsentFolder).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // Where the copy cannot be moved it stays, and the user is told it is kept only there.
+  const std::string copy = files::RemoteEditCopyPath("stuck.txt");
+  drive.Write(copy, "stuck");
+  std::filesystem::remove_all(drive.Host(paths::kUnsentFolder));
+  drive.Write("c:\\quorix\\ftp\\unsent", "a file where the folder should be");
+  EXPECT_EQ(files::KeepUnsentEdit(copy, "stuck.txt"), copy);
+  EXPECT_EQ(drive.ReadText(copy), "stuck");
+  EXPECT_NE(files::UnsentEditText("421 Gone", "stuck.txt", copy)
+                .find("c:\\quorix\\ftp\\tmp\\stuck.txt only: copy it elsewhere"),
             std::string::npos);
 }
 
@@ -180,6 +256,28 @@ TEST(RemoteNames, ShownAsUtf8WhenValidElseLatin1WithControlsVisible) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ReadableRemoteName(c.bytes), c.shown) << c.bytes;
+}
+
+TEST(ReadablePaths, EachNameReadByItselfWithControlsVisible) {
+  const struct {
+    std::string bytes;
+    std::string shown;
+  } cases[] = {
+      {"C:\\data\\plain.txt", "C:\\data\\plain.txt"},
+      // A Latin-1 file in a UTF-8 folder shows both rightly.
+      {"C:\\d\xc3\xa9j\xc3\xa0\\caf\xe9.txt", "C:\\d\xc3\xa9j\xc3\xa0\\caf\xc3\xa9.txt"},
+      // C1 controls, as UTF-8 and as Latin-1 bytes, show as replacement marks.
+      {"a\xc2\x85"
+       "b",
+       "a\xef\xbf\xbd"
+       "b"},
+      {"a\x85\xe9", "a\xef\xbf\xbd\xc3\xa9"},
+      {"tab\there", "tab\xef\xbf\xbdhere"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadablePath(c.bytes), c.shown) << c.bytes;
+  // A name is one name: a back slash in it does not split its decoding.
+  EXPECT_EQ(ReadableName("\xc3\xa9\\\xe9").toStdString(), "\xc3\x83\xc2\xa9\\\xc3\xa9");
 }
 
 }  // namespace

@@ -37,5 +37,23 @@ TEST(Utf8Test, ValidityWhereverTheFirstNonAsciiByteStands) {
   }
 }
 
+TEST(Utf8Test, CharactersCountedWholeAndLatin1BytesOneEach) {
+  const struct {
+    std::string text;
+    std::size_t characters;
+  } cases[] = {
+      {"C:\\data\\plain.txt", 17},
+      {"\xd0\x96\xd0\x96\xd0\x96", 3},
+      {"\xe6\x97\xa5"
+       "a",
+       2},
+      {"caf\xe9", 4},
+      {"\xe9\xe9\xe9", 3},
+      {"\xc3", 1},  // a lead byte cut off: one byte, one character
+      {"", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8::CharCount(c.text), c.characters) << c.text;
+}
+
 }  // namespace
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include "tests/support/child_process.h"
@@ -51,6 +52,11 @@ HostileFtpServer::~HostileFtpServer() {
 
 void HostileFtpServer::Put(const std::string& name, const std::string& content) const {
   std::ofstream(work_ / "root" / name, std::ios::binary) << content;
+}
+
+std::string HostileFtpServer::Read(const std::string& name) const {
+  std::ifstream in(work_ / "root" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void HostileFtpServer::SetListing(const std::string& bytes) const {

@@ -24,6 +24,8 @@ class HostileFtpServer {
   int Port() const { return port_; }
   // A file in the served folder; the name is taken as bytes.
   void Put(const std::string& name, const std::string& content) const;
+  // A served file's bytes (empty when it is missing).
+  std::string Read(const std::string& name) const;
   // Replaces the generated listing by these exact bytes.
   void SetListing(const std::string& bytes) const;
   // The commands received, each as Python shows bytes (b'RETR x'), and "data from ADDRESS"

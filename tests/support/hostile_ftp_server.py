@@ -18,6 +18,8 @@ host = listener.getsockname()[0]
 log_lock = threading.Lock()
 # A server that answers "421" does so once; the client's next session finds it working.
 said_421 = threading.Event()
+# The "stor-*" scenarios fail the first upload only, so that a second one can succeed.
+failed_store = threading.Event()
 
 
 def note(text):
@@ -175,10 +177,32 @@ class Session:
         self.send(b"226 Listing sent.")
 
     def stor(self, name):
+        failing = scenario.startswith("stor-") and not failed_store.is_set()
+        if failing:
+            failed_store.set()
+            if scenario == "stor-550":
+                self.send(b"550 Permission denied.")
+                return
+            if scenario == "stor-421":
+                self.send(b"421 Service not available, closing control connection.")
+                raise Gone()
+            if scenario == "stor-drop":
+                self.conn.shutdown(socket.SHUT_RDWR)
+                raise Gone()
         self.send(b"150 Ok to send data.")
         data = self.accept_data()
         if not data:
             return
+        if failing:  # stor-cut-426, stor-cut-close: part of the file arrives, then the cut
+            with open(self.path(name), "wb") as f:
+                f.write(data.recv(1024))
+            data.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            data.close()
+            if scenario == "stor-cut-426":
+                self.send(b"426 Connection closed; transfer aborted.")
+                return
+            self.conn.shutdown(socket.SHUT_RDWR)
+            raise Gone()
         with open(self.path(name), "wb") as f:
             while True:
                 chunk = data.recv(65536)

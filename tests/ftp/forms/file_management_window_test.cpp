@@ -46,12 +46,7 @@ class FileManagement : public test::TransferWindowTest {
   // Shows the window with a site defined but not connected: every activation (each modal
   // dialog closing) then loads quietly.
   void ShowUnconnected() {
-    SiteSetupRecord site;
-    site.SetupName = "Road";
-    site.Host = server.Address();
-    site.UserId = test::FtpServer::kUser;
-    site.Password = test::FtpServer::kPassword;
-    ASSERT_EQ(SaveSiteSetup(site), SiteSave::Added);
+    DefineSite();
     window->Show();
   }
 

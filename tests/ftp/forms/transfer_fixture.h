@@ -64,16 +64,22 @@ class TransferWindowTest : public ::testing::Test {
   // Defines the site, shows the window (activation fills the lists) and connects.
   void Connect(const std::string& user = FtpServer::kUser,
                const std::string& password = FtpServer::kPassword) {
+    DefineSite(user, password);
+    window->Show();
+    SelectAll(window->ListBox3, {"Road"});
+    window->ListBox3Click();
+    ASSERT_TRUE(window->IsConnected());
+  }
+
+  // Defines the site "Road" for the server.
+  void DefineSite(const std::string& user = FtpServer::kUser,
+                  const std::string& password = FtpServer::kPassword) {
     SiteSetupRecord site;
     site.SetupName = "Road";
     site.Host = server.Address();
     site.UserId = user;
     site.Password = password;
     ASSERT_EQ(SaveSiteSetup(site), SiteSave::Added);
-    window->Show();
-    SelectAll(window->ListBox3, {"Road"});
-    window->ListBox3Click();
-    ASSERT_TRUE(window->IsConnected());
   }
 
   // Makes a local folder the window's local side.

@@ -106,10 +106,12 @@ TEST(FtpTextTest, NamesThatWouldMisnameALocalFileOrSmuggleACommandAreRefused) {
       {"a..b", false, true},
       {"sub/x", false, true},
       {"sub\\x", false, true},
-      {"c:x", false, true},
-      {"Z:", false, true},
+      // Placed in a folder, a colon is an ordinary byte of a file name, not a drive.
+      {"c:x", false, false},
+      {"Z:tmp7.txt", false, false},
+      {"a:b.txt", false, false},
       {"12:00 report.txt", false, false},
-      {"a:", false, true},
+      {"a:", false, false},
       {"", false, true},
   };
   for (const auto& c : cases) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -90,9 +91,9 @@ class HostileServerTest : public ::testing::Test {
 };
 
 TEST_F(HostileServerTest, ListedNamesThatWouldMisnameALocalFileAreRefusedBeforeAnythingIsSent) {
-  const std::vector<std::string> names = {
-      "victim.txt\0"s, "nul\0after.txt"s, "tab\tname.txt",  "bell\x07.txt",   "esc\x1b.txt",
-      "del\x7f.txt",   "../victim.txt",   "..\\victim.txt", "sub/victim.txt", "c:victim.txt"};
+  const std::vector<std::string> names = {"victim.txt\0"s, "nul\0after.txt"s, "tab\tname.txt",
+                                          "bell\x07.txt",  "esc\x1b.txt",     "del\x7f.txt",
+                                          "../victim.txt", "..\\victim.txt",  "sub/victim.txt"};
   HostileFtpServer server("names");
   std::string listing;
   for (const auto& name : names) listing += Line(name);
@@ -137,6 +138,25 @@ TEST_F(HostileServerTest, ListedNamesThatWouldMisnameALocalFileAreRefusedBeforeA
   // The refusals came before any command: none of these names reached the server.
   for (const char* verb : {"SIZE", "RETR", "DELE", "RNFR", "MKD", "RMD", "STOR", "CWD"})
     EXPECT_TRUE(server.LogWith(verb).empty()) << verb;
+}
+
+TEST_F(HostileServerTest, ANameWithAColonIsAFileNameInItsFolderNotADrive) {
+  HostileFtpServer server("normal");
+  const std::vector<std::string> names = {"c:victim.txt", "a:b.txt", "Z:tmp7.txt", "a:"};
+  for (const auto& name : names) server.Put(name, "content of " + name);
+  drive.Write(std::string(kFolder) + "victim.txt", kOld);
+  Use(server);
+  ftp.Connect();
+  for (const auto& name : names) {
+    SCOPED_TRACE(name);
+    ftp.Download(name, kFolder + name);
+    std::ifstream in(drive.Root() / "quorix" / "ftp" / name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "content of " + name);
+  }
+  // Nothing landed at the root of drive C or Z, and the file "victim.txt" is the user's.
+  EXPECT_TRUE(Same(drive.ReadText(std::string(kFolder) + "victim.txt"), kOld));
+  EXPECT_FALSE(fs::exists(drive.Root() / "victim.txt"));
+  EXPECT_FALSE(fs::exists("/tmp7.txt"));
 }
 
 TEST_F(HostileServerTest, APlantedPartFileOrLinkIsNeitherTouchedNorFollowed) {
