@@ -49,9 +49,10 @@ struct PathLimit {
 };
 // The longest local path the window works with.
 inline constexpr PathLimit kLocalPathLimit{255, PathLimit::Unit::Characters};
-// The editor reads edit.dat, and the make-folder dialog create.dat, up to 254 bytes.
+// The editor reads edit.dat up to 254 bytes; the make-folder dialog reads create.dat up to
+// 254 characters.
 inline constexpr PathLimit kEditPathLimit{254, PathLimit::Unit::Bytes};
-inline constexpr PathLimit kFolderPathLimit{254, PathLimit::Unit::Bytes};
+inline constexpr PathLimit kFolderPathLimit{254, PathLimit::Unit::Characters};
 
 // Whether a path fits a limit, counted as the limit counts.
 bool FitsLimit(std::string_view path, PathLimit limit);

@@ -1,6 +1,6 @@
 #include "ftp/hand_over.h"
 
-#include "platform/core/text.h"
+#include "platform/core/utf8.h"
 #include "platform/drive/file.h"
 
 namespace corvane::handover {
@@ -10,10 +10,10 @@ bool Write(std::string_view winPath, std::string_view text) {
 }
 
 std::optional<std::string> Read(std::string_view winPath, std::size_t limit) {
-  // One byte beyond the limit tells whether the cut falls inside a character.
-  auto line = drive::ReadFirstLine(winPath, limit + 1);
+  // No character is longer than four bytes: that many bytes hold `limit` characters.
+  auto line = drive::ReadFirstLine(winPath, 4 * limit);
   if (!line) return std::nullopt;
-  return std::string(text::CutUtf8(*line, limit));
+  return std::string(utf8::HeadChars(*line, limit));
 }
 
 std::optional<std::string> Take(std::string_view winPath, std::size_t limit) {

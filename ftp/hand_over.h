@@ -17,8 +17,9 @@ inline constexpr std::size_t kFolderLimit = 254;
 
 // Creates or replaces the file whole with `text`; false when it could not be written.
 bool Write(std::string_view winPath, std::string_view text);
-// The file's first line, at most `limit` bytes, never cut inside a UTF-8 character; nothing
-// when the file is absent (the user left the dialog without an answer).
+// The file's first line, at most `limit` characters (a two-byte letter is one, and so is a
+// Latin-1 byte), never cut inside a UTF-8 character; nothing when the file is absent (the
+// user left the dialog without an answer).
 std::optional<std::string> Read(std::string_view winPath, std::size_t limit);
 // Reads the answer and removes the file, so that it answers one question only.
 std::optional<std::string> Take(std::string_view winPath, std::size_t limit);

@@ -58,4 +58,12 @@ inline std::size_t CharCount(std::string_view text) {
   return count;
 }
 
+// The head of a text that holds at most `chars` characters, counted as CharCount counts them.
+inline std::string_view HeadChars(std::string_view text, std::size_t chars) {
+  std::size_t i = 0;
+  for (std::size_t count = 0; i < text.size() && count < chars; ++count)
+    i += std::max<std::size_t>(CharLength(text.substr(i)), 1);
+  return text.substr(0, i);
+}
+
 }  // namespace corvane::utf8

@@ -202,6 +202,12 @@ TEST(LocalRename, NeverReplacesAnotherFileAndMayChangeCase) {
   EXPECT_FALSE(files::RenameLocalFile("c:\\d\\missing.txt", "c:\\d\\x.txt"));
 }
 
+std::string Repeat(const std::string& letter, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += letter;
+  return out;
+}
+
 TEST(HandOverFiles, WrittenWholeReadAsTheirFirstLineUpToTheLimit) {
   TempDriveC drive;
   const std::string name(100, 'x');
@@ -221,8 +227,12 @@ TEST(HandOverFiles, WrittenWholeReadAsTheirFirstLineUpToTheLimit) {
       {"first\r\nsecond", 79, "first"},
       {"first\nsecond", 79, "first"},
       {"", 79, ""},
-      {std::string(78, 'a') + "\xc3\xa9", 79, std::string(78, 'a')},  // é would straddle 79
-      {std::string(77, 'a') + "\xc3\xa9", 79, std::string(77, 'a') + "\xc3\xa9"},
+      // Limits count characters: é is the 79th, whole; the 80th is left out whole.
+      {std::string(78, 'a') + "\xc3\xa9", 79, std::string(78, 'a') + "\xc3\xa9"},
+      {std::string(79, 'a') + "\xc3\xa9", 79, std::string(79, 'a')},
+      {Repeat("\xd0\x96", 100), 79, Repeat("\xd0\x96", 79)},          // two-byte letters
+      {Repeat("\xe6\x97\xa5", 100), 79, Repeat("\xe6\x97\xa5", 79)},  // three-byte ones
+      {std::string(100, '\xe9'), 79, std::string(79, '\xe9')},        // Latin-1 bytes
       {std::string(300, 'p'), 254, std::string(254, 'p')},
   };
   for (const auto& c : cases) {

@@ -41,18 +41,22 @@ TEST(Utf8Test, CharactersCountedWholeAndLatin1BytesOneEach) {
   const struct {
     std::string text;
     std::size_t characters;
+    std::size_t headOf2;  // bytes in the head of two characters
   } cases[] = {
-      {"C:\\data\\plain.txt", 17},
-      {"\xd0\x96\xd0\x96\xd0\x96", 3},
+      {"C:\\data\\plain.txt", 17, 2},
+      {"\xd0\x96\xd0\x96\xd0\x96", 3, 4},
       {"\xe6\x97\xa5"
        "a",
-       2},
-      {"caf\xe9", 4},
-      {"\xe9\xe9\xe9", 3},
-      {"\xc3", 1},  // a lead byte cut off: one byte, one character
-      {"", 0},
+       2, 4},
+      {"caf\xe9", 4, 2},
+      {"\xe9\xe9\xe9", 3, 2},
+      {"\xc3", 1, 1},  // a lead byte cut off: one byte, one character
+      {"", 0, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8::CharCount(c.text), c.characters) << c.text;
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8::CharCount(c.text), c.characters) << c.text;
+    EXPECT_EQ(utf8::HeadChars(c.text, 2).size(), c.headOf2) << c.text;
+  }
 }
 
 }  // namespace

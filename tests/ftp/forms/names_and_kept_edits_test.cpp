@@ -4,6 +4,8 @@
 // by their own bytes. The real editor and the real dialogs are driven with real events.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include <filesystem>
@@ -53,6 +55,16 @@ class NamesAndKeptEdits : public test::TransferWindowTest {
     window->NMFTP1.Password = "secret";
     window->NMFTP1.TimeoutMs = 5000;
     window->NMFTP1.Connect();
+  }
+
+  // The user types a text, letters beyond ASCII included, as key events carrying it.
+  static void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar letter : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+      QApplication::sendEvent(widget, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(letter));
+      QApplication::sendEvent(widget, &release);
+    }
   }
 
   // The user clicks an entry of a list (a plain click selects it alone).
@@ -291,19 +303,23 @@ TEST_F(NamesAndKeptEdits, APathOfTwoByteLettersIsCountedInCharactersForDeleteAnd
   LocalFolder(folder);
   auto* files = window->FileListBox1;
 
+  // The new name, 54 characters in 104 bytes, is taken whole: answers count characters.
+  std::string renamed;
+  for (int i = 0; i < 50; ++i) renamed += "\xd0\x96";
+  renamed += ".txt";
   user.OnModal([&](forms::TForm&) {
-    renm.Edit1->setText("renamed.txt");
+    TypeText(renm.Edit1, QString::fromStdString(renamed));
     QTest::mouseClick(renm.Button2, Qt::LeftButton);
   });
   ClickEntry(files, RowOf(files, "a.txt"));
   QTest::mouseClick(window->Button14, Qt::LeftButton);
-  EXPECT_EQ(drive.ReadText(folder + "\\renamed.txt"), "a");
+  EXPECT_EQ(drive.ReadText(folder + "\\" + renamed), "a");
 
   user.Answer(ui::IDYES, "Are You Sure?");
   ClickEntry(files, RowOf(files, "b.txt"));
   QTest::mouseClick(window->Button13, Qt::LeftButton);
   EXPECT_FALSE(drive.Exists(folder + "\\b.txt"));
-  EXPECT_EQ(files->Names(), (Texts{"renamed.txt"}));
+  EXPECT_EQ(files->Names(), (Texts{renamed}));
   // The editor reads edit.dat by bytes: there the same path is refused, in bytes.
   user.Ok("Path Too Long");
   ClickEntry(files, 0);
