@@ -145,7 +145,11 @@ TEST_F(NamesAndKeptEdits, AFailedUploadKeepsTheEditAndTheNextEditTakesTheServers
 
     // Second Edit: the server's copy (whatever part of the upload it kept) comes down and is
     // edited; the kept edit is untouched, byte for byte.
-    if (!window->NMFTP1.Connected()) ConnectTo(hostile);
+    // A dropped connection leaves the window as after Disconnect: the user connects again.
+    if (!window->NMFTP1.Connected()) {
+      ConnectTo(hostile);
+      window->ListBox2->AddName("notes.txt");
+    }
     const std::string onServer = hostile.Read("notes.txt");
     window->ListBox2->item(0)->setSelected(true);
     user.Answer(ui::IDYES, "Are You Sure?").Ok("Saved");
