@@ -5,6 +5,7 @@
 #include "ftp/crypt_transfer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -162,6 +163,92 @@ TEST_F(CryptTransfer, GivesTheWholeFileRoadsBytesForEveryKeyModeAndSize) {
           ASSERT_TRUE(user.Boxes().empty());
         }
       }
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// A downloaded file, plain or decrypted, is the user's: a new one gets the mode the umask
+// gives, a replaced one keeps its mode. The program's own working file stays the owner's.
+TEST_F(CryptTransfer, DownloadsGetTheUsersModeAndReplacedFilesKeepTheirs) {
+  transfer::FillCipherSettings({"", "1", "1", "1", "7", "Binary", false});
+  drive.Write("c:\\out\\p.txt", std::string_view("plain text"));
+  ftp.Upload("c:\\out\\p.txt", "p.txt");
+  transfer::EncryptingUpload upload("c:\\out\\p.txt");
+  ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+  ftp.Upload(upload.Source(), upload.Size(), "e.txt");
+  upload.Finish();
+  EXPECT_EQ(ModeOf(drive.Host(paths::kCryptDat)), 0600u);
+
+  const mode_t before = ::umask(022);
+  for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    ::umask(mask);
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    for (const bool encrypted : {false, true}) {
+      const std::string remote = encrypted ? "e.txt" : "p.txt";
+      for (const bool replaced : {false, true}) {
+        const std::string local = "c:\\in\\" + remote;
+        std::filesystem::remove(drive.Host(local));
+        if (replaced) {
+          drive.Write(local, std::string_view("old"));
+          std::filesystem::permissions(drive.Host(local),
+                                       static_cast<std::filesystem::perms>(0604));
+        }
+        transfer::DecryptingDownload decryption(local);
+        ftp.Download(remote, local, &decryption);
+        const mode_t wanted = replaced ? 0604 : (0666 & ~mask);
+        EXPECT_EQ(ModeOf(drive.Host(local)), wanted) << remote << " downloaded";
+        if (encrypted) {
+          ASSERT_EQ(decryption.Finish(), CryptResult::Done);
+          EXPECT_EQ(drive.ReadText(local), "plain text");
+          EXPECT_EQ(ModeOf(drive.Host(local)), wanted) << remote << " decrypted";
+        }
+      }
+    }
+  }
+  ::umask(before);
+}
+
+// The download's file is made by the drive layer's writer: a short temporary of its own, so
+// a name of the longest length a folder allows comes down, plain and decrypted; a failure
+// names the file as the program names it.
+TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
+  transfer::FillCipherSettings({"", "1", "1", "1", "7", "Text", true});
+  // 84 letters of two bytes and 87 of one: 255 bytes.
+  std::string longName;
+  for (int i = 0; i < 84; ++i) longName += "\xc3\xa9";
+  longName += std::string(87, 'n');
+  ASSERT_EQ(longName.size(), 255u);
+  drive.Write("c:\\out\\" + longName, std::string_view("line\r\n"));
+  ftp.Upload("c:\\out\\" + longName, longName);
+  ftp.Download(longName, "c:\\in\\" + longName);
+  EXPECT_EQ(drive.ReadText("c:\\in\\" + longName), "line\r\n");
+
+  transfer::EncryptingUpload upload("c:\\out\\" + longName);
+  ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+  ftp.Upload(upload.Source(), upload.Size(), "x" + longName.substr(1));
+  upload.Finish();
+  {
+    transfer::DecryptingDownload decryption("c:\\seq\\" + longName);
+    ftp.Download("x" + longName.substr(1), "c:\\seq\\" + longName, &decryption);
+    EXPECT_EQ(decryption.Finish(), CryptResult::Done);
+  }
+  EXPECT_EQ(drive.ReadText("c:\\seq\\" + longName), "line\r\n");
+  for (const auto& folder : {"c:\\in", "c:\\seq"})
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Host(folder)),
+                            std::filesystem::directory_iterator{}),
+              1)
+        << "no temporary left in " << folder;
+
+  try {
+    ftp.Download(longName, "c:\\missing\\" + longName);
+    ADD_FAILURE() << "a download into a missing folder succeeded";
+  } catch (const ftp::FtpError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write c:\\missing\\" + longName);
+  }
 }
 
 }  // namespace
