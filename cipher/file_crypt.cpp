@@ -5,8 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cipher/cipher_setup.h"
@@ -147,6 +149,48 @@ class Output {
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t used_ = 0;
   bool ok_ = true;
+};
+
+// Without fillers every symbol step stands alone: the wheels' rotations at a step follow from
+// its place in the stream, not from the symbols before it. A long piece is parted between
+// threads, each with its own copy of the cipher moved on to its part's first step; the result
+// is the same step for step, and the main cipher ends past the whole piece.
+class SideBySide {
+ public:
+  explicit SideBySide(const StreamCipher& cipher) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned helpers = std::min(cores, kMostThreads) - 1;
+    for (unsigned i = 0; i < helpers; ++i) helpers_.push_back(cipher);
+  }
+
+  void Run(StreamCipher& main, std::uint8_t* codes, std::size_t count, bool decrypt) {
+    const std::size_t parts =
+        std::min<std::size_t>(helpers_.size() + 1, std::max<std::size_t>(count / kLeastPart, 1));
+    if (parts < 2) {
+      decrypt ? main.Decrypt(codes, count) : main.Encrypt(codes, count);
+      return;
+    }
+    const std::uint64_t first = main.Steps();
+    const std::size_t part = (count + parts - 1) / parts;
+    std::vector<std::thread> threads;
+    for (std::size_t j = 1; j < parts; ++j) {
+      const std::size_t at = j * part;
+      const std::size_t take = std::min(part, count - at);
+      StreamCipher& helper = helpers_[j - 1];
+      helper.Skip(first + at - helper.Steps());
+      threads.emplace_back([&helper, codes, at, take, decrypt] {
+        decrypt ? helper.Decrypt(codes + at, take) : helper.Encrypt(codes + at, take);
+      });
+    }
+    decrypt ? main.Decrypt(codes, part) : main.Encrypt(codes, part);
+    for (auto& thread : threads) thread.join();
+    main.Skip(count - part);
+  }
+
+ private:
+  static constexpr unsigned kMostThreads = 4;
+  static constexpr std::size_t kLeastPart = 64 * 1024;
+  std::vector<StreamCipher> helpers_;
 };
 
 // What Text mode makes of the plain file's bytes: line ends become carriage-return symbols,
@@ -401,7 +445,8 @@ struct FileEncryption::Impl {
         filter(e, cipher.Vectors()),
         fillers(HasFillers()),
         out(std::move(sink)),
-        chains(cipher, out, last) {}
+        chains(cipher, out, last),
+        sideBySide(fillers ? std::nullopt : std::optional<SideBySide>(std::in_place, cipher)) {}
 
   WheelEngine& engine;
   bool text;
@@ -411,6 +456,7 @@ struct FileEncryption::Impl {
   Output out;
   std::uint8_t last = 0;
   FillerChains chains;
+  std::optional<SideBySide> sideBySide;
   std::vector<std::uint8_t> codes;  // text mode's codes of a piece
   std::vector<std::uint8_t> copy;   // a piece that may not be written on
   std::uint64_t plainSymbols = 0;
@@ -450,7 +496,7 @@ bool FileEncryption::Put(std::span<std::uint8_t> plain) {
   r.plainSymbols += count;
   r.any = true;
   if (!r.fillers) {
-    r.cipher.Encrypt(symbols, count);
+    r.sideBySide->Run(r.cipher, symbols, count, /*decrypt=*/false);
     r.cipher.ToBytes(symbols, count);
     r.out.Write(symbols, count);
     r.last = symbols[count - 1];
@@ -482,13 +528,15 @@ struct FileDecryption::Impl {
         text(t),
         cipher(e, /*decrypt=*/true, ChosenKernel()),
         fillers(HasFillers()),
-        out(std::move(sink)) {}
+        out(std::move(sink)),
+        sideBySide(fillers ? std::nullopt : std::optional<SideBySide>(std::in_place, cipher)) {}
 
   WheelEngine& engine;
   bool text;
   StreamCipher cipher;
   bool fillers;
   Output out;
+  std::optional<SideBySide> sideBySide;
   std::size_t signatureLeft = kCryptSignature.size();
   std::vector<std::uint8_t> lines;
   std::array<std::uint32_t, 4096> skips{};
@@ -532,7 +580,7 @@ bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
   while (i < n) {
     std::size_t m = n - i;
     if (!r.fillers) {
-      cipher.Decrypt(codes, n);
+      r.sideBySide->Run(cipher, codes, n, /*decrypt=*/true);
       i = n;
     } else {
       m = 0;

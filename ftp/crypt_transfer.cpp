@@ -209,7 +209,8 @@ struct DecryptingDownload::Work {
         good = good && decryption->Put(std::span<std::uint8_t>(buffer->data.get(), buffer->size));
         pipe.Give(std::move(*buffer));
       }
-      good = good && decryption->End();
+      // The result reaches the disk here, not on the window's thread.
+      good = good && decryption->End() && out->Out().Sync();
     } catch (...) {
       good = false;
       pipe.Stop();
@@ -300,6 +301,9 @@ CryptResult DecryptingDownload::Finish() {
       work_.reset();
       state_ = State::Plain;
       if (!ok) {
+        // The download stays: it was put in place without waiting for the disk, which it
+        // now must.
+        drive::File(path_, drive::OpenMode::Read).Sync();
         cipher::TellNotReplaced(path_);
         return CryptResult::FileFailed;
       }

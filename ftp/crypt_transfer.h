@@ -32,6 +32,8 @@ class DecryptingDownload : public ftp::DownloadTap {
   // Gives up the decryption (its file goes) when the download itself lacks room: the
   // download comes first, and Finish then decrypts it whole as the routine would.
   bool MakeRoom() override;
+  // While the decryption runs, its result (flushed) takes the download's place.
+  bool ReplacesDownload() const override { return state_ == State::Running; }
 
   // After the download, for a file that begins with the signature: waits for the decryption
   // to end and puts its result in place of the download. A failed decryption leaves the

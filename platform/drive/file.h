@@ -112,6 +112,9 @@ class WholeFileWriter {
 
   explicit operator bool() const { return file_.IsOpen(); }
   File& Out() { return file_; }
+  // Decided late: a file that another whole file replaces in a moment need not wait for the
+  // disk.
+  void SetDurable(bool durable) { durable_ = durable; }
   // False, with the target untouched, when the data could not be flushed or put in place.
   bool Commit();
 

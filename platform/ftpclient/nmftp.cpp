@@ -321,6 +321,7 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
     throw FtpError(0, "The download of " + PrintableName(remoteName) + " ended after " +
                           std::to_string(written) + " of " + std::to_string(*announced) +
                           " bytes; the local file was not replaced");
+  if (tap && tap->ReplacesDownload()) part.SetDurable(false);
   if (!part.Commit()) throw FtpError(0, "Cannot write " + std::string(localPath));
 }
 

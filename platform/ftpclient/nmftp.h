@@ -45,6 +45,9 @@ class DownloadTap {
   // A write of the file failed: the tap may give up what it keeps on the same disk. True when
   // that may have made room, so that the write is tried once more.
   virtual bool MakeRoom() { return false; }
+  // True when the tap's own result (flushed to the disk itself) replaces the download right
+  // after it: the download then need not wait for the disk.
+  virtual bool ReplacesDownload() const { return false; }
 };
 
 // Gives an upload its bytes: fills the buffer and returns how many it holds, 0 at the end.

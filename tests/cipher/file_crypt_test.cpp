@@ -148,7 +148,10 @@ TEST_F(CipherFileTest, PiecesOfAnySizeGiveTheWholeFileResults) {
     Use(expansion);
     for (bool text : {false, true})
       for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{300},
-                               std::size_t{20001}, std::size_t{70000}}) {
+                               std::size_t{20001}, std::size_t{70000}, std::size_t{300001}}) {
+        // A piece this long is parted between threads by the whole-file routine; small pieces
+        // are enciphered in one run each: the two must agree.
+        if (size > 70000 && expansion) continue;
         const std::string what = std::to_string(size) + (text ? " text" : " binary") +
                                  (expansion ? " expansion" : "");
         Generator g(size);

@@ -174,7 +174,8 @@ mode_t ModeOf(const std::filesystem::path& path) {
 // A downloaded file, plain or decrypted, is the user's: a new one gets the mode the umask
 // gives, a replaced one keeps its mode. The program's own working file stays the owner's.
 TEST_F(CryptTransfer, DownloadsGetTheUsersModeAndReplacedFilesKeepTheirs) {
-  transfer::FillCipherSettings({"", "1", "1", "1", "7", "Binary", false});
+  transfer::FillCipherSettings(
+      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
   drive.Write("c:\\out\\p.txt", std::string_view("plain text"));
   ftp.Upload("c:\\out\\p.txt", "p.txt");
   transfer::EncryptingUpload upload("c:\\out\\p.txt");
@@ -216,7 +217,8 @@ TEST_F(CryptTransfer, DownloadsGetTheUsersModeAndReplacedFilesKeepTheirs) {
 // a name of the longest length a folder allows comes down, plain and decrypted; a failure
 // names the file as the program names it.
 TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
-  transfer::FillCipherSettings({"", "1", "1", "1", "7", "Text", true});
+  transfer::FillCipherSettings(
+      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Text", true});
   // 84 letters of two bytes and 87 of one: 255 bytes.
   std::string longName;
   for (int i = 0; i < 84; ++i) longName += "\xc3\xa9";
