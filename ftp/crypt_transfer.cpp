@@ -378,7 +378,7 @@ CryptResult EncryptingUpload::Prepare() {
   work->text = text;
   work->in = drive::File(path_, drive::OpenMode::Read);
   // The whole-file routine's checks and messages, in its order.
-  const bool failed = !work->in ? !cipher::TellNotRead(path_)
+  const bool failed = !work->in                   ? !cipher::TellNotRead(path_)
                       : cipher::IsCryptDat(path_) ? !cipher::TellIsCryptDat(path_)
                                                   : false;
   if (failed) {
@@ -401,8 +401,8 @@ CryptResult EncryptingUpload::Prepare() {
     auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(BytePipe::kBufferBytes);
     std::uint64_t at = 0;
     while (at < work->plainBytes) {
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(BytePipe::kBufferBytes, work->plainBytes - at));
+      const std::size_t want = static_cast<std::size_t>(
+          std::min<std::uint64_t>(BytePipe::kBufferBytes, work->plainBytes - at));
       const std::size_t n = work->in.ReadAt(static_cast<std::int64_t>(at),
                                             std::span<std::uint8_t>(buffer.get(), want));
       if (n == 0) break;

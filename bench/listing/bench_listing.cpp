@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "ftp/forms/ftp_form.h"
 #include "ftp/site_setup.h"
 #include "platform/drive/drive.h"
@@ -18,22 +19,6 @@
 
 namespace fs = std::filesystem;
 using namespace corvane;
-
-namespace {
-
-double Seconds(const std::function<void()>& work) {
-  auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Print(const std::string& figure, std::vector<double> values, const char* unit) {
-  std::sort(values.begin(), values.end());
-  std::printf("%s: %.3f %s (min %.3f, max %.3f, %zu rounds)\n", figure.c_str(),
-              values[values.size() / 2], unit, values.front(), values.back(), values.size());
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -72,20 +57,20 @@ int main(int argc, char** argv) {
       int curlFailures = 0;
       for (int i = 0; i < 5; ++i) {
         // Reload: list, parse, fill the sorted list, reload the sites.
-        ours.push_back(Seconds([&] { window.Button5Click(); }));
+        ours.push_back(bench::Seconds([&] { window.Button5Click(); }));
         if (window.ListBox2->Count() != files) code = 1;
-        theirs.push_back(Seconds([&] {
+        theirs.push_back(bench::Seconds([&] {
           if (std::system(curl.c_str()) != 0) ++curlFailures;
         }));
         ratios.push_back(theirs.back() / ours.back());
       }
       const std::string n = std::to_string(files);
-      Print("list_" + n + "_s", ours, "s");
-      Print("curl_list_" + n + "_s", theirs, "s");
-      Print("list_" + n + "_ratio_to_curl", ratios, "");
+      bench::PrintSpread("list_" + n + "_s", ours, "s");
+      bench::PrintSpread("curl_list_" + n + "_s", theirs, "s");
+      bench::PrintSpread("list_" + n + "_ratio_to_curl", ratios, "");
       // The window's own share: parse the lines already received and fill the lists.
       std::printf("parse_fill_%s_s: %.3f s\n", n.c_str(),
-                  Seconds([&] { window.ResetRemoteLists(); }));
+                  bench::Seconds([&] { window.ResetRemoteLists(); }));
       if (curlFailures != 0 || code != 0) {
         std::fprintf(stderr, "run not valid: curl failures %d\n", curlFailures);
         code = 1;

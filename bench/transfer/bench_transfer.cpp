@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_common.h"
 #include "ftp/forms/ftp_form.h"
 #include "ftp/site_setup.h"
 #include "platform/core/ui.h"
@@ -131,13 +132,6 @@ double Seconds(Fn fn) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// A figure's median over the rounds, with its spread.
-void Print(const std::string& figure, std::vector<double> values, const char* unit) {
-  std::sort(values.begin(), values.end());
-  std::printf("%s: %.3f %s (min %.3f, max %.3f, %zu rounds)\n", figure.c_str(),
-              values[values.size() / 2], unit, values.front(), values.back(), values.size());
-  std::fflush(stdout);
-}
 
 std::vector<double> Rates(const std::vector<double>& seconds) {
   std::vector<double> out;
@@ -183,11 +177,9 @@ int main(int argc, char** argv) {
   const std::string host = argv[1], folder = argv[3];
   const int port = std::atoi(argv[2]);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  std::string pattern = (fs::temp_directory_path() / "corvane-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return 1;
-  const fs::path driveC = pattern;
-  ::setenv("CORVANE_DRIVE_C", pattern.c_str(), 1);
-  drive::EnsureInstallFolders();
+  // In memory where the machine has it: the figures are the program's, not the disk's.
+  bench::BenchDrive benchDrive;
+  const fs::path driveC = benchDrive.Root();
 
   int code = 0;
   {
@@ -295,12 +287,13 @@ int main(int argc, char** argv) {
     std::printf("%d MiB, Binary mode, no expansion; ratios are the plain transfer's time over "
                 "the main road's in the same round\n",
                 static_cast<int>(kFileSize >> 20));
-    Print("decrypting_download_ratio", Ratios(times[kPlainDown], times[kDecDown]), "");
-    Print("encrypted_upload_ratio", Ratios(times[kPlainUp], times[kEncUp]), "");
-    Print("decrypting_download_ratio_worst_case_key",
-          Ratios(times[kPlainDown], times[kDecDownWorst]), "");
-    Print("encrypted_upload_ratio_worst_case_key", Ratios(times[kPlainUp], times[kEncUpWorst]),
-          "");
+    bench::PrintSpread("decrypting_download_ratio", Ratios(times[kPlainDown], times[kDecDown]),
+                       "");
+    bench::PrintSpread("encrypted_upload_ratio", Ratios(times[kPlainUp], times[kEncUp]), "");
+    bench::PrintSpread("decrypting_download_ratio_worst_case_key",
+                       Ratios(times[kPlainDown], times[kDecDownWorst]), "");
+    bench::PrintSpread("encrypted_upload_ratio_worst_case_key",
+                       Ratios(times[kPlainUp], times[kEncUpWorst]), "");
     const char* names[kKinds] = {"plain_upload_MBps",
                                  "plain_download_MBps",
                                  "encrypted_upload_MBps",
@@ -309,7 +302,7 @@ int main(int argc, char** argv) {
                                  "decrypting_download_worst_case_key_MBps",
                                  "curl_upload_MBps",
                                  "curl_download_MBps"};
-    for (int i = 0; i < kKinds; ++i) Print(names[i], Rates(times[i]), "MB/s");
+    for (int i = 0; i < kKinds; ++i) bench::PrintSpread(names[i], Rates(times[i]), "MB/s");
     std::printf("longest_event_gap_ms: %.1f ms\n", benchUi.longestGapMs);
     std::fflush(stdout);
 
@@ -343,7 +336,5 @@ int main(int argc, char** argv) {
     ui::Install(real);
   }
   forms::Application.Shutdown();
-  std::error_code ec;
-  fs::remove_all(driveC, ec);
   return code;
 }
