@@ -5,8 +5,7 @@ set -euo pipefail
 program="$1"
 address=127.0.0.200
 port=2121
-# The server's files in memory too, where the machine has it.
-if [ -d /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
+work=$(mktemp -d)
 server=""
 cleanup() {
   if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
