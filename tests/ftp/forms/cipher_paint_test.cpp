@@ -70,7 +70,6 @@ class CipherPaint : public ::testing::Test {
     window->NMFTP1.UserID = test::FtpServer::kUser;
     window->NMFTP1.Password = test::FtpServer::kPassword;
     window->NMFTP1.Connect();
-    window->IsConnected = 1;
     window->ComboBox1->setEditText("Road01");
     for (QComboBox* box : {window->ComboBox2, window->ComboBox3, window->ComboBox4})
       box->setEditText("1");
