@@ -97,6 +97,11 @@ class BytePipe {
     changed_.notify_all();
   }
 
+  bool Stopped() {
+    std::lock_guard lock(mutex_);
+    return stopped_;
+  }
+
   // The working side says it is through; the other waits for that.
   void Done() {
     std::lock_guard lock(mutex_);
@@ -209,8 +214,9 @@ struct DecryptingDownload::Work {
         good = good && decryption->Put(std::span<std::uint8_t>(buffer->data.get(), buffer->size));
         pipe.Give(std::move(*buffer));
       }
-      // The result reaches the disk here, not on the window's thread.
-      good = good && decryption->End() && out->Out().Sync();
+      // A stopped download leaves its file alone; a whole one is flushed and put in place
+      // here, not on the window's thread.
+      good = good && !pipe.Stopped() && decryption->End() && out->Commit();
     } catch (...) {
       good = false;
       pipe.Stop();
@@ -297,7 +303,7 @@ CryptResult DecryptingDownload::Finish() {
       work.pipe.Close();
       work.pipe.WaitDone(/*pump=*/true);
       work.thread.join();
-      const bool ok = work.ok && work.out->Commit();
+      const bool ok = work.ok;
       work_.reset();
       state_ = State::Plain;
       if (!ok) {
@@ -353,6 +359,8 @@ struct EncryptingUpload::Work {
         good = encryption->Put(std::span<std::uint8_t>(buffer.get(), n));
       }
       good = good && encryption->End();
+      // crypt.dat is whole: it takes its place now, off the window's thread.
+      cryptDatOk = cryptDatOk && good && cryptDat->Commit();
     } catch (...) {
       good = false;
     }
@@ -455,7 +463,7 @@ void EncryptingUpload::Finish() {
   Work& work = *work_;
   work.pipe.WaitDone(/*pump=*/true);
   work.thread.join();
-  const bool written = work.ok && work.cryptDatOk && work.cryptDat->Commit();
+  const bool written = work.ok && work.cryptDatOk;
   work_.reset();
   if (!written) cipher::TellCryptDatNotWritten();
 }

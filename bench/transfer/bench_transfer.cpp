@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ class BenchUi : public ui::UserInterface {
   void StartPress() {
     pressing_ = true;
     pressGapMs = 0;
+    gapWhere.clear();
     pressLast_ = Clock::now();
   }
   void EndPress() {
@@ -70,6 +72,9 @@ class BenchUi : public ui::UserInterface {
     pressing_ = false;
   }
   double pressGapMs = 0;
+  // What the window showed when the longest gap ended, to tell where it lies.
+  std::function<std::string()> where;
+  std::string gapWhere;
   void SetCallRunning(bool running) override {
     real_->SetCallRunning(running);
     if (running && depth_++ == 0) last_ = Clock::now();
@@ -87,6 +92,7 @@ class BenchUi : public ui::UserInterface {
   void MarkPress() {
     if (!pressing_) return;
     double gap = std::chrono::duration<double, std::milli>(Clock::now() - pressLast_).count();
+    if (gap > pressGapMs && where) gapWhere = where();
     pressGapMs = std::max(pressGapMs, gap);
   }
   ui::UserInterface* real_;
@@ -317,14 +323,20 @@ int main(int argc, char** argv) {
     window.ComboBox4->setEditText(QString::fromStdString(typical));
     window.CheckBox1->setChecked(true);
     double gapMs = 0;
+    benchUi.where = [&] {
+      return window.Label4->text().toStdString() + " / " + window.Label5->text().toStdString() +
+             " / gauge " + std::to_string(window.CGauge1->Progress());
+    };
     const double up = press("out", window.FileListBox1, &TFTPCon::SpeedButton2Click);
     gapMs = std::max(gapMs, benchUi.pressGapMs);
+    const std::string upWhere = benchUi.gapWhere;
     const double down = press("dec", window.ListBox2, &TFTPCon::SpeedButton4Click);
     gapMs = std::max(gapMs, benchUi.pressGapMs);
     const bool expansionSame = SameContent(original, driveC / "bench" / "dec" / "big.bin");
     std::printf("cipher_event_gap_ms: %.1f ms (%lld MB with expansion: upload %.1f s, download "
-                "%.1f s)\n",
-                gapMs, static_cast<long long>(gapMB), up, down);
+                "%.1f s; the longest gaps ended at: %s | %s)\n",
+                gapMs, static_cast<long long>(gapMB), up, down, upWhere.c_str(),
+                benchUi.gapWhere.c_str());
     window.NMFTP1.Disconnect();
     if (!same || !expansionSame || curlFailures != 0 || benchUi.boxes != 0) {
       std::fprintf(stderr,
