@@ -1,6 +1,7 @@
 #include "ftp/crypt_transfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -335,7 +336,8 @@ struct EncryptingUpload::Work {
   std::unique_ptr<cipher::FileEncryption> encryption;
   BytePipe pipe;
   std::thread thread;
-  bool ok = false;  // the worker's verdict, read after Done
+  bool ok = false;                      // the worker's verdict, read after Done
+  std::atomic<bool> readFailed{false};  // set by the worker before it stops the pipe
   // The component's side: the buffer being sent and how far.
   std::optional<BytePipe::Buffer> sending;
   std::size_t sent = 0;
@@ -357,6 +359,12 @@ struct EncryptingUpload::Work {
         if (n == 0) break;
         left -= n;
         good = encryption->Put(std::span<std::uint8_t>(buffer.get(), n));
+      }
+      // A read error is no end of the file: the upload is cut off rather than sent short.
+      if (in.ReadFailed()) {
+        good = false;
+        readFailed = true;
+        pipe.Stop();
       }
       good = good && encryption->End();
       // crypt.dat is whole: it takes its place now, off the window's thread.
@@ -417,6 +425,12 @@ CryptResult EncryptingUpload::Prepare() {
       count.Put(std::span<const std::uint8_t>(buffer.get(), n));
       at += n;
     }
+    // A file the disk fails to give whole is not sent cut.
+    if (work->in.ReadFailed()) {
+      engine.SetupReady = false;
+      cipher::TellNotRead(path_);
+      return CryptResult::FileFailed;
+    }
     work->plainBytes = at;
     symbols = count.Symbols();
     if (!count.Errors().empty())
@@ -444,6 +458,8 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
       // Waits only while nothing is in hand: what is ready goes out at once.
       work.sending = work.pipe.Take(/*pump=*/true, /*wait=*/got == 0);
       work.sent = 0;
+      if (!work.sending && work.readFailed)
+        throw ftp::FtpError(0, "The file " + path_ + " could not be read.");
       if (!work.sending) break;
     }
     const std::size_t take = std::min(capacity - got, work.sending->size - work.sent);
