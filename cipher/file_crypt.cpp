@@ -1,10 +1,14 @@
 #include "cipher/file_crypt.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cipher/cipher_setup.h"
@@ -102,10 +106,10 @@ bool CannotUseCryptDat(std::string_view path) {
               std::string(paths::kCryptDat) + " and cannot be processed.");
 }
 
-// Buffered output to crypt.dat; a failed write is remembered.
+// Buffered output to a sink; a refused write is remembered.
 class Output {
  public:
-  explicit Output(drive::File& file) : file_(file) {}
+  explicit Output(ByteSink sink) : sink_(std::move(sink)) {}
   void Put(std::uint8_t byte) {
     if (!buffer_) [[unlikely]]
       buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kPutBufferBytes);
@@ -127,10 +131,10 @@ class Output {
   }
   void Write(const std::uint8_t* data, std::size_t count) {
     Flush();
-    if (ok_) ok_ = file_.Write(std::span<const std::uint8_t>(data, count));
+    if (ok_ && count > 0) ok_ = sink_(std::span<const std::uint8_t>(data, count));
   }
   void Flush() {
-    if (used_ > 0 && ok_) ok_ = file_.Write(std::span<const std::uint8_t>(buffer_.get(), used_));
+    if (used_ > 0 && ok_) ok_ = sink_(std::span<const std::uint8_t>(buffer_.get(), used_));
     used_ = 0;
   }
   bool Finish() {
@@ -141,22 +145,66 @@ class Output {
 
  private:
   static constexpr std::size_t kPutBufferBytes = 256 * 1024;
-  drive::File& file_;
+  ByteSink sink_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t used_ = 0;
   bool ok_ = true;
+};
+
+// Without fillers every symbol step stands alone: the wheels' rotations at a step follow from
+// its place in the stream, not from the symbols before it. A long piece is parted between
+// threads, each with its own copy of the cipher moved on to its part's first step; the result
+// is the same step for step, and the main cipher ends past the whole piece.
+class SideBySide {
+ public:
+  explicit SideBySide(const StreamCipher& cipher) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned helpers = std::min(cores, kMostThreads) - 1;
+    for (unsigned i = 0; i < helpers; ++i) helpers_.push_back(cipher);
+  }
+
+  void Run(StreamCipher& main, std::uint8_t* codes, std::size_t count, bool decrypt) {
+    const std::size_t parts =
+        std::min<std::size_t>(helpers_.size() + 1, std::max<std::size_t>(count / kLeastPart, 1));
+    if (parts < 2) {
+      decrypt ? main.Decrypt(codes, count) : main.Encrypt(codes, count);
+      return;
+    }
+    const std::uint64_t first = main.Steps();
+    const std::size_t part = (count + parts - 1) / parts;
+    std::vector<std::thread> threads;
+    for (std::size_t j = 1; j < parts; ++j) {
+      const std::size_t at = j * part;
+      const std::size_t take = std::min(part, count - at);
+      StreamCipher& helper = helpers_[j - 1];
+      helper.Skip(first + at - helper.Steps());
+      threads.emplace_back([&helper, codes, at, take, decrypt] {
+        decrypt ? helper.Decrypt(codes + at, take) : helper.Encrypt(codes + at, take);
+      });
+    }
+    decrypt ? main.Decrypt(codes, part) : main.Encrypt(codes, part);
+    for (auto& thread : threads) thread.join();
+    main.Skip(count - part);
+  }
+
+ private:
+  static constexpr unsigned kMostThreads = 4;
+  static constexpr std::size_t kLeastPart = 64 * 1024;
+  std::vector<StreamCipher> helpers_;
 };
 
 // What Text mode makes of the plain file's bytes: line ends become carriage-return symbols,
 // bytes 0, 26 and 255 are skipped, bytes outside the text alphabet are dropped and counted.
 class TextFilter {
  public:
-  explicit TextFilter(const StreamCipher& cipher) : vectors_(cipher.Vectors()) {
+  // Codes are alphabet positions, as the stream cipher numbers them; `vectors` when the
+  // cipher's kernel has them.
+  TextFilter(const WheelEngine& engine, bool vectors) : vectors_(vectors) {
     for (int b = 0; b < 256; ++b) {
-      std::uint8_t code = cipher.CodeOf(static_cast<std::uint8_t>(b));
-      map_[b] = code < cipher.Size() ? code : kRejected;
+      const int position = engine.AlphabetPosition[b];
+      map_[b] = position != kNotFound ? static_cast<std::uint8_t>(position) : kRejected;
     }
-    map_['\n'] = cipher.CodeOf('\r');
+    map_['\n'] = map_['\r'];
     map_[0] = map_[26] = map_[255] = kSkipped;
     slot_.fill(-1);
   }
@@ -266,59 +314,54 @@ class FillerChains {
   std::size_t steps_ = 0;
 };
 
+// The whole-file routines run on the window's thread: between pieces the windows repaint and
+// timers tick (user input is dropped meanwhile), so a long run does not freeze the screen.
+class Breather {
+ public:
+  void operator()() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < kInterval) return;
+    ui::ProcessPendingEvents();
+    last_ = std::chrono::steady_clock::now();
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kInterval{20};
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
-  if (!StartRun(engine)) return false;
+  if (!engine.SetupReady) return false;
   drive::File in(plainPath, drive::OpenMode::Read);
-  if (!in) return CannotRead(plainPath);
-  if (SameFile(plainPath, paths::kCryptDat)) return CannotUseCryptDat(plainPath);
+  if (!in || SameFile(plainPath, paths::kCryptDat)) {
+    engine.SetupReady = false;
+    return in ? CannotUseCryptDat(plainPath) : CannotRead(plainPath);
+  }
   // A working file, made again by every encryption: no need to wait for the disk.
   drive::WholeFileWriter outFile(paths::kCryptDat, /*durable=*/false);
-  if (!outFile) return CannotWriteCryptDat();
-  Output out(outFile.Out());
-  out.Write(reinterpret_cast<const std::uint8_t*>(kCryptSignature.data()), kCryptSignature.size());
-
-  StreamCipher cipher(engine, /*decrypt=*/false, ChosenKernel());
-  TextFilter filter(cipher);
-  const bool fillers = HasFillers();
+  if (!outFile) {
+    engine.SetupReady = false;
+    return CannotWriteCryptDat();
+  }
+  Breather breathe;
+  FileEncryption encryption(text, [&](std::span<const std::uint8_t> bytes) {
+    breathe();
+    return outFile.Out().Write(bytes);
+  });
   const std::size_t bufferBytes = BufferFor(in);
   auto input = Buffer(bufferBytes);
-  auto codes = Buffer(text ? bufferBytes : 0);
-  std::uint64_t plainSymbols = 0;
-  bool any = false;
-  std::uint8_t last = 0;
-  FillerChains chains(cipher, out, last);
   for (;;) {
     std::size_t n = in.Read(std::span<std::uint8_t>(input.get(), bufferBytes));
-    if (n == 0 || !out.Ok()) break;  // the end, or a write failed: nothing more to do
-    std::uint8_t* symbols = input.get();
-    std::size_t count = n;
-    if (text) {
-      count = filter.Take(input.get(), n, codes.get());
-      symbols = codes.get();
-    }
-    if (count == 0) continue;
-    plainSymbols += count;
-    any = true;
-    if (!fillers) {
-      cipher.Encrypt(symbols, count);
-      cipher.ToBytes(symbols, count);
-      out.Write(symbols, count);
-      last = symbols[count - 1];
-    } else {
-      for (std::size_t i = 0; i < count; ++i) chains.Add(symbols[i], NextFillerCount());
-    }
+    // The end, or a write failed: nothing more to do.
+    if (n == 0 || !encryption.Put(std::span<std::uint8_t>(input.get(), n))) break;
+    breathe();
   }
-  if (fillers) chains.Flush();
   // A read error is no end of the file: the cut input leaves crypt.dat as it was.
   if (in.ReadFailed()) return CannotRead(plainPath);
   in.Close();
-  if (!out.Finish() || !outFile.Commit()) return CannotWriteCryptDat();
-  if (!fillers) ExpansionIndex = ExpansionIndexAfter(plainSymbols);
-  if (any) engine.CurrentSymbol = last;
-  cipher.Finish(engine);
-
-  if (!filter.Errors().empty())
-    ui::MessageBox(ErrorsDetectedText(filter.Errors()), "Errors Detected", ui::MB_OK);
+  if (!encryption.End() || !outFile.Commit()) return CannotWriteCryptDat();
+  if (!encryption.Errors().empty())
+    ui::MessageBox(ErrorsDetectedText(encryption.Errors()), "Errors Detected", ui::MB_OK);
   return true;
 }
 
@@ -343,84 +386,266 @@ std::size_t TextLines(const StreamCipher& cipher, const std::uint8_t* codes, std
 }
 
 bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text) {
-  if (!StartRun(engine)) return false;
+  if (!engine.SetupReady) return false;
   drive::File in(downloadedPath, drive::OpenMode::Read);
-  if (!in) return CannotRead(downloadedPath);
-  if (SameFile(downloadedPath, paths::kCryptDat)) return CannotUseCryptDat(downloadedPath);
-  drive::WholeFileWriter outFile(downloadedPath);
-  if (!outFile) return CannotReplace(downloadedPath);
-  Output out(outFile.Out());
-
-  StreamCipher cipher(engine, /*decrypt=*/true, ChosenKernel());
-  const bool fillers = HasFillers();
+  if (!in || SameFile(downloadedPath, paths::kCryptDat)) {
+    engine.SetupReady = false;
+    return in ? CannotUseCryptDat(downloadedPath) : CannotRead(downloadedPath);
+  }
+  // The user's file: it gets the mode the user's files get, or keeps the one it had.
+  drive::WholeFileWriter outFile(downloadedPath, /*durable=*/true, drive::NewFileMode::Usual);
+  if (!outFile) {
+    engine.SetupReady = false;
+    return CannotReplace(downloadedPath);
+  }
+  Breather breathe;
+  FileDecryption decryption(text, [&](std::span<const std::uint8_t> bytes) {
+    breathe();
+    return outFile.Out().Write(bytes);
+  });
   const std::size_t bufferBytes = BufferFor(in);
   auto input = Buffer(bufferBytes);
-  auto lines = Buffer(text ? 2 * bufferBytes : 0);
-  std::uint64_t plainSymbols = 0;
-  bool any = false;
-  std::uint8_t last = 0;
-  std::uint64_t fillersLeft = 0;
-  std::array<std::uint32_t, 4096> skips{};
-
-  std::array<std::uint8_t, kCryptSignature.size()> signature{};
-  in.Read(signature);  // the caller has checked it
   for (;;) {
     std::size_t n = in.Read(std::span<std::uint8_t>(input.get(), bufferBytes));
-    if (n == 0 || !out.Ok()) break;  // the end, or a write failed: nothing more to do
-    std::uint8_t* codes = input.get();
-    cipher.ToCodes(codes, n);
-    // Without fillers every symbol is a plain one; with them each plain symbol is followed by
-    // its fillers, skipped (the input may end anywhere, also inside a run of fillers). The plain
-    // symbols are gathered at the buffer's front, a chunk at a time.
-    std::size_t i = 0;
-    if (fillersLeft > 0) {
-      const std::uint64_t take = std::min<std::uint64_t>(fillersLeft, n);
-      cipher.Skip(take);
-      fillersLeft -= take;
-      i = static_cast<std::size_t>(take);
-    }
-    while (i < n) {
-      std::size_t m = n - i;
-      if (!fillers) {
-        cipher.Decrypt(codes, n);
-        i = n;
-      } else {
-        m = 0;
-        while (i < n && m < skips.size()) {
-          codes[m] = codes[i++];
-          const auto count =
-              static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
-          const std::uint64_t skip = std::min<std::uint64_t>(count, n - i);
-          skips[m++] = static_cast<std::uint32_t>(skip);
-          i += static_cast<std::size_t>(skip);
-          fillersLeft = count - skip;
-        }
-        cipher.DecryptHeads(codes, skips.data(), m);
-      }
-      plainSymbols += m;
-      any = true;
-      last = cipher.ByteOf(codes[m - 1]);
-      if (text)
-        out.Write(lines.get(), TextLines(cipher, codes, m, lines.get()));
-      else
-        out.Write(codes, m);
-    }
+    if (n == 0 || !decryption.Put(std::span<std::uint8_t>(input.get(), n))) break;
+    breathe();
   }
   // A download that could not be read to its end is left as it is, never replaced by the
   // decryption of its first part.
   if (in.ReadFailed()) return CannotRead(downloadedPath);
   in.Close();
-  if (!out.Finish()) return CannotReplace(downloadedPath);
-  if (!fillers) ExpansionIndex = ExpansionIndexAfter(plainSymbols);
-  if (any) engine.CurrentSymbol = last;
-  cipher.Finish(engine);
-
-  // The plain result takes the downloaded file's place in one step, only now that it is whole.
-  if (!outFile.Commit()) return CannotReplace(downloadedPath);
+  // The plain result takes the downloaded file's place in one step, only when whole.
+  if (!decryption.End() || !outFile.Commit()) return CannotReplace(downloadedPath);
   return true;
 }
 
 }  // namespace
+
+bool TellNotRead(std::string_view path) {
+  return CannotRead(path);
+}
+bool TellCryptDatNotWritten() {
+  return CannotWriteCryptDat();
+}
+bool TellNotReplaced(std::string_view downloadedPath) {
+  return CannotReplace(downloadedPath);
+}
+bool IsCryptDat(std::string_view path) {
+  return SameFile(path, paths::kCryptDat);
+}
+bool TellIsCryptDat(std::string_view path) {
+  return CannotUseCryptDat(path);
+}
+
+struct FileEncryption::Impl {
+  Impl(WheelEngine& e, bool t, ByteSink sink)
+      : engine(e),
+        text(t),
+        cipher(e, /*decrypt=*/false, ChosenKernel()),
+        filter(e, cipher.Vectors()),
+        fillers(HasFillers()),
+        out(std::move(sink)),
+        chains(cipher, out, last),
+        sideBySide(fillers ? std::nullopt : std::optional<SideBySide>(std::in_place, cipher)) {}
+
+  WheelEngine& engine;
+  bool text;
+  StreamCipher cipher;
+  TextFilter filter;
+  bool fillers;
+  Output out;
+  std::uint8_t last = 0;
+  FillerChains chains;
+  std::optional<SideBySide> sideBySide;
+  std::vector<std::uint8_t> codes;  // text mode's codes of a piece
+  std::vector<std::uint8_t> copy;   // a piece that may not be written on
+  std::uint64_t plainSymbols = 0;
+  bool any = false;
+};
+
+FileEncryption::FileEncryption(bool text, ByteSink out) {
+  WheelEngine& engine = text ? TextEngine : BinaryEngine;
+  if (!StartRun(engine)) return;
+  impl_ = std::make_unique<Impl>(engine, text, std::move(out));
+  impl_->out.Write(reinterpret_cast<const std::uint8_t*>(kCryptSignature.data()),
+                   kCryptSignature.size());
+}
+
+FileEncryption::~FileEncryption() = default;
+
+bool FileEncryption::Put(std::span<const std::uint8_t> plain) {
+  if (!impl_) return false;
+  std::vector<std::uint8_t>& copy = impl_->copy;
+  if (copy.size() < plain.size()) copy.resize(plain.size());
+  std::copy(plain.begin(), plain.end(), copy.begin());
+  return Put(std::span<std::uint8_t>(copy.data(), plain.size()));
+}
+
+bool FileEncryption::Put(std::span<std::uint8_t> plain) {
+  if (!impl_) return false;
+  Impl& r = *impl_;
+  if (!r.out.Ok()) return false;
+  std::uint8_t* symbols = plain.data();
+  std::size_t count = plain.size();
+  if (r.text) {
+    if (r.codes.size() < count) r.codes.resize(count);
+    count = r.filter.Take(symbols, count, r.codes.data());
+    symbols = r.codes.data();
+  }
+  if (count == 0) return true;
+  r.plainSymbols += count;
+  r.any = true;
+  if (!r.fillers) {
+    r.sideBySide->Run(r.cipher, symbols, count, /*decrypt=*/false);
+    r.cipher.ToBytes(symbols, count);
+    r.out.Write(symbols, count);
+    r.last = symbols[count - 1];
+  } else {
+    for (std::size_t i = 0; i < count; ++i) r.chains.Add(symbols[i], NextFillerCount());
+  }
+  return r.out.Ok();
+}
+
+bool FileEncryption::End() {
+  if (!impl_) return false;
+  Impl& r = *impl_;
+  if (r.fillers) r.chains.Flush();
+  if (!r.out.Finish()) return false;
+  if (!r.fillers) ExpansionIndex = ExpansionIndexAfter(r.plainSymbols);
+  if (r.any) r.engine.CurrentSymbol = r.last;
+  r.cipher.Finish(r.engine);
+  return true;
+}
+
+const std::vector<RejectedCharacter>& FileEncryption::Errors() const {
+  static const std::vector<RejectedCharacter> kNone;
+  return impl_ ? impl_->filter.Errors() : kNone;
+}
+
+struct FileDecryption::Impl {
+  Impl(WheelEngine& e, bool t, ByteSink sink)
+      : engine(e),
+        text(t),
+        cipher(e, /*decrypt=*/true, ChosenKernel()),
+        fillers(HasFillers()),
+        out(std::move(sink)),
+        sideBySide(fillers ? std::nullopt : std::optional<SideBySide>(std::in_place, cipher)) {}
+
+  WheelEngine& engine;
+  bool text;
+  StreamCipher cipher;
+  bool fillers;
+  Output out;
+  std::optional<SideBySide> sideBySide;
+  std::size_t signatureLeft = kCryptSignature.size();
+  std::vector<std::uint8_t> lines;
+  std::array<std::uint32_t, 4096> skips{};
+  std::uint64_t plainSymbols = 0;
+  bool any = false;
+  std::uint8_t last = 0;
+  std::uint64_t fillersLeft = 0;
+};
+
+FileDecryption::FileDecryption(bool text, ByteSink out) {
+  WheelEngine& engine = text ? TextEngine : BinaryEngine;
+  if (!StartRun(engine)) return;
+  impl_ = std::make_unique<Impl>(engine, text, std::move(out));
+}
+
+FileDecryption::~FileDecryption() = default;
+
+bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
+  if (!impl_) return false;
+  Impl& r = *impl_;
+  if (!r.out.Ok()) return false;
+  // The signature is no part of the stream (the caller has checked it).
+  const std::size_t skipped = std::min(r.signatureLeft, encrypted.size());
+  r.signatureLeft -= skipped;
+  std::uint8_t* codes = encrypted.data() + skipped;
+  const std::size_t n = encrypted.size() - skipped;
+  if (n == 0) return true;
+  StreamCipher& cipher = r.cipher;
+  cipher.ToCodes(codes, n);
+  // Without fillers every symbol is a plain one; with them each plain symbol is followed by
+  // its fillers, skipped (a piece may end anywhere, also inside a run of fillers). The plain
+  // symbols are gathered at the piece's front, a chunk at a time.
+  std::size_t i = 0;
+  if (r.fillersLeft > 0) {
+    const std::uint64_t take = std::min<std::uint64_t>(r.fillersLeft, n);
+    cipher.Skip(take);
+    r.fillersLeft -= take;
+    i = static_cast<std::size_t>(take);
+  }
+  if (r.text && r.lines.size() < 2 * n) r.lines.resize(2 * n);
+  while (i < n) {
+    std::size_t m = n - i;
+    if (!r.fillers) {
+      r.sideBySide->Run(cipher, codes, n, /*decrypt=*/true);
+      i = n;
+    } else {
+      m = 0;
+      while (i < n && m < r.skips.size()) {
+        codes[m] = codes[i++];
+        const auto count =
+            static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
+        const std::uint64_t skip = std::min<std::uint64_t>(count, n - i);
+        r.skips[m++] = static_cast<std::uint32_t>(skip);
+        i += static_cast<std::size_t>(skip);
+        r.fillersLeft = count - skip;
+      }
+      cipher.DecryptHeads(codes, r.skips.data(), m);
+    }
+    r.plainSymbols += m;
+    r.any = true;
+    r.last = cipher.ByteOf(codes[m - 1]);
+    if (r.text)
+      r.out.Write(r.lines.data(), TextLines(cipher, codes, m, r.lines.data()));
+    else
+      r.out.Write(codes, m);
+  }
+  return r.out.Ok();
+}
+
+bool FileDecryption::End() {
+  if (!impl_) return false;
+  Impl& r = *impl_;
+  if (!r.out.Finish()) return false;
+  if (!r.fillers) ExpansionIndex = ExpansionIndexAfter(r.plainSymbols);
+  if (r.any) r.engine.CurrentSymbol = r.last;
+  r.cipher.Finish(r.engine);
+  return true;
+}
+
+class TextSymbolCount::Filter : public TextFilter {
+ public:
+  using TextFilter::TextFilter;
+  std::vector<std::uint8_t> codes;
+};
+
+TextSymbolCount::TextSymbolCount(const WheelEngine& engine)
+    : filter_(std::make_unique<Filter>(
+          engine, ChosenKernel() != Kernel::Portable && KernelAvailable(ChosenKernel()))) {}
+
+TextSymbolCount::~TextSymbolCount() = default;
+
+void TextSymbolCount::Put(std::span<const std::uint8_t> plain) {
+  if (filter_->codes.size() < plain.size()) filter_->codes.resize(plain.size());
+  symbols_ += filter_->Take(plain.data(), plain.size(), filter_->codes.data());
+}
+
+const std::vector<RejectedCharacter>& TextSymbolCount::Errors() const {
+  return filter_->Errors();
+}
+
+std::uint64_t EncryptedSize(std::uint64_t plainSymbols) {
+  std::uint64_t cycle = 0;
+  for (std::int32_t n : ExpansionTable) cycle += 1 + static_cast<std::uint64_t>(std::max(n, 0));
+  const std::uint64_t whole = plainSymbols / kExpansionEntries;
+  std::uint64_t size = kCryptSignature.size() + whole * cycle;
+  for (std::uint64_t i = 0; i < plainSymbols % kExpansionEntries; ++i)
+    size += 1 + static_cast<std::uint64_t>(std::max(ExpansionTable[i], 0));
+  return size;
+}
 
 bool EncryptTextFile(std::string_view plainPath) {
   return EncryptFile(plainPath, TextEngine, true);

@@ -6,7 +6,15 @@
 // and mode.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 #include <string_view>
+#include <vector>
+
+#include "cipher/errors_report.h"
+#include "cipher/wheel_engine.h"
 
 namespace corvane::cipher {
 
@@ -29,5 +37,88 @@ bool EncryptBinaryFile(std::string_view plainPath);
 // carriage return and line feed).
 bool DecryptTextFile(std::string_view downloadedPath);
 bool DecryptBinaryFile(std::string_view downloadedPath);
+
+// The routines' messages and checks, for callers that do the same work in pieces; each
+// message function tells the user and gives false.
+bool TellNotRead(std::string_view path);
+bool TellCryptDatNotWritten();
+bool TellNotReplaced(std::string_view downloadedPath);
+// crypt.dat itself cannot go through crypt.dat.
+bool IsCryptDat(std::string_view path);
+bool TellIsCryptDat(std::string_view path);
+
+// The same work on a file that comes and goes in pieces of any size, so that a transfer can
+// encipher its bytes as they travel. The results, and the engine after End, are those of the
+// whole-file routines above, piece sizes whatever they are.
+//
+// Where the routines' bytes go: false when they could not be taken (a full disk, say).
+using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
+
+class FileEncryption {
+ public:
+  // Takes the setup of the mode (nothing is done without one, see Started) and gives the
+  // signature to `out`.
+  FileEncryption(bool text, ByteSink out);
+  ~FileEncryption();
+  FileEncryption(const FileEncryption&) = delete;
+  FileEncryption& operator=(const FileEncryption&) = delete;
+
+  bool Started() const { return impl_ != nullptr; }
+  // The plain file's next bytes; false once `out` has refused bytes (the rest is not worth
+  // making).
+  bool Put(std::span<const std::uint8_t> plain);
+  // The same, with the piece used as working space (no copy is made).
+  bool Put(std::span<std::uint8_t> plain);
+  // After the last piece: the rest goes out and the engine is left as the routines leave it.
+  // False when `out` refused bytes.
+  bool End();
+  // Text mode: the characters dropped so far.
+  const std::vector<RejectedCharacter>& Errors() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class FileDecryption {
+ public:
+  // Takes the setup of the mode (nothing is done without one, see Started).
+  FileDecryption(bool text, ByteSink out);
+  ~FileDecryption();
+  FileDecryption(const FileDecryption&) = delete;
+  FileDecryption& operator=(const FileDecryption&) = delete;
+
+  bool Started() const { return impl_ != nullptr; }
+  // The encrypted transfer file's next bytes, signature included (the caller has checked
+  // it); the piece is used as working space. False once `out` has refused bytes.
+  bool Put(std::span<std::uint8_t> encrypted);
+  bool End();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// What Text mode makes of a plain file before it is encrypted: how many symbols it gives and
+// which characters it drops, for an engine whose setup is loaded.
+class TextSymbolCount {
+ public:
+  explicit TextSymbolCount(const WheelEngine& engine);
+  ~TextSymbolCount();
+  TextSymbolCount(const TextSymbolCount&) = delete;
+  TextSymbolCount& operator=(const TextSymbolCount&) = delete;
+  void Put(std::span<const std::uint8_t> plain);
+  std::uint64_t Symbols() const { return symbols_; }
+  const std::vector<RejectedCharacter>& Errors() const;
+
+ private:
+  class Filter;
+  std::unique_ptr<Filter> filter_;
+  std::uint64_t symbols_ = 0;
+};
+
+// The size of the encrypted transfer file that `plainSymbols` symbols give under the
+// expansion table of the current setup.
+std::uint64_t EncryptedSize(std::uint64_t plainSymbols);
 
 }  // namespace corvane::cipher

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace corvane::bench {
 
@@ -20,6 +22,8 @@ class BenchDrive {
 
   // The folder the drive was made in, for the figures' heading.
   const std::filesystem::path& Base() const { return base_; }
+  // The drive's own folder (the host path of c:\).
+  const std::filesystem::path& Root() const { return root_; }
 
  private:
   std::filesystem::path base_;
@@ -28,6 +32,10 @@ class BenchDrive {
 
 // Wall-clock seconds that `work` takes.
 double Seconds(const std::function<void()>& work);
+
+// Prints a figure measured over several rounds: "figure: median unit (min .., max .., N
+// rounds)".
+void PrintSpread(const std::string& figure, std::vector<double> values, const char* unit);
 
 // Ends the program with "<program>: <what> failed" when `ok` is false.
 void Require(bool ok, const char* what);

@@ -196,8 +196,12 @@ class TFTPCon : public forms::TForm {
   std::string LocalPath(const std::string& name) const;
   // Uploads a local file under `name` in image mode and lists the name.
   void UploadAs(const std::string& localPath, const std::string& name);
-  // Downloads `name` in image mode into the local folder and shows the new file.
-  void DownloadTo(const std::string& name, const std::string& localPath);
+  // Lists an uploaded name in the remote list unless it is there in any letter case.
+  void ListUploaded(const std::string& name);
+  // Downloads `name` in image mode into the local folder (each piece also to `tap`, when
+  // given) and shows the new file.
+  void DownloadTo(const std::string& name, const std::string& localPath,
+                  ftp::DownloadTap* tap = nullptr);
   // Tells the user a remote name cannot become a local file name; true when it is refused.
   bool RefuseRemoteName(const std::string& name);
   transfer::SettingsPanel SettingsPanelTexts() const;

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "ftp/forms/ftp_form.h"
+#include "ftp/crypt_transfer.h"
 #include "ftp/forms/ftp_form_shared.h"
 #include "ftp/remote_names.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"
-#include "platform/drive/known_paths.h"
 #include "platform/forms/combo_boxes.h"
 #include "platform/qtcore/decode.h"
 #include "system/forms/open_restore.h"
@@ -96,15 +96,20 @@ std::string TFTPCon::LocalPath(const std::string& name) const {
 void TFTPCon::UploadAs(const std::string& localPath, const std::string& name) {
   NMFTP1.Mode(ftp::MODE_IMAGE);
   NMFTP1.Upload(localPath, name);
+  ListUploaded(name);
+}
+
+void TFTPCon::ListUploaded(const std::string& name) {
   const auto listed = ListBox2->Names();
   if (std::none_of(listed.begin(), listed.end(),
                    [&](const std::string& entry) { return text::EqualNoCase(entry, name); }))
     ListBox2->AddName(name);
 }
 
-void TFTPCon::DownloadTo(const std::string& name, const std::string& localPath) {
+void TFTPCon::DownloadTo(const std::string& name, const std::string& localPath,
+                         ftp::DownloadTap* tap) {
   NMFTP1.Mode(ftp::MODE_IMAGE);
-  NMFTP1.Download(name, localPath);
+  NMFTP1.Download(name, localPath, tap);
   FileListBox1->Update();
 }
 
@@ -123,14 +128,19 @@ void TFTPCon::SpeedButton2Click() {
   for (const std::string& name : *names) {
     ShowStep(Label4, 2, "Encrypting " + ReadableRemoteText(name));
     ShowGaugeAtZero();
-    const transfer::CryptResult result = transfer::EncryptForUpload(LocalPath(name));
+    // The file is encrypted while it is sent; crypt.dat is made beside the upload.
+    transfer::EncryptingUpload upload(LocalPath(name));
+    const transfer::CryptResult result = upload.Prepare();
     if (result != transfer::CryptResult::Done) {
       Label4->setText("");
       if (result == transfer::CryptResult::SetupFailed) return batch.EndAfterSetupFailure();
       continue;  // the file routine told the user; crypt.dat holds nothing of this file
     }
     ShowStep(Label4, 2, "Sending " + ReadableRemoteText(name));
-    UploadAs(std::string(paths::kCryptDat), name);
+    NMFTP1.Mode(ftp::MODE_IMAGE);
+    NMFTP1.Upload(upload.Source(), upload.Size(), name);
+    upload.Finish();
+    ListUploaded(name);
     Label4->setText("");
   }
   batch.Finish();
@@ -146,12 +156,14 @@ void TFTPCon::SpeedButton4Click() {
     const std::string local = LocalPath(name);
     ShowStep(Label5, 3, "Getting " + ReadableRemoteText(name));
     ShowGaugeAtZero();
-    DownloadTo(name, local);
+    // The bytes are decrypted as they arrive; the result replaces the download afterwards.
+    transfer::DecryptingDownload decryption(local);
+    DownloadTo(name, local, &decryption);
     forms::ShowStatus(Label5, "Decrypting");
     switch (transfer::ReadSignature(local)) {
       case transfer::Signature::Present:
         // A failed decryption leaves the downloaded file as it arrived.
-        if (transfer::DecryptDownload(local) == transfer::CryptResult::SetupFailed) {
+        if (decryption.Finish() == transfer::CryptResult::SetupFailed) {
           Label5->setText("");
           return batch.EndAfterSetupFailure();
         }

@@ -166,10 +166,32 @@ std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t m
   return line;
 }
 
-WholeFileWriter::WholeFileWriter(std::string_view winPath, bool durable)
-    : WholeFileWriter(OnHost{HostPath(winPath)}, durable) {}
+namespace {
 
-WholeFileWriter::WholeFileWriter(OnHost host, bool durable) : durable_(durable) {
+// The permission bits a new file of the user's gets: what the umask leaves of 0666.
+mode_t UsualNewFileMode() {
+  mode_t mask = 022;
+  FILE* status = std::fopen("/proc/self/status", "re");
+  if (status) {
+    char line[256];
+    unsigned value = 0;
+    while (std::fgets(line, sizeof line, status))
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        break;
+      }
+    std::fclose(status);
+  }
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+WholeFileWriter::WholeFileWriter(std::string_view winPath, bool durable, NewFileMode mode)
+    : WholeFileWriter(OnHost{HostPath(winPath)}, durable, mode) {}
+
+WholeFileWriter::WholeFileWriter(OnHost host, bool durable, NewFileMode mode)
+    : durable_(durable), mode_(mode) {
   const fs::path& target = host.path;
   if (target.empty() || !target.has_filename()) return;
   static std::uint64_t counter = 0;
@@ -191,7 +213,16 @@ WholeFileWriter::~WholeFileWriter() {
 
 bool WholeFileWriter::Commit() {
   if (!file_ || committed_) return false;
-  bool ok = !durable_ || file_.Sync();
+  bool ok = true;
+  if (mode_ == NewFileMode::Usual) {
+    // A replaced file keeps its mode; a new one gets the user's usual mode.
+    struct stat st {};
+    const mode_t wanted = ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+                              ? (st.st_mode & 07777)
+                              : UsualNewFileMode();
+    ok = ::fchmod(file_.Descriptor(), wanted) == 0;
+  }
+  ok = ok && (!durable_ || file_.Sync());
   ok = file_.Close() && ok;
   if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) return false;
   committed_ = true;

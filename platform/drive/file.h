@@ -89,22 +89,32 @@ std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t m
 // rename never crosses file systems): Commit puts it in place of the target by a rename once
 // every byte is on the disk; dropped without Commit, the temporary goes and the target is left
 // as it was.
+// Whom a file made whole belongs to: the program's own files (key set, code book, sites,
+// working files) stay the owner's alone; the user's files (downloads and their decryptions)
+// get the mode the user's umask gives a new file, or keep the mode of the file they replace.
+enum class NewFileMode { OwnerOnly, Usual };
+
 class WholeFileWriter {
  public:
   // `durable`: the data reaches the disk before the rename, so that a crash never leaves an
   // empty target where a whole one stood; a working file that is made again at will may skip it.
-  explicit WholeFileWriter(std::string_view winPath, bool durable = true);
+  explicit WholeFileWriter(std::string_view winPath, bool durable = true,
+                           NewFileMode mode = NewFileMode::OwnerOnly);
   // A target named by its host path, for a file already found on the host (a link's target).
   struct OnHost {
     std::filesystem::path path;
   };
-  explicit WholeFileWriter(OnHost target, bool durable = true);
+  explicit WholeFileWriter(OnHost target, bool durable = true,
+                           NewFileMode mode = NewFileMode::OwnerOnly);
   ~WholeFileWriter();
   WholeFileWriter(const WholeFileWriter&) = delete;
   WholeFileWriter& operator=(const WholeFileWriter&) = delete;
 
   explicit operator bool() const { return file_.IsOpen(); }
   File& Out() { return file_; }
+  // Decided late: a file that another whole file replaces in a moment need not wait for the
+  // disk.
+  void SetDurable(bool durable) { durable_ = durable; }
   // False, with the target untouched, when the data could not be flushed or put in place.
   bool Commit();
 
@@ -113,6 +123,7 @@ class WholeFileWriter {
   std::string temp_;
   File file_;
   bool durable_ = true;
+  NewFileMode mode_ = NewFileMode::OwnerOnly;
   bool committed_ = false;
 };
 

@@ -10,7 +10,6 @@
 #include "platform/drive/file.h"
 #include "platform/ftpclient/curl_session.h"
 #include "platform/ftpclient/ftp_text.h"
-#include "platform/ftpclient/part_file.h"
 
 namespace corvane::ftp {
 namespace {
@@ -240,10 +239,20 @@ void TNMFTP::StartCounts(std::int64_t total) {
 void TNMFTP::Upload(std::string_view localPath, std::string_view remoteName) {
   RequireConnected();
   RefuseFileName(remoteName);
-  Busy busy(*this);
   drive::File file(localPath, drive::OpenMode::Read);
   if (!file) throw FtpError(0, "Cannot open " + std::string(localPath));
-  const std::int64_t size = std::max<std::int64_t>(file.Size(), 0);
+  Upload(
+      [&](char* buffer, std::size_t capacity) {
+        return file.Read(
+            std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), capacity));
+      },
+      std::max<std::int64_t>(file.Size(), 0), remoteName);
+}
+
+void TNMFTP::Upload(const UploadSource& source, std::int64_t size, std::string_view remoteName) {
+  RequireConnected();
+  RefuseFileName(remoteName);
+  Busy busy(*this);
   StartCounts(size);
   auto report = [this](std::int64_t sent) {
     if (sent <= bytesSent_) return;
@@ -255,21 +264,27 @@ void TNMFTP::Upload(std::string_view localPath, std::string_view remoteName) {
   request.upload = true;
   request.ascii = mode_ == MODE_ASCII;
   request.uploadSize = size;
-  request.onRead = [&](char* buffer, std::size_t capacity) {
-    return file.Read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), capacity));
-  };
+  request.onRead = source;
   request.onProgress = [&](std::int64_t, std::int64_t, std::int64_t ulnow) { report(ulnow); };
   Run(request, CallKind::Upload, remoteName);
   report(size);
 }
 
 void TNMFTP::Download(std::string_view remoteName, std::string_view localPath) {
+  Download(remoteName, localPath, nullptr);
+}
+
+void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, DownloadTap* tap) {
   RequireConnected();
   RefuseLocalName(remoteName);
   RefuseControlCharacters(localPath);
   Busy busy(*this);
   StartCounts(0);
-  PartFile part(drive::HostPath(localPath));
+  // The drive layer's one writer: a short temporary of its own beside the target, flushed to
+  // the disk and renamed over the target once the whole file is in; the user's usual mode.
+  drive::WholeFileWriter part(localPath, /*durable=*/true, drive::NewFileMode::Usual);
+  if (!part) throw FtpError(0, "Cannot write " + std::string(localPath));
+  std::int64_t written = 0;
   // The size the server announced, by its SIZE reply or else its opening reply.
   std::optional<std::int64_t> announced;
   Request request;
@@ -287,19 +302,26 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath) {
     if (announced) bytesTotal_ = *announced;
   };
   request.onData = [&](const char* data, std::size_t size) {
-    if (!part.Write(data, size)) throw FtpError(0, "Cannot write " + std::string(localPath));
-    bytesRecvd_ = part.Written();
+    const std::span<const std::uint8_t> piece(reinterpret_cast<const std::uint8_t*>(data), size);
+    // Written at its place, so that a write tried again after the tap made room is exact.
+    if (!part.Out().WriteAt(written, piece) &&
+        !(tap && tap->MakeRoom() && part.Out().WriteAt(written, piece)))
+      throw FtpError(0, "Cannot write " + std::string(localPath));
+    written += static_cast<std::int64_t>(size);
+    bytesRecvd_ = written;
     if (announced && !request.ascii && bytesRecvd_ > *announced)
       throw FtpError(0, "The server sent more of " + PrintableName(remoteName) + " than the " +
                             std::to_string(*announced) + " bytes it announced");
+    if (tap) tap->Take(data, size);
     if (OnPacketRecvd) OnPacketRecvd();
   };
   Run(request, CallKind::Download, remoteName);
   // Text mode changes line ends on the way, so only image transfers are held to the size.
-  if (announced && !request.ascii && part.Written() != *announced)
+  if (announced && !request.ascii && written != *announced)
     throw FtpError(0, "The download of " + PrintableName(remoteName) + " ended after " +
-                          std::to_string(part.Written()) + " of " + std::to_string(*announced) +
+                          std::to_string(written) + " of " + std::to_string(*announced) +
                           " bytes; the local file was not replaced");
+  if (tap && tap->ReplacesDownload()) part.SetDurable(false);
   if (!part.Commit()) throw FtpError(0, "Cannot write " + std::string(localPath));
 }
 

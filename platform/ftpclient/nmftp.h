@@ -35,6 +35,24 @@ inline constexpr int MODE_IMAGE = 2;
 class CurlSession;
 struct Request;
 
+// Where a download's bytes also go as they arrive (a decryption running beside it, say).
+class DownloadTap {
+ public:
+  virtual ~DownloadTap() = default;
+  // Each piece of the file, once it is written to the file; runs on the caller's thread and
+  // may throw to end the download.
+  virtual void Take(const char* data, std::size_t size) = 0;
+  // A write of the file failed: the tap may give up what it keeps on the same disk. True when
+  // that may have made room, so that the write is tried once more.
+  virtual bool MakeRoom() { return false; }
+  // True when the tap's own result (flushed to the disk itself) replaces the download right
+  // after it: the download then need not wait for the disk.
+  virtual bool ReplacesDownload() const { return false; }
+};
+
+// Gives an upload its bytes: fills the buffer and returns how many it holds, 0 at the end.
+using UploadSource = std::function<std::size_t(char* buffer, std::size_t capacity)>;
+
 class TNMFTP {
  public:
   TNMFTP();
@@ -84,10 +102,14 @@ class TNMFTP {
   // dots in a row or a colon. The bytes of a name are sent as given.
   // Stores a local file (a Windows path) under `remoteName` in the current remote folder.
   void Upload(std::string_view localPath, std::string_view remoteName);
+  // Stores the bytes `source` gives, `size` of them (the total of the progress events).
+  void Upload(const UploadSource& source, std::int64_t size, std::string_view remoteName);
   // Fetches a remote file into a local file (a Windows path), replacing it only when the whole
   // file has arrived, and as many bytes as the server announced; a failed download leaves an
   // existing local file as it was and no other file behind.
   void Download(std::string_view remoteName, std::string_view localPath);
+  // The same, each piece also given to `tap` (none when null) as it arrives.
+  void Download(std::string_view remoteName, std::string_view localPath, DownloadTap* tap);
   void Delete(std::string_view remoteName);
   void Rename(std::string_view from, std::string_view to);
   void MakeDirectory(std::string_view name);

@@ -115,6 +115,112 @@ TEST_F(CipherFileTest, RoundTripsInEveryModeWithAndWithoutExpansion) {
   }
 }
 
+// What a routine leaves in the engine and the expansion index, for comparing two runs.
+struct EngineAfter {
+  std::array<std::int32_t, cipher::kMaxWheels> counters, offsets;
+  std::uint8_t symbol;
+  std::int32_t expansionIndex;
+  bool operator==(const EngineAfter&) const = default;
+};
+EngineAfter After(bool text) {
+  const cipher::WheelEngine& e = text ? cipher::TextEngine : cipher::BinaryEngine;
+  return {e.StepCounters, e.Offsets, e.CurrentSymbol, cipher::ExpansionIndex};
+}
+
+// Piece sizes: all ones, small, or up to a large size, from a seed.
+std::vector<std::size_t> Pieces(std::size_t total, int kind) {
+  Generator g(static_cast<std::uint64_t>(kind) * 977 + total);
+  std::vector<std::size_t> out;
+  for (std::size_t at = 0; at < total;) {
+    std::size_t n = kind == 0 ? 1 : static_cast<std::size_t>(g.Uniform(0, kind == 1 ? 13 : 70000));
+    n = std::min(n, total - at);
+    out.push_back(n);
+    at += n;
+  }
+  return out;
+}
+
+// The stream forms, fed in pieces of any size (single bytes, pieces that part a carriage
+// return from its line feed or cut the signature), give the whole-file routines' bytes and
+// leave the engine where they leave it; the encrypted size is known ahead.
+TEST_F(CipherFileTest, PiecesOfAnySizeGiveTheWholeFileResults) {
+  for (bool expansion : {false, true}) {
+    Use(expansion);
+    for (bool text : {false, true})
+      for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{300},
+                               std::size_t{20001}, std::size_t{70000}, std::size_t{300001}}) {
+        // A piece this long is parted between threads by the whole-file routine; small pieces
+        // are enciphered in one run each: the two must agree.
+        if (size > 70000 && expansion) continue;
+        const std::string what = std::to_string(size) + (text ? " text" : " binary") +
+                                 (expansion ? " expansion" : "");
+        Generator g(size);
+        const Bytes plain = text ? TextPlain(size, size + 5) : g.Bytes(size);
+        const Bytes whole = Encrypt(text, plain);
+        const EngineAfter encrypted = After(text);
+        const Bytes back = Decrypt(text, whole);
+        const EngineAfter decrypted = After(text);
+        for (int kind : {0, 1, 2}) {
+          if (kind == 0 && size > 20001) continue;
+          SCOPED_TRACE(what + " pieces " + std::to_string(kind));
+          ASSERT_TRUE(LoadSetupOf(text));
+          cipher::TextSymbolCount count(text ? cipher::TextEngine : cipher::BinaryEngine);
+          Bytes out;
+          cipher::FileEncryption encryption(text, [&](std::span<const std::uint8_t> bytes) {
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return true;
+          });
+          ASSERT_TRUE(encryption.Started());
+          std::size_t at = 0;
+          for (std::size_t n : Pieces(plain.size(), kind)) {
+            const std::span<const std::uint8_t> piece(plain.data() + at, n);
+            count.Put(piece);
+            ASSERT_TRUE(encryption.Put(piece));
+            at += n;
+          }
+          ASSERT_TRUE(encryption.End());
+          EXPECT_EQ(out, whole);
+          EXPECT_TRUE(After(text) == encrypted);
+          EXPECT_EQ(cipher::EncryptedSize(text ? count.Symbols() : size), whole.size());
+
+          ASSERT_TRUE(LoadSetupOf(text));
+          out.clear();
+          cipher::FileDecryption decryption(text, [&](std::span<const std::uint8_t> bytes) {
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            return true;
+          });
+          Bytes work = whole;
+          at = 0;
+          for (std::size_t n : Pieces(work.size(), kind)) {
+            ASSERT_TRUE(decryption.Put(std::span<std::uint8_t>(work.data() + at, n)));
+            at += n;
+          }
+          ASSERT_TRUE(decryption.End());
+          EXPECT_EQ(out, back);
+          EXPECT_TRUE(After(text) == decrypted);
+        }
+      }
+  }
+}
+
+// A sink that refuses ends the work: the rest is not made, and End says so.
+TEST_F(CipherFileTest, ARefusingSinkEndsTheStream) {
+  Use(false);
+  ASSERT_TRUE(LoadSetupOf(false));
+  int calls = 0;
+  cipher::FileEncryption encryption(false, [&](std::span<const std::uint8_t>) {
+    return ++calls < 2;  // the signature goes, nothing after it
+  });
+  const Bytes plain(1000, 0x41);
+  EXPECT_FALSE(encryption.Put(std::span<const std::uint8_t>(plain)));
+  EXPECT_FALSE(encryption.Put(std::span<const std::uint8_t>(plain)));
+  EXPECT_FALSE(encryption.End());
+  EXPECT_EQ(calls, 2);
+  // Without a setup nothing starts.
+  cipher::FileDecryption without(false, [](std::span<const std::uint8_t>) { return true; });
+  EXPECT_FALSE(without.Started());
+}
+
 TEST_F(CipherFileTest, PlainSymbol20001TakesTheFillersOfSymbol1) {
   Use(true);
   ASSERT_TRUE(LoadSetupOf(false));

@@ -146,6 +146,40 @@ TEST_F(MainRoad, PlainUploadAndDownloadCarryTheBytesUnchanged) {
   EXPECT_TRUE(user.Boxes().empty());
 }
 
+// A name of the longest length a folder allows (255 bytes: 82 letters of three bytes and 9
+// of one) goes up and comes down by all four buttons; no temporary is left beside it.
+TEST_F(MainRoad, ANameOf255BytesTravelsBothWaysPlainAndEncrypted) {
+  ASSERT_TRUE(test::MakeKeySet());
+  std::string longName;
+  for (int i = 0; i < 82; ++i) longName += "\xe6\xbc\xa2";
+  longName += "123456789";
+  ASSERT_EQ(longName.size(), 255u);
+  const std::string data = AllBytes(5000);
+  drive.Write("c:\\out\\" + longName, data);
+  server.Put("enc/keep", "");
+  Connect();
+  for (const bool encrypted : {false, true}) {
+    SCOPED_TRACE(encrypted ? "encrypted" : "plain");
+    if (encrypted) RemoteFolder("enc");
+    LocalFolder("c:\\out");
+    SelectAll(window->FileListBox1, {longName});
+    encrypted ? window->SpeedButton2Click() : window->SpeedButton1Click();
+    ExpectIdle();
+    const std::string sent = Server((encrypted ? "enc/" : "") + longName);
+    EXPECT_EQ(sent.substr(0, encrypted ? 10 : std::string::npos),
+              encrypted ? std::string(kSignature) : data);
+
+    const std::string folder = encrypted ? "c:\\dec" : "c:\\in";
+    LocalFolder(folder);
+    SelectAll(window->ListBox2, {longName});
+    encrypted ? window->SpeedButton4Click() : window->SpeedButton3Click();
+    ExpectIdle();
+    EXPECT_EQ(drive.ReadText(folder + "\\" + longName), data);
+    EXPECT_EQ(window->FileListBox1->Texts(), (std::vector<std::string>{longName}));
+  }
+  EXPECT_TRUE(user.Boxes().empty()) << user.Boxes().front().text;
+}
+
 TEST_F(MainRoad, ARefusedNameInTheMiddleOfABatchIsSkippedAndTheRestArrives) {
   ASSERT_TRUE(test::MakeKeySet());
   drive.Write("c:\\send\\first.txt", "first file");

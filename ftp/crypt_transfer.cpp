@@ -1,0 +1,487 @@
+#include "ftp/crypt_transfer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "cipher/cipher_setup.h"
+#include "cipher/errors_report.h"
+#include "cipher/file_crypt.h"
+#include "cipher/wheel_engine.h"
+#include "platform/core/text.h"
+#include "platform/core/ui.h"
+#include "platform/drive/file.h"
+#include "platform/drive/known_paths.h"
+
+namespace corvane::transfer {
+
+namespace {
+
+// A bounded run of byte buffers from one thread to another: the producer fills a buffer and
+// hands it on when full, the consumer takes whole buffers in order and gives them back. A
+// side that waits on the window's thread (`pump`) lets the windows repaint and the timers
+// tick meanwhile; user input stays dropped.
+class BytePipe {
+ public:
+  static constexpr std::size_t kBuffers = 4;
+  static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+  struct Buffer {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+  };
+
+  BytePipe() {
+    for (std::size_t i = 0; i < kBuffers; ++i)
+      free_.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes), 0});
+  }
+
+  // Producer: appends bytes; false once the pipe is stopped.
+  bool Write(const std::uint8_t* data, std::size_t size, bool pump) {
+    while (size > 0) {
+      if (!current_) {
+        std::unique_lock lock(mutex_);
+        if (!Wait(lock, pump, [&] { return stopped_ || !free_.empty(); })) return false;
+        current_ = std::move(free_.front());
+        free_.pop_front();
+      }
+      const std::size_t take = std::min(size, kBufferBytes - current_->size);
+      std::memcpy(current_->data.get() + current_->size, data, take);
+      current_->size += take;
+      data += take;
+      size -= take;
+      if (current_->size == kBufferBytes) HandOn();
+    }
+    std::lock_guard lock(mutex_);
+    return !stopped_;
+  }
+
+  // Producer: no more bytes.
+  void Close() {
+    if (current_ && current_->size > 0) HandOn();
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+
+  // Consumer: the next buffer; nothing at the end or once stopped. Without `wait`, nothing
+  // also when no buffer is ready yet.
+  std::optional<Buffer> Take(bool pump, bool wait = true) {
+    std::unique_lock lock(mutex_);
+    auto ready = [&] { return stopped_ || closed_ || !full_.empty(); };
+    if (!(wait ? Wait(lock, pump, ready) : !stopped_) || full_.empty()) return std::nullopt;
+    Buffer buffer = std::move(full_.front());
+    full_.pop_front();
+    return buffer;
+  }
+
+  void Give(Buffer buffer) {
+    buffer.size = 0;
+    std::lock_guard lock(mutex_);
+    free_.push_back(std::move(buffer));
+    changed_.notify_all();
+  }
+
+  // Either side: every wait ends and nothing more passes.
+  void Stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+  bool Stopped() {
+    std::lock_guard lock(mutex_);
+    return stopped_;
+  }
+
+  // The working side says it is through; the other waits for that.
+  void Done() {
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    changed_.notify_all();
+  }
+  void WaitDone(bool pump) {
+    std::unique_lock lock(mutex_);
+    Wait(lock, pump, [&] { return done_; });
+  }
+
+ private:
+  void HandOn() {
+    std::lock_guard lock(mutex_);
+    full_.push_back(std::move(*current_));
+    current_.reset();
+    changed_.notify_all();
+  }
+
+  // True when `ready` holds (or the pipe is stopped, for waits that say so themselves).
+  template <typename Ready>
+  bool Wait(std::unique_lock<std::mutex>& lock, bool pump, const Ready& ready) {
+    // Often enough that the windows repaint well within a tenth of a second.
+    constexpr std::chrono::milliseconds kPumpInterval{20};
+    while (!ready()) {
+      if (!pump) {
+        changed_.wait(lock);
+        continue;
+      }
+      lock.unlock();
+      ui::ProcessPendingEvents();
+      lock.lock();
+      if (!ready()) changed_.wait_for(lock, kPumpInterval);
+    }
+    return !stopped_;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Buffer> free_;
+  std::deque<Buffer> full_;
+  std::optional<Buffer> current_;  // the producer's alone
+  bool closed_ = false;
+  bool stopped_ = false;
+  bool done_ = false;
+};
+
+const std::uint8_t* Bytes(const char* data) {
+  return reinterpret_cast<const std::uint8_t*>(data);
+}
+
+cipher::WheelEngine& EngineOf(bool text) {
+  return text ? cipher::TextEngine : cipher::BinaryEngine;
+}
+
+bool LoadSetup(bool text) {
+  return text ? cipher::LoadTextSetup(cipher::TextEngine)
+              : cipher::LoadBinarySetup(cipher::BinaryEngine);
+}
+
+}  // namespace
+
+// ---- Decrypting download
+
+// The setup's boxes held back while it loads during the download, to be shown where the
+// whole-file road shows them: after the download, under "Decrypting".
+struct DecryptingDownload::Boxes : ui::UserInterface {
+  struct Box {
+    std::string text, caption;
+    int flags;
+  };
+  explicit Boxes(ui::UserInterface* shown) : real(shown) {}
+  int MessageBox(std::string_view text, std::string_view caption, int flags) override {
+    held.push_back({std::string(text), std::string(caption), flags});
+    return (flags & ui::MB_BUTTONS) == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
+  }
+  void SetCursor(ui::Cursor) override {}
+  ui::Cursor CurrentCursor() const override {
+    return real ? real->CurrentCursor() : ui::Cursor::Default;
+  }
+  void ProcessPendingEvents() override {
+    if (real) real->ProcessPendingEvents();
+  }
+  void SetCallRunning(bool running) override {
+    if (real) real->SetCallRunning(running);
+  }
+  void Replay() const {
+    for (const Box& box : held) {
+      ui::SetCursor(ui::Cursor::Default);
+      ui::MessageBox(box.text, box.caption, box.flags);
+    }
+  }
+
+  ui::UserInterface* real;
+  std::vector<Box> held;
+};
+
+struct DecryptingDownload::Work {
+  std::unique_ptr<drive::WholeFileWriter> out;
+  std::unique_ptr<cipher::FileDecryption> decryption;
+  BytePipe pipe;
+  std::thread thread;
+  bool ok = false;  // the worker's verdict, read after Done
+
+  void Run() {
+    bool good = true;
+    try {
+      while (auto buffer = pipe.Take(/*pump=*/false)) {
+        // After a failed write the rest only drains: the download goes on regardless.
+        good = good && decryption->Put(std::span<std::uint8_t>(buffer->data.get(), buffer->size));
+        pipe.Give(std::move(*buffer));
+      }
+      // A stopped download leaves its file alone; a whole one is flushed and put in place
+      // here, not on the window's thread.
+      good = good && !pipe.Stopped() && decryption->End() && out->Commit();
+    } catch (...) {
+      good = false;
+      pipe.Stop();
+    }
+    ok = good;
+    pipe.Done();
+  }
+};
+
+DecryptingDownload::DecryptingDownload(std::string localPath) : path_(std::move(localPath)) {}
+
+DecryptingDownload::~DecryptingDownload() {
+  Stop();
+}
+
+void DecryptingDownload::Stop() {
+  if (!work_) return;
+  work_->pipe.Stop();
+  if (work_->thread.joinable()) work_->thread.join();
+  work_.reset();  // an unfinished decryption's file goes
+}
+
+void DecryptingDownload::Start() {
+  const bool text = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
+  boxes_ = std::make_unique<Boxes>(ui::Installed());
+  ui::UserInterface* shown = ui::Install(boxes_.get());
+  const bool loaded = LoadSetup(text);
+  ui::Install(shown);
+  if (!loaded) {
+    state_ = State::SetupFailed;
+    return;
+  }
+  auto work = std::make_unique<Work>();
+  // The user's file: the usual mode for a new file, the old mode for a replaced one.
+  work->out =
+      std::make_unique<drive::WholeFileWriter>(path_, /*durable=*/true, drive::NewFileMode::Usual);
+  if (!*work->out) {
+    // Left to the whole-file routine after the download, which tells the user.
+    EngineOf(text).SetupReady = false;
+    state_ = State::Dropped;
+    return;
+  }
+  drive::File& file = work->out->Out();
+  work->decryption = std::make_unique<cipher::FileDecryption>(
+      text, [&file](std::span<const std::uint8_t> bytes) { return file.Write(bytes); });
+  work_ = std::move(work);
+  work_->thread = std::thread([w = work_.get()] { w->Run(); });
+  state_ = State::Running;
+}
+
+void DecryptingDownload::Take(const char* data, std::size_t size) {
+  std::string_view piece(data, size);
+  if (state_ == State::Heading) {
+    const std::size_t need = cipher::kCryptSignature.size() - head_.size();
+    head_.append(piece.substr(0, need));
+    piece.remove_prefix(std::min(need, piece.size()));
+    if (head_.size() < cipher::kCryptSignature.size()) return;
+    if (!text::EqualNoCase(head_, cipher::kCryptSignature)) {
+      state_ = State::Plain;  // saved as it came
+      return;
+    }
+    Start();
+    // The signature goes first: the decryption passes over it as the routine does.
+    if (state_ == State::Running) work_->pipe.Write(Bytes(head_.data()), head_.size(), true);
+  }
+  if (state_ == State::Running && !piece.empty())
+    work_->pipe.Write(Bytes(piece.data()), piece.size(), /*pump=*/true);
+}
+
+bool DecryptingDownload::MakeRoom() {
+  if (state_ != State::Running) return false;
+  Stop();
+  state_ = State::Dropped;
+  return true;
+}
+
+CryptResult DecryptingDownload::Finish() {
+  switch (state_) {
+    case State::SetupFailed:
+      boxes_->Replay();
+      return CryptResult::SetupFailed;
+    case State::Running: {
+      Work& work = *work_;
+      work.pipe.Close();
+      work.pipe.WaitDone(/*pump=*/true);
+      work.thread.join();
+      const bool ok = work.ok;
+      work_.reset();
+      state_ = State::Plain;
+      if (!ok) {
+        // The download stays: it was put in place without waiting for the disk, which it
+        // now must.
+        drive::File(path_, drive::OpenMode::Read).Sync();
+        cipher::TellNotReplaced(path_);
+        return CryptResult::FileFailed;
+      }
+      return CryptResult::Done;
+    }
+    case State::Heading:
+    case State::Plain:
+    case State::Dropped:
+      break;
+  }
+  // The download came without a decryption beside it: the whole-file routine does the work.
+  return DecryptDownload(path_);
+}
+
+// ---- Encrypted upload
+
+struct EncryptingUpload::Work {
+  bool text = false;
+  drive::File in;
+  std::uint64_t plainBytes = 0;
+  std::unique_ptr<drive::WholeFileWriter> cryptDat;
+  bool cryptDatOk = true;
+  std::unique_ptr<cipher::FileEncryption> encryption;
+  BytePipe pipe;
+  std::thread thread;
+  bool ok = false;                      // the worker's verdict, read after Done
+  std::atomic<bool> readFailed{false};  // set by the worker before it stops the pipe
+  // The component's side: the buffer being sent and how far.
+  std::optional<BytePipe::Buffer> sending;
+  std::size_t sent = 0;
+
+  // Both the component and crypt.dat get the encrypted bytes.
+  bool Out(std::span<const std::uint8_t> bytes) {
+    if (cryptDatOk) cryptDatOk = cryptDat->Out().Write(bytes);
+    return pipe.Write(bytes.data(), bytes.size(), /*pump=*/false);
+  }
+
+  void Run() {
+    bool good = true;
+    try {
+      auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(BytePipe::kBufferBytes);
+      for (std::uint64_t left = plainBytes; left > 0 && good;) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, BytePipe::kBufferBytes));
+        const std::size_t n = in.Read(std::span<std::uint8_t>(buffer.get(), want));
+        if (n == 0) break;
+        left -= n;
+        good = encryption->Put(std::span<std::uint8_t>(buffer.get(), n));
+      }
+      // A read error is no end of the file: the upload is cut off rather than sent short.
+      if (in.ReadFailed()) {
+        good = false;
+        readFailed = true;
+        pipe.Stop();
+      }
+      good = good && encryption->End();
+      // crypt.dat is whole: it takes its place now, off the window's thread.
+      cryptDatOk = cryptDatOk && good && cryptDat->Commit();
+    } catch (...) {
+      good = false;
+    }
+    pipe.Close();
+    ok = good;
+    pipe.Done();
+  }
+};
+
+EncryptingUpload::EncryptingUpload(std::string localPath) : path_(std::move(localPath)) {}
+
+EncryptingUpload::~EncryptingUpload() {
+  if (!work_) return;
+  work_->pipe.Stop();
+  if (work_->thread.joinable()) work_->thread.join();
+}
+
+CryptResult EncryptingUpload::Prepare() {
+  const bool text = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
+  if (!LoadSetup(text)) return CryptResult::SetupFailed;
+  cipher::WheelEngine& engine = EngineOf(text);
+  auto work = std::make_unique<Work>();
+  work->text = text;
+  work->in = drive::File(path_, drive::OpenMode::Read);
+  // The whole-file routine's checks and messages, in its order.
+  const bool failed = !work->in                   ? !cipher::TellNotRead(path_)
+                      : cipher::IsCryptDat(path_) ? !cipher::TellIsCryptDat(path_)
+                                                  : false;
+  if (failed) {
+    engine.SetupReady = false;
+    return CryptResult::FileFailed;
+  }
+  // A working file, made again by every encryption: no need to wait for the disk.
+  work->cryptDat = std::make_unique<drive::WholeFileWriter>(paths::kCryptDat, /*durable=*/false);
+  if (!*work->cryptDat) {
+    engine.SetupReady = false;
+    cipher::TellCryptDatNotWritten();
+    return CryptResult::FileFailed;
+  }
+  work->plainBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(work->in.Size(), 0));
+  std::uint64_t symbols = work->plainBytes;
+  if (text) {
+    // Text mode drops and joins characters: the file is counted first, so that the upload
+    // knows its size and the dropped characters are told before the file is sent.
+    cipher::TextSymbolCount count(engine);
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(BytePipe::kBufferBytes);
+    std::uint64_t at = 0;
+    while (at < work->plainBytes) {
+      const std::size_t want = static_cast<std::size_t>(
+          std::min<std::uint64_t>(BytePipe::kBufferBytes, work->plainBytes - at));
+      const std::size_t n = work->in.ReadAt(static_cast<std::int64_t>(at),
+                                            std::span<std::uint8_t>(buffer.get(), want));
+      if (n == 0) break;
+      count.Put(std::span<const std::uint8_t>(buffer.get(), n));
+      at += n;
+    }
+    // A file the disk fails to give whole is not sent cut.
+    if (work->in.ReadFailed()) {
+      engine.SetupReady = false;
+      cipher::TellNotRead(path_);
+      return CryptResult::FileFailed;
+    }
+    work->plainBytes = at;
+    symbols = count.Symbols();
+    if (!count.Errors().empty())
+      ui::MessageBox(cipher::ErrorsDetectedText(count.Errors()), "Errors Detected", ui::MB_OK);
+  }
+  size_ = static_cast<std::int64_t>(cipher::EncryptedSize(symbols));
+  Work* w = work.get();
+  work->encryption = std::make_unique<cipher::FileEncryption>(
+      text, [w](std::span<const std::uint8_t> bytes) { return w->Out(bytes); });
+  work_ = std::move(work);
+  work_->thread = std::thread([w] { w->Run(); });
+  return CryptResult::Done;
+}
+
+ftp::UploadSource EncryptingUpload::Source() {
+  return [this](char* buffer, std::size_t capacity) { return Read(buffer, capacity); };
+}
+
+std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
+  if (!work_) return 0;
+  Work& work = *work_;
+  std::size_t got = 0;
+  while (got < capacity) {
+    if (!work.sending) {
+      // Waits only while nothing is in hand: what is ready goes out at once.
+      work.sending = work.pipe.Take(/*pump=*/true, /*wait=*/got == 0);
+      work.sent = 0;
+      if (!work.sending && work.readFailed)
+        throw ftp::FtpError(0, "The file " + path_ + " could not be read.");
+      if (!work.sending) break;
+    }
+    const std::size_t take = std::min(capacity - got, work.sending->size - work.sent);
+    std::memcpy(buffer + got, work.sending->data.get() + work.sent, take);
+    got += take;
+    work.sent += take;
+    if (work.sent == work.sending->size) {
+      work.pipe.Give(std::move(*work.sending));
+      work.sending.reset();
+    }
+  }
+  return got;
+}
+
+void EncryptingUpload::Finish() {
+  if (!work_) return;
+  Work& work = *work_;
+  work.pipe.WaitDone(/*pump=*/true);
+  work.thread.join();
+  const bool written = work.ok && work.cryptDatOk;
+  work_.reset();
+  if (!written) cipher::TellCryptDatNotWritten();
+}
+
+}  // namespace corvane::transfer

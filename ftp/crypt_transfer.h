@@ -1,0 +1,84 @@
+// The main road at the speed of the wire: the cipher runs on a thread of its own while the
+// component moves the bytes. A decrypting download decrypts the bytes as they arrive into the
+// file that replaces the download; an encrypted upload sends the encrypted transfer file as
+// it is made. The results are those of the whole-file routines, byte for byte; the user sees
+// the same steps, boxes and files. The window's thread runs the component's events meanwhile,
+// so the windows stay painted; what the two threads share is a few buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ftp/transfer.h"
+#include "platform/ftpclient/nmftp.h"
+
+namespace corvane::transfer {
+
+// Given to the component's Download of one file. The file's first bytes decide: with the
+// signature the setup of the chosen mode is loaded (a failure is told only by Finish, in its
+// place after the download) and the decryption starts; without it the tap does nothing and
+// the download stays as it came.
+class DecryptingDownload : public ftp::DownloadTap {
+ public:
+  explicit DecryptingDownload(std::string localPath);
+  ~DecryptingDownload() override;
+  DecryptingDownload(const DecryptingDownload&) = delete;
+  DecryptingDownload& operator=(const DecryptingDownload&) = delete;
+
+  void Take(const char* data, std::size_t size) override;
+  // Gives up the decryption (its file goes) when the download itself lacks room: the
+  // download comes first, and Finish then decrypts it whole as the routine would.
+  bool MakeRoom() override;
+  // While the decryption runs, its result (flushed) takes the download's place.
+  bool ReplacesDownload() const override { return state_ == State::Running; }
+
+  // After the download, for a file that begins with the signature: waits for the decryption
+  // to end and puts its result in place of the download. A failed decryption leaves the
+  // download as it arrived, with the routine's message; a failed setup shows its box now.
+  CryptResult Finish();
+
+ private:
+  enum class State { Heading, Running, Plain, SetupFailed, Dropped };
+  void Start();
+  void Stop();
+
+  std::string path_;
+  State state_ = State::Heading;
+  std::string head_;
+  struct Work;
+  std::unique_ptr<Work> work_;
+  struct Boxes;
+  std::unique_ptr<Boxes> boxes_;
+};
+
+// One file's encrypted upload: Prepare loads the setup and opens the files (telling the user
+// what fails, as the whole-file routine does), then the component reads Source() while the
+// encryption runs, and Finish puts crypt.dat in place.
+class EncryptingUpload {
+ public:
+  explicit EncryptingUpload(std::string localPath);
+  ~EncryptingUpload();
+  EncryptingUpload(const EncryptingUpload&) = delete;
+  EncryptingUpload& operator=(const EncryptingUpload&) = delete;
+
+  CryptResult Prepare();
+  // The encrypted transfer file's size, and its bytes as they are made (runs the encryption).
+  std::int64_t Size() const { return size_; }
+  ftp::UploadSource Source();
+  // After the upload: crypt.dat holds what was sent. A crypt.dat that could not be written is
+  // told (the file itself was sent).
+  void Finish();
+
+ private:
+  std::size_t Read(char* buffer, std::size_t capacity);
+
+  std::string path_;
+  std::int64_t size_ = 0;
+  struct Work;
+  std::unique_ptr<Work> work_;
+};
+
+}  // namespace corvane::transfer

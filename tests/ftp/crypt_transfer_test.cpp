@@ -1,0 +1,257 @@
+// The main road with the cipher running during the transfer, against the whole-file road it
+// replaces: the same bytes on the server, in crypt.dat and in the downloaded file, for a
+// table of keys, modes, expansion choices and sizes around every buffer the work passes
+// through. A real server on loopback; the real component.
+#include "ftp/crypt_transfer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cipher/cipher_setup.h"
+#include "cipher/file_crypt.h"
+#include "ftp/transfer.h"
+#include "platform/drive/file.h"
+#include "platform/drive/known_paths.h"
+#include "platform/ftpclient/nmftp.h"
+#include "system/records/key_records.h"
+#include "system/records/record_file.h"
+#include "system/records/text_alphabet.h"
+#include "tests/ftp/key_set_fixture.h"
+#include "tests/support/ftp_server.h"
+#include "tests/support/scripted_answers.h"
+#include "tests/support/temp_drive.h"
+
+namespace corvane {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using transfer::CryptResult;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// A parameter record whose triggers are all 1: every wheel moves at every step, the cipher's
+// worst case. Appended to both parameter files; returns its record number.
+std::string AddEveryWheelMovesRecord() {
+  std::string number;
+  for (std::string_view file : {paths::kK3Txt, paths::kK3Bin}) {
+    auto first = records::ReadRecord(file, 1, records::ParameterRecord::kSize);
+    EXPECT_TRUE(first);
+    auto record = records::ParameterRecord::Decode(*first);
+    record.Trigger.fill(1);
+    auto bytes = drive::ReadWholeFile(file).value();
+    const auto encoded = record.Encode();
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    EXPECT_TRUE(drive::WriteWholeFile(file, bytes));
+    number = std::to_string(bytes.size() / records::ParameterRecord::kSize);
+  }
+  return number;
+}
+
+Bytes ReadServer(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes Pattern(std::size_t size, bool text, std::uint32_t seed) {
+  Bytes out(size);
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (std::size_t i = 0; i < size; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    // Text: the alphabet without its carriage return (line ends come below).
+    out[i] = text ? records::kTextAlphabet[x % 93] : static_cast<std::uint8_t>(x);
+  }
+  if (text) {
+    // Line ends of every kind, one of them across the pipe's and the reads' buffer boundary.
+    for (std::size_t i = 40; i + 1 < size; i += 97) out[i] = '\n';
+    for (std::size_t i = 71; i + 1 < size; i += 89) out[i] = '\r';
+    for (std::size_t at : {kMiB - 1, std::size_t{4095}, std::size_t{255}})
+      if (at + 1 < size) {
+        out[at] = '\r';
+        out[at + 1] = '\n';
+      }
+  }
+  return out;
+}
+
+class CryptTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::MakeKeySet());
+    for (const char* folder : {"c:\\out", "c:\\in", "c:\\seq"})
+      std::filesystem::create_directories(drive.Host(folder));
+    ftp.Host = server.Address();
+    ftp.UserID = test::FtpServer::kUser;
+    ftp.Password = test::FtpServer::kPassword;
+    ftp.Connect();
+  }
+
+  test::TempDriveC drive;
+  test::ScriptedAnswers user;
+  test::FtpServer server;
+  ftp::TNMFTP ftp;
+};
+
+struct Key {
+  std::string wheelSet, scheme, parameters, shift;
+};
+
+TEST_F(CryptTransfer, GivesTheWholeFileRoadsBytesForEveryKeyModeAndSize) {
+  const auto wheelSets = records::ReadWheelSetNames();
+  ASSERT_EQ(wheelSets.size(), 2u);
+  const std::vector<Key> keys = {{wheelSets[0], "1", "1", "7"},
+                                 {wheelSets[1], "3", "2", "254"},
+                                 {wheelSets[0], "2", AddEveryWheelMovesRecord(), "1"}};
+  const std::vector<std::size_t> small = {0, 1, 9, 10, 11, 255, 256, 257, 4095, 4096, 4097};
+  const std::vector<std::size_t> large = {kMiB - 1, kMiB, kMiB + 1};
+  int file = 0;
+  for (std::size_t k = 0; k < keys.size(); ++k)
+    for (bool text : {false, true})
+      for (bool expansion : {false, true}) {
+        const Key& key = keys[k];
+        transfer::FillCipherSettings({key.wheelSet, key.scheme, key.parameters, key.parameters,
+                                      key.shift, text ? "Text" : "Binary", expansion});
+        std::vector<std::size_t> sizes = small;
+        // The pipe's and the reads' buffer boundaries once per mode; with expansion, a file
+        // that runs through the expansion table more than once.
+        if (k == 0 && !expansion) sizes.insert(sizes.end(), large.begin(), large.end());
+        if (k == 0 && expansion) sizes.push_back(45001);
+        for (std::size_t size : sizes) {
+          const std::string what = "key " + std::to_string(k) + (text ? " Text" : " Binary") +
+                                   (expansion ? " expansion " : " ") + std::to_string(size);
+          SCOPED_TRACE(what);
+          const std::string name = "f" + std::to_string(++file) + ".dat";
+          const std::string local = "c:\\out\\" + name;
+          const Bytes plain = Pattern(size, text, static_cast<std::uint32_t>(file));
+          drive.Write(local, plain);
+
+          // The whole-file road: crypt.dat, then its decryption in place.
+          ASSERT_EQ(transfer::EncryptForUpload(local), CryptResult::Done);
+          const Bytes encrypted = drive.Read(paths::kCryptDat);
+          drive.Write("c:\\seq\\" + name, encrypted);
+          ASSERT_EQ(transfer::DecryptDownload("c:\\seq\\" + name), CryptResult::Done);
+          const Bytes decrypted = drive.Read("c:\\seq\\" + name);
+          if (!text) {
+            ASSERT_EQ(decrypted, plain);
+          }
+          drive.Write(paths::kCryptDat, std::string_view("not this file's"));
+
+          // The road at the speed of the wire.
+          {
+            transfer::EncryptingUpload upload(local);
+            ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+            EXPECT_EQ(upload.Size(), static_cast<std::int64_t>(encrypted.size()));
+            ftp.Upload(upload.Source(), upload.Size(), name);
+            upload.Finish();
+          }
+          ASSERT_EQ(ReadServer(server.Root() / name), encrypted);
+          ASSERT_EQ(drive.Read(paths::kCryptDat), encrypted) << "crypt.dat holds what was sent";
+          EXPECT_EQ(ftp.GetBytesSent(), static_cast<std::int64_t>(encrypted.size()));
+          {
+            transfer::DecryptingDownload decryption("c:\\in\\" + name);
+            ftp.Download(name, "c:\\in\\" + name, &decryption);
+            ASSERT_EQ(drive.Read("c:\\in\\" + name), encrypted) << "first the download";
+            ASSERT_EQ(decryption.Finish(), CryptResult::Done);
+          }
+          ASSERT_EQ(drive.Read("c:\\in\\" + name), decrypted);
+          ASSERT_TRUE(user.Boxes().empty());
+        }
+      }
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// A downloaded file, plain or decrypted, is the user's: a new one gets the mode the umask
+// gives, a replaced one keeps its mode. The program's own working file stays the owner's.
+TEST_F(CryptTransfer, DownloadsGetTheUsersModeAndReplacedFilesKeepTheirs) {
+  transfer::FillCipherSettings(
+      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
+  drive.Write("c:\\out\\p.txt", std::string_view("plain text"));
+  ftp.Upload("c:\\out\\p.txt", "p.txt");
+  transfer::EncryptingUpload upload("c:\\out\\p.txt");
+  ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+  ftp.Upload(upload.Source(), upload.Size(), "e.txt");
+  upload.Finish();
+  EXPECT_EQ(ModeOf(drive.Host(paths::kCryptDat)), 0600u);
+
+  const mode_t before = ::umask(022);
+  for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+    ::umask(mask);
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    for (const bool encrypted : {false, true}) {
+      const std::string remote = encrypted ? "e.txt" : "p.txt";
+      for (const bool replaced : {false, true}) {
+        const std::string local = "c:\\in\\" + remote;
+        std::filesystem::remove(drive.Host(local));
+        if (replaced) {
+          drive.Write(local, std::string_view("old"));
+          std::filesystem::permissions(drive.Host(local),
+                                       static_cast<std::filesystem::perms>(0604));
+        }
+        transfer::DecryptingDownload decryption(local);
+        ftp.Download(remote, local, &decryption);
+        const mode_t wanted = replaced ? 0604 : (0666 & ~mask);
+        EXPECT_EQ(ModeOf(drive.Host(local)), wanted) << remote << " downloaded";
+        if (encrypted) {
+          ASSERT_EQ(decryption.Finish(), CryptResult::Done);
+          EXPECT_EQ(drive.ReadText(local), "plain text");
+          EXPECT_EQ(ModeOf(drive.Host(local)), wanted) << remote << " decrypted";
+        }
+      }
+    }
+  }
+  ::umask(before);
+}
+
+// The download's file is made by the drive layer's writer: a short temporary of its own, so
+// a name of the longest length a folder allows comes down, plain and decrypted; a failure
+// names the file as the program names it.
+TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
+  transfer::FillCipherSettings(
+      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Text", true});
+  // 84 letters of two bytes and 87 of one: 255 bytes.
+  std::string longName;
+  for (int i = 0; i < 84; ++i) longName += "\xc3\xa9";
+  longName += std::string(87, 'n');
+  ASSERT_EQ(longName.size(), 255u);
+  drive.Write("c:\\out\\" + longName, std::string_view("line\r\n"));
+  ftp.Upload("c:\\out\\" + longName, longName);
+  ftp.Download(longName, "c:\\in\\" + longName);
+  EXPECT_EQ(drive.ReadText("c:\\in\\" + longName), "line\r\n");
+
+  transfer::EncryptingUpload upload("c:\\out\\" + longName);
+  ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+  ftp.Upload(upload.Source(), upload.Size(), "x" + longName.substr(1));
+  upload.Finish();
+  {
+    transfer::DecryptingDownload decryption("c:\\seq\\" + longName);
+    ftp.Download("x" + longName.substr(1), "c:\\seq\\" + longName, &decryption);
+    EXPECT_EQ(decryption.Finish(), CryptResult::Done);
+  }
+  EXPECT_EQ(drive.ReadText("c:\\seq\\" + longName), "line\r\n");
+  for (const auto& folder : {"c:\\in", "c:\\seq"})
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Host(folder)),
+                            std::filesystem::directory_iterator{}),
+              1)
+        << "no temporary left in " << folder;
+
+  try {
+    ftp.Download(longName, "c:\\missing\\" + longName);
+    ADD_FAILURE() << "a download into a missing folder succeeded";
+  } catch (const ftp::FtpError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot write c:\\missing\\" + longName);
+  }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,32 @@
+// The program's own event pump, cursor and input dropping, with message boxes recorded
+// instead of shown (a box would wait for a user the test does not have): for tests that
+// watch what happens on the real windows during a call.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/ui.h"
+
+namespace corvane::test {
+
+class RealEventsUser : public ui::UserInterface {
+ public:
+  RealEventsUser() : real_(ui::Installed()) { ui::Install(this); }
+  ~RealEventsUser() override { ui::Install(real_); }
+  int MessageBox(std::string_view text, std::string_view caption, int) override {
+    boxes.push_back(std::string(caption) + ": " + std::string(text));
+    return ui::IDOK;
+  }
+  void SetCursor(ui::Cursor cursor) override { real_->SetCursor(cursor); }
+  ui::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
+  void ProcessPendingEvents() override { real_->ProcessPendingEvents(); }
+  void SetCallRunning(bool running) override { real_->SetCallRunning(running); }
+  std::vector<std::string> boxes;
+
+ private:
+  ui::UserInterface* real_;
+};
+
+}  // namespace corvane::test
