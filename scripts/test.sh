@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: installs what is missing, builds with AddressSanitizer and
-# UBSan, and runs the whole suite headless.
+# UBSan, and runs the whole suite headless; then names the ten slowest tests.
+#
+#   bash scripts/test.sh [--with-medium] [CTEST_ARGS...]
+#
+# The installation medium's test (label `medium`) builds the whole product a second time, in
+# Release: it runs only with --with-medium (CI runs it), alongside the rest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+medium=(-LE medium)
+if [ "${1:-}" = "--with-medium" ]; then
+  medium=()
+  shift
+fi
 bash "$top/scripts/deps.sh"
 build="$top/build-test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON >/dev/null
@@ -11,4 +21,11 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+rc=0
+ctest --output-on-failure -j "$(nproc)" "${medium[@]}" "$@" | tee "$build/ctest.log" || rc=$?
+echo "Slowest tests (seconds):"
+# (sed, not head, takes the first ten: it reads to the end, so sort never writes into a
+# closed pipe and the script's status stays the suite's)
+sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec$/\2 \1/p' "$build/ctest.log" |
+  sort -rn | sed -n '1,10p'
+exit "$rc"

@@ -4,9 +4,7 @@
 #include <QTest>
 #include <QWindow>
 
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "app/about_form.h"
 #include "app/main_form.h"
@@ -17,6 +15,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/look.h"
 #include "tests/app/rendered.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
 
@@ -225,9 +224,7 @@ TEST_F(MainWindow, LinksStartAProgramPresentAtItsMappedPath) {
   ::chmod(c.Host(paths::kQuorixChatExe).c_str(), 0700);
   MainPrg->SkarvolinChat1Click();  // no message box: the program is there
   // The program runs on its own; wait for what it writes, not for a time.
-  for (int i = 0; i < 1000 && !std::filesystem::exists(marker); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(std::filesystem::exists(marker));
+  ASSERT_TRUE(test::WaitForFile(marker));
   EXPECT_EQ(c.ReadText("c:\\started.txt"), c.Host(paths::kQuorixChatExe).string() + "\n");
 }
 

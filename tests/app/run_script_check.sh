@@ -3,13 +3,18 @@
 # with packages missing it names them and says it will use sudo before sudo asks. The package
 # query and sudo are stand-ins that record their calls; the user is `nobody`.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 [ "$(id -u)" -eq 0 ] || { echo "needs root to run the script as another user"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 mkdir -p "$work/bin" "$work/home"
 chown nobody "$work/home"
+# The scripts go where the user may read them: the checkout may lie in a folder that only root
+# may enter. run.sh needs no more than itself and deps.sh before it builds.
+top=$work/checkout
+mkdir -p "$top/scripts"
+install -m 0644 "$source/scripts/run.sh" "$source/scripts/deps.sh" "$top/scripts/"
 cat >"$work/bin/dpkg-query" <<'STUB'
 #!/bin/sh
 for a; do last=$a; done

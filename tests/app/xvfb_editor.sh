@@ -112,7 +112,7 @@ nothing=$(window '^ $')
 focus "$nothing"
 xdotool key Return
 gone '^Find$'
-timeout 30 bash -c "while xdotool search --onlyvisible --name '^ \$' >/dev/null; do :; done" ||
+timeout 30 bash -c "while xdotool search --onlyvisible --name '^ \$' >/dev/null; do sleep 0.05; done" ||
   fail "the box without occurrences did not close"
 focus "$editor"
 
@@ -137,7 +137,7 @@ answer 'Saved'
 gone '^Editing '
 answer 'No Setups Defined'
 ftpdir="$CORVANE_DRIVE_C/quorix/ftp"
-timeout 30 bash -c "while [ -e '$ftpdir/edit.dat' ] || [ -e '$ftpdir/editdone' ]; do :; done" ||
+timeout 30 bash -c "while [ -e '$ftpdir/edit.dat' ] || [ -e '$ftpdir/editdone' ]; do sleep 0.05; done" ||
   fail "the FTP window left edit.dat or editdone behind"
 
 expected=$(printf 'Dear Ann,\r\nthe letter left on Monday.\r\nKind regards, Bo' | od -c)

@@ -1,9 +1,16 @@
-// The fast engine against the literal one: same key sets, same files, same bytes, with each
-// kernel (a kernel this CPU lacks is skipped by name).
+// The fast engine against the literal one: same key sets, same files, same bytes, with every
+// kernel; a kernel this CPU cannot run is skipped by name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +22,7 @@
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "system/records/text_alphabet.h"
+#include "tests/cipher/kernel_tests.h"
 #include "tests/cipher/key_fixture.h"
 #include "tests/cipher/reference_cipher.h"
 #include "tests/support/scripted_answers.h"
@@ -44,12 +52,12 @@ struct Case {
   bool foreign = false;
 };
 
-std::string Describe(const Case& c, Kernel kernel) {
+std::string Describe(const Case& c) {
   return "seed " + std::to_string(c.seed) + (c.text ? " text" : " binary") + " wheels " +
          std::to_string(c.wheelCount) + " passes " + std::to_string(c.passCount) + " shift " +
          std::to_string(c.shift) + (c.expansion ? " expansion" : "") +
          (c.damaged ? " damaged" : "") + (c.foreign ? " foreign" : "") + " bytes " +
-         std::to_string(c.plainBytes) + " " + cipher::KernelName(kernel);
+         std::to_string(c.plainBytes);
 }
 
 // A key set whose first scheme and parameter records take the case's values, with triggers
@@ -121,70 +129,152 @@ cipher::WheelEngine& Engine(bool text) {
   return text ? cipher::TextEngine : cipher::BinaryEngine;
 }
 
-// The fast engine's state after a run against the literal engine's.
-void ExpectSameState(const cipher::WheelEngine& fast, const reference::LiteralEngine& literal,
-                     const std::string& what) {
+// What the literal engine leaves of a run: the step counters and the wheels in use, each
+// wheel as it stands.
+struct State {
+  std::array<std::int32_t, 20> counters{};
+  std::vector<std::vector<std::uint8_t>> wheels;
+};
+
+State StateOf(const reference::LiteralEngine& literal) {
+  State state;
+  state.counters = literal.StepCounters;
   const int used = literal.WheelCount < 20 ? literal.WheelCount : 20;
-  for (int k = 0; k < used; ++k) {
-    EXPECT_EQ(fast.StepCounters[k], literal.StepCounters[k]) << what << " counter " << k;
-    EXPECT_EQ(WheelAsItStands(fast, k), literal.Wheels[k]) << what << " wheel " << k;
+  state.wheels.assign(literal.Wheels.begin(), literal.Wheels.begin() + used);
+  return state;
+}
+
+// The fast engine's state after a run against the literal engine's.
+void ExpectSameState(const cipher::WheelEngine& fast, const State& literal,
+                     const std::string& what) {
+  for (std::size_t k = 0; k < literal.wheels.size(); ++k) {
+    EXPECT_EQ(fast.StepCounters[k], literal.counters[k]) << what << " counter " << k;
+    EXPECT_EQ(WheelAsItStands(fast, static_cast<int>(k)), literal.wheels[k])
+        << what << " wheel " << k;
   }
 }
 
-void RunCase(const Case& c, Kernel kernel) {
-  test::TempDriveC drive;
-  const KeySet set = CaseKeySet(c);
-  set.Write();
-  ChooseFirstRecords(set, std::to_string(c.shift), c.expansion);
-  const auto plain = PlainBytes(c);
-  WriteOrThrow(kPlain, plain);
+// The bytes no encryption made that each case also decrypts: the signature, then noise.
+std::vector<std::uint8_t> ForeignBytes(const Case& c) {
   Generator g(c.seed + 99);
-  std::vector<std::uint8_t> garbage = g.Bytes(c.plainBytes);
-  garbage.insert(garbage.begin(), cipher::kCryptSignature.begin(), cipher::kCryptSignature.end());
+  std::vector<std::uint8_t> out = g.Bytes(c.plainBytes);
+  out.insert(out.begin(), cipher::kCryptSignature.begin(), cipher::kCryptSignature.end());
+  return out;
+}
 
-  {
-    const std::string what = Describe(c, kernel);
-    cipher::ForceKernel(kernel);
-    test::ScriptedAnswers user;
+// The literal engine's results for one case: the transfer file and the state after
+// encrypting, and the plain bytes and the state after decrypting that file (0) and the
+// foreign bytes (1).
+struct Expected {
+  std::vector<std::uint8_t> encrypted;
+  bool rejected = false;
+  State afterEncryption;
+  std::array<std::vector<std::uint8_t>, 2> decrypted;
+  std::array<State, 2> afterDecryption;
+};
 
-    // Encryption.
-    ASSERT_TRUE(LoadSetupOf(c.text)) << what;
-    const auto table = CurrentTable();
-    if (c.keyMax > 1000) {
-      ASSERT_GT(*std::max_element(table.begin(), table.end()),
-                static_cast<std::int32_t>(cipher::StreamCipher::kWindow))
-          << what;
-    }
-    auto literal = LiteralFor(set, c.text, c.shift);
-    std::vector<reference::RejectedByte> rejected;
-    const auto expected = reference::LiteralEncryptFile(literal, c.text, plain, table, &rejected);
-    if (!rejected.empty()) user.Ok("Errors Detected");
-    ASSERT_TRUE(c.text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain))
-        << what;
-    const auto encrypted =
-        drive::ReadWholeFile(paths::kCryptDat).value_or(std::vector<std::uint8_t>{});
-    ASSERT_EQ(encrypted, expected) << what;
-    ExpectSameState(Engine(c.text), literal, what + " after encryption");
+// A key set of the case in a drive C of its own, chosen as the file routines expect it.
+struct CaseDrive {
+  explicit CaseDrive(const Case& c) : set(CaseKeySet(c)) {
+    set.Write();
+    ChooseFirstRecords(set, std::to_string(c.shift), c.expansion);
+  }
+  test::TempDriveC drive;
+  KeySet set;
+};
 
-    // Decryption of the encrypted file and of bytes that no encryption made.
-    for (const std::vector<std::uint8_t>* input :
-         std::array<const std::vector<std::uint8_t>*, 2>{&encrypted, &garbage}) {
-      WriteOrThrow(kDownload, *input);
-      ASSERT_TRUE(LoadSetupOf(c.text)) << what;
-      auto literalDecrypt = LiteralFor(set, c.text, c.shift);
-      const auto plainExpected =
-          reference::LiteralDecryptFile(literalDecrypt, c.text, *input, table);
-      ASSERT_TRUE(c.text ? cipher::DecryptTextFile(kDownload)
-                         : cipher::DecryptBinaryFile(kDownload))
-          << what;
-      ASSERT_EQ(drive::ReadWholeFile(kDownload).value_or(std::vector<std::uint8_t>{}),
-                plainExpected)
-          << what << (input == &garbage ? " (foreign bytes)" : "");
-      ExpectSameState(Engine(c.text), literalDecrypt, what + " after decryption");
+Expected Literally(const Case& c) {
+  CaseDrive d(c);
+  Expected e;
+  // The expansion table is the cipher setup's; the literal engine takes it as given.
+  if (!LoadSetupOf(c.text)) throw std::runtime_error("no setup for " + Describe(c));
+  const auto table = CurrentTable();
+  auto literal = LiteralFor(d.set, c.text, c.shift);
+  std::vector<reference::RejectedByte> rejected;
+  e.encrypted = reference::LiteralEncryptFile(literal, c.text, PlainBytes(c), table, &rejected);
+  e.rejected = !rejected.empty();
+  e.afterEncryption = StateOf(literal);
+  const std::array<std::vector<std::uint8_t>, 2> inputs{e.encrypted, ForeignBytes(c)};
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    auto decrypting = LiteralFor(d.set, c.text, c.shift);
+    e.decrypted[i] = reference::LiteralDecryptFile(decrypting, c.text, inputs[i], table);
+    e.afterDecryption[i] = StateOf(decrypting);
+  }
+  return e;
+}
+
+// The literal engine's results travel from the test that computes them to the kernels' tests
+// in a file of plain records: sizes as 32-bit numbers, then the bytes.
+class Record {
+ public:
+  void Put(std::uint32_t n) { bytes_.append(reinterpret_cast<const char*>(&n), sizeof n); }
+  void Put(const std::vector<std::uint8_t>& v) {
+    Put(static_cast<std::uint32_t>(v.size()));
+    bytes_.append(v.begin(), v.end());
+  }
+  void Put(const State& s) {
+    for (std::int32_t counter : s.counters) Put(static_cast<std::uint32_t>(counter));
+    Put(static_cast<std::uint32_t>(s.wheels.size()));
+    for (const auto& wheel : s.wheels) Put(wheel);
+  }
+  void Put(const Expected& e) {
+    Put(e.encrypted);
+    Put(e.rejected ? 1u : 0u);
+    Put(e.afterEncryption);
+    for (std::size_t i = 0; i < 2; ++i) {
+      Put(e.decrypted[i]);
+      Put(e.afterDecryption[i]);
     }
   }
-  cipher::ForceKernel(std::nullopt);
-}
+
+  explicit Record(std::string bytes = {}) : bytes_(std::move(bytes)) {}
+  const std::string& Bytes() const { return bytes_; }
+  bool AtEnd() const { return at_ == bytes_.size(); }
+
+  std::uint32_t Number() {
+    std::uint32_t n = 0;
+    if (bytes_.size() - at_ < sizeof n) throw std::runtime_error("reference results cut short");
+    std::memcpy(&n, bytes_.data() + at_, sizeof n);
+    at_ += sizeof n;
+    return n;
+  }
+  std::vector<std::uint8_t> Vector() {
+    const std::uint32_t size = Number();
+    if (bytes_.size() - at_ < size) throw std::runtime_error("reference results cut short");
+    std::vector<std::uint8_t> v(bytes_.begin() + static_cast<std::ptrdiff_t>(at_),
+                                bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + size));
+    at_ += size;
+    return v;
+  }
+  State TakeState() {
+    State s;
+    for (std::int32_t& counter : s.counters) counter = static_cast<std::int32_t>(Number());
+    s.wheels.resize(Number());
+    for (auto& wheel : s.wheels) wheel = Vector();
+    return s;
+  }
+  Expected TakeExpected() {
+    Expected e;
+    e.encrypted = Vector();
+    e.rejected = Number() != 0;
+    e.afterEncryption = TakeState();
+    for (std::size_t i = 0; i < 2; ++i) {
+      e.decrypted[i] = Vector();
+      e.afterDecryption[i] = TakeState();
+    }
+    return e;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+// The cases, in parts small enough that no single test bounds the parallel run.
+struct Part {
+  std::string name;
+  std::vector<Case> cases;
+};
 
 std::vector<Case> AllCounts(bool text, bool damaged, std::uint64_t seedBase) {
   std::vector<Case> cases;
@@ -206,91 +296,177 @@ std::vector<Case> AllCounts(bool text, bool damaged, std::uint64_t seedBase) {
   return cases;
 }
 
-// Each kernel runs the cases; one the CPU lacks is skipped, saying which.
-class CipherKernelTest : public testing::TestWithParam<Kernel> {
- protected:
-  void SetUp() override {
-    if (!cipher::KernelAvailable(GetParam()))
-      GTEST_SKIP() << "this CPU cannot run the " << cipher::KernelName(GetParam()) << " kernel";
-  }
-  void Run(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-      RunCase(c, GetParam());
-      if (HasFatalFailure()) return;
-    }
-  }
-};
-
-TEST_P(CipherKernelTest, BinaryEveryWheelAndPassCount) {
-  Run(AllCounts(false, false, 1000));
-}
-
-TEST_P(CipherKernelTest, TextEveryWheelAndPassCount) {
-  Run(AllCounts(true, false, 2000));
-}
-
-TEST_P(CipherKernelTest, DamagedWheelsBothModes) {
-  Run(AllCounts(false, true, 3000));
-  Run(AllCounts(true, true, 4000));
-}
-
-// Large and odd Shifts, a WheelCount above 20 and longer files crossing many blocks.
-TEST_P(CipherKernelTest, ShiftsWheelCountAbove20AndLongerFiles) {
-  Run({
-      {11, false, 20, 1, 254, false, false, 300},
-      {12, true, 20, 1, 94, false, false, 300},
-      {13, true, 20, 1, 188, true, false, 200},
-      {14, false, 25, 2, 3, false, false, 900},
-      {15, true, 25, 1, 5, true, false, 900},
-      {16, false, 7, 1, 256, false, false, 200},
-      {17, true, 9, 1, 95, false, false, 200},
-      {18, false, 20, 1, 1, false, false, 20000},
-      {19, true, 20, 1, 2, false, false, 20000},
-      {20, false, 5, 1, 1, true, false, 3000},
-      // Keys this large give runs of fillers longer than the engine's chain window.
-      {21, false, 3, 1, 1, true, false, 40, 12000},
-      {22, true, 4, 2, 1, true, false, 40, 12000},
-      // Text wheels holding a byte from outside the alphabet.
-      {23, true, 6, 2, 3, false, false, 3000, 2, 0, true},
-      {24, true, 20, 1, 1, true, false, 900, 2, 3, true},
-  });
-}
-
-// Expansion over many stretches in which the slow wheels stand still (every trigger 2: wheel
-// k moves every 2^k steps), with fillers of typical length; and a first trigger above 255,
-// which the lanes of chains cannot count in bytes.
-TEST_P(CipherKernelTest, ExpansionAcrossTheSlowWheelsMoves) {
-  Run({
-      {31, false, 20, 1, 7, true, false, 3000, 10, 2},
-      {32, true, 20, 1, 7, true, false, 3000, 10, 2},
-      {33, false, 16, 2, 3, true, false, 2500, 10, 2},
-      {34, false, 20, 1, 5, true, false, 1500, 10, 300},
-      {35, true, 20, 1, 5, true, false, 1500, 10, 300},
-  });
-}
-
-// The smallest files and those one symbol short of, at and past the engine's block.
-TEST_P(CipherKernelTest, EmptyOneSymbolAndAroundABlock) {
-  std::vector<Case> cases;
-  std::uint64_t seed = 40;
-  for (bool text : {false, true}) {
-    for (bool expansion : {false, true}) {
-      for (std::size_t bytes :
-           {std::size_t{0}, std::size_t{1}, std::size_t{cipher::StreamCipher::kBlock - 1},
-            std::size_t{cipher::StreamCipher::kBlock},
-            std::size_t{cipher::StreamCipher::kBlock + 1}}) {
-        cases.push_back({++seed, text, 20, 1, 3, expansion, false, bytes, 10, 2});
+const std::vector<Part>& Parts() {
+  static const std::vector<Part> parts = [] {
+    std::vector<Part> out;
+    // Every wheel count from 3 to 20 with 1 to 3 passes, in each mode, with sound and with
+    // damaged wheels; in parts of a few wheel counts (binary wheels, longer, in smaller ones).
+    const struct {
+      const char* name;
+      bool text;
+      bool damaged;
+      std::uint64_t seedBase;
+    } groups[] = {{"Binary", false, false, 1000},
+                  {"Text", true, false, 2000},
+                  {"DamagedBinary", false, true, 3000},
+                  {"DamagedText", true, true, 4000}};
+    for (const auto& group : groups) {
+      const std::vector<Case> all = AllCounts(group.text, group.damaged, group.seedBase);
+      const int width = group.text ? 6 : 3;
+      for (int from = 3; from <= 20; from += width) {
+        const int to = from + width - 1;
+        Part part{
+            std::string(group.name) + "Wheels" + std::to_string(from) + "To" + std::to_string(to),
+            {}};
+        for (const Case& c : all)
+          if (c.wheelCount >= from && c.wheelCount <= to) part.cases.push_back(c);
+        out.push_back(std::move(part));
       }
     }
-  }
-  Run(cases);
+    // Large and odd Shifts (the literal engine turns a wheel one place at a time), a
+    // WheelCount above 20 and longer files crossing many blocks.
+    out.push_back(
+        {"LargeShiftsBinary",
+         {{11, false, 20, 1, 254, false, false, 300}, {16, false, 7, 1, 256, false, false, 200}}});
+    out.push_back({"LargeShiftsText",
+                   {{12, true, 20, 1, 94, false, false, 300},
+                    {13, true, 20, 1, 188, true, false, 200},
+                    {17, true, 9, 1, 95, false, false, 200}}});
+    out.push_back({"WheelCountAbove20",
+                   {{14, false, 25, 2, 3, false, false, 900},
+                    {15, true, 25, 1, 5, true, false, 900},
+                    {20, false, 5, 1, 1, true, false, 3000}}});
+    out.push_back({"LongBinaryFile", {{18, false, 20, 1, 1, false, false, 20000}}});
+    out.push_back({"LongTextFile", {{19, true, 20, 1, 2, false, false, 20000}}});
+    // Keys this large give runs of fillers longer than the engine's chain window.
+    out.push_back({"LargeKeys",
+                   {{21, false, 3, 1, 1, true, false, 40, 12000},
+                    {22, true, 4, 2, 1, true, false, 40, 12000}}});
+    // Text wheels holding a byte from outside the alphabet.
+    out.push_back({"ForeignWheelBytes",
+                   {{23, true, 6, 2, 3, false, false, 3000, 2, 0, true},
+                    {24, true, 20, 1, 1, true, false, 900, 2, 3, true}}});
+    // Expansion over many stretches in which the slow wheels stand still (every trigger 2:
+    // wheel k moves every 2^k steps), with fillers of typical length; and a first trigger
+    // above 255, which the lanes of chains cannot count in bytes.
+    out.push_back({"ExpansionAcrossTheSlowWheelsMoves",
+                   {{31, false, 20, 1, 7, true, false, 3000, 10, 2},
+                    {32, true, 20, 1, 7, true, false, 3000, 10, 2},
+                    {33, false, 16, 2, 3, true, false, 2500, 10, 2},
+                    {34, false, 20, 1, 5, true, false, 1500, 10, 300},
+                    {35, true, 20, 1, 5, true, false, 1500, 10, 300}}});
+    // The smallest files and those one symbol short of, at and past the engine's block.
+    Part around{"EmptyOneSymbolAndAroundABlock", {}};
+    std::uint64_t seed = 40;
+    for (bool text : {false, true}) {
+      for (bool expansion : {false, true}) {
+        for (std::size_t bytes :
+             {std::size_t{0}, std::size_t{1}, std::size_t{cipher::StreamCipher::kBlock - 1},
+              std::size_t{cipher::StreamCipher::kBlock},
+              std::size_t{cipher::StreamCipher::kBlock + 1}}) {
+          around.cases.push_back({++seed, text, 20, 1, 3, expansion, false, bytes, 10, 2});
+        }
+      }
+    }
+    out.push_back(std::move(around));
+    return out;
+  }();
+  return parts;
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, CipherKernelTest,
-                         testing::Values(Kernel::Portable, Kernel::Avx2, Kernel::Avx512),
-                         [](const testing::TestParamInfo<Kernel>& info) {
-                           return std::string(cipher::KernelName(info.param));
-                         });
+// Where the results of a part are kept between the tests of one run: the folder CTest gives
+// the program's tests to share, if any.
+std::optional<std::filesystem::path> ResultsFile(const std::string& part) {
+  const char* shared = std::getenv("CORVANE_TEST_SHARED");
+  if (!shared || !*shared) return std::nullopt;
+  return std::filesystem::path(shared) / ("reference-" + part + ".bin");
+}
+
+// The literal engine's results for every case of a part: computed once, by the part's
+// results test, and read by each kernel's test. A test run on its own computes them itself.
+std::vector<Expected> ExpectedOf(const Part& part) {
+  std::vector<Expected> out;
+  if (auto file = ResultsFile(part.name); file && std::filesystem::exists(*file)) {
+    std::ifstream in(*file, std::ios::binary);
+    Record record(std::string(std::istreambuf_iterator<char>(in), {}));
+    while (!record.AtEnd()) out.push_back(record.TakeExpected());
+    if (out.size() != part.cases.size())
+      throw std::runtime_error("stale results in " + file->string());
+    return out;
+  }
+  for (const Case& c : part.cases) out.push_back(Literally(c));
+  return out;
+}
+
+// Computes the literal engine's results of a part for the kernels' tests (which CTest runs
+// after it).
+void ComputeResults(const Part& part) {
+  const auto file = ResultsFile(part.name);
+  if (!file) GTEST_SKIP() << "no folder shared between the tests: each computes its own";
+  Record record;
+  for (const Case& c : part.cases) record.Put(Literally(c));
+  std::filesystem::create_directories(file->parent_path());
+  const std::filesystem::path part_file = file->string() + ".part";
+  std::ofstream(part_file, std::ios::binary | std::ios::trunc) << record.Bytes();
+  std::filesystem::rename(part_file, *file);
+  EXPECT_EQ(std::filesystem::file_size(*file), record.Bytes().size());
+}
+
+// The fast engine with one kernel against the literal engine's results: same key sets, same
+// files, same bytes, same state.
+void SameBytesAsTheLiteralEngine(const Part& part, Kernel kernel) {
+  const std::vector<Expected> expected = ExpectedOf(part);
+  for (std::size_t n = 0; n < part.cases.size(); ++n) {
+    const Case& c = part.cases[n];
+    const Expected& e = expected[n];
+    const std::string what = Describe(c) + " " + cipher::KernelName(kernel);
+    CaseDrive d(c);
+    WriteOrThrow(kPlain, PlainBytes(c));
+    test::ScriptedAnswers user;
+
+    // Encryption.
+    ASSERT_TRUE(LoadSetupOf(c.text)) << what;
+    if (c.keyMax > 1000) {
+      const auto table = CurrentTable();
+      ASSERT_GT(*std::max_element(table.begin(), table.end()),
+                static_cast<std::int32_t>(cipher::StreamCipher::kWindow))
+          << what;
+    }
+    if (e.rejected) user.Ok("Errors Detected");
+    ASSERT_TRUE(c.text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain))
+        << what;
+    const auto encrypted =
+        drive::ReadWholeFile(paths::kCryptDat).value_or(std::vector<std::uint8_t>{});
+    ASSERT_EQ(encrypted, e.encrypted) << what;
+    ExpectSameState(Engine(c.text), e.afterEncryption, what + " after encryption");
+
+    // Decryption of the encrypted file and of bytes that no encryption made.
+    const std::array<std::vector<std::uint8_t>, 2> inputs{encrypted, ForeignBytes(c)};
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+      WriteOrThrow(kDownload, inputs[i]);
+      ASSERT_TRUE(LoadSetupOf(c.text)) << what;
+      ASSERT_TRUE(c.text ? cipher::DecryptTextFile(kDownload)
+                         : cipher::DecryptBinaryFile(kDownload))
+          << what;
+      ASSERT_EQ(drive::ReadWholeFile(kDownload).value_or(std::vector<std::uint8_t>{}),
+                e.decrypted[i])
+          << what << (i == 1 ? " (foreign bytes)" : "");
+      ExpectSameState(Engine(c.text), e.afterDecryption[i], what + " after decryption");
+    }
+  }
+}
+
+// Each part: CipherReferenceResults.PART, then CipherReference.PART_KERNEL for every kernel.
+[[maybe_unused]] const bool kRegistered = [] {
+  for (const Part& part : Parts()) {
+    RegisterFunctionTest(
+        "CipherReferenceResults", part.name, [&part] { ComputeResults(part); }, __FILE__, __LINE__);
+    RegisterKernelTests(
+        "CipherReference", part.name,
+        [&part](Kernel kernel) { SameBytesAsTheLiteralEngine(part, kernel); }, __FILE__, __LINE__);
+  }
+  return true;
+}();
 
 // The symbol operations of the instances against the literal engine, symbol by symbol.
 TEST(CipherReferenceTest, SymbolOperations) {
@@ -336,7 +512,7 @@ TEST(CipherReferenceTest, SymbolOperations) {
         }
         ASSERT_EQ(fast.CurrentSymbol, literal.CurrentSymbol) << "step " << i << " seed " << seed;
       }
-      ExpectSameState(fast, literal, "symbol operations");
+      ExpectSameState(fast, StateOf(literal), "symbol operations");
     }
   }
 }

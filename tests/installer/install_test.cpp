@@ -11,6 +11,7 @@
 #include "platform/drive/known_paths.h"
 #include "installer/install.h"
 #include "tests/installer/medium_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_drive.h"
 
 using namespace corvane;
@@ -55,8 +56,7 @@ void ExpectCopiedWhole(const FakeMedium& medium, const std::vector<std::string>&
 // The process number the sibling program wrote in the ftp folder, waited for with a bound.
 std::optional<pid_t> SiblingStarted() {
   fs::path pidFile = FtpHost() / "tolm.pid";
-  for (int i = 0; i < 2000 && !fs::exists(pidFile); ++i) ::usleep(5000);
-  if (!fs::exists(pidFile)) return std::nullopt;
+  if (!test::WaitForFile(pidFile)) return std::nullopt;
   auto bytes = ReadHostFile(pidFile);
   return static_cast<pid_t>(std::stol(std::string(bytes.begin(), bytes.end())));
 }

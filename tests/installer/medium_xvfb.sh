@@ -11,6 +11,9 @@ source "$(dirname "$0")/../support/xvfb.sh"
 fail() { echo "FAIL: $*"; [ -f "$work/app.log" ] && cat "$work/app.log"; exit 1; }
 
 medium=$work/medium
+# The medium is the Release build users get: here it must build without a single warning.
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF \
+  -DCORVANE_WERROR=ON >/dev/null
 bash "$top/scripts/medium.sh" "$medium" "$build" >"$work/medium.log" 2>&1 || {
   tail -n 40 "$work/medium.log"; fail "the medium could not be built"; }
 for f in corvane-setup corvane runtime.lst qt.conf platforms/libqxcb.so libQt6Core.so.6 \

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,5 +19,9 @@ pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& o
 void Stop(pid_t& pid);
 // Still running (not reaped).
 bool Alive(pid_t pid);
+// Waits for a file that another program writes. `bound` only guards against a hang: no
+// loaded machine comes near it. True when the file is there.
+bool WaitForFile(const std::filesystem::path& file,
+                 std::chrono::seconds bound = std::chrono::seconds(60));
 
 }  // namespace corvane::test

@@ -10,6 +10,6 @@ window() {
   echo "$id"
 }
 gone() {
-  timeout 30 bash -c "while xdotool search --onlyvisible --name '$1' >/dev/null; do :; done" ||
+  timeout 30 bash -c "while xdotool search --onlyvisible --name '$1' >/dev/null; do sleep 0.05; done" ||
     fail "the window /$1/ did not close"
 }

@@ -293,12 +293,12 @@ TEST(CreateWheels, EveryPassReadsTheClockForEachWheel) {
   EXPECT_EQ(progress.Done(), 8 + 20 * 350);
   ASSERT_EQ(set.TextWheels.size(), 1880u);
   ASSERT_EQ(set.BinaryWheels.size(), 5120u);
-  std::set<std::vector<std::uint8_t>> distinct;
+  std::set<records::TextWheel> distinct;
   for (int w = 0; w < 20; ++w) {
     records::TextWheel t;
     std::copy_n(set.TextWheels.begin() + w * 94, 94, t.begin());
     EXPECT_TRUE(IsPermutationOf(t, records::kTextAlphabet));
-    distinct.emplace(t.begin(), t.end());
+    distinct.insert(t);
   }
   EXPECT_EQ(distinct.size(), 20u);  // each wheel starts afresh but draws anew
 }

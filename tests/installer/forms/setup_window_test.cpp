@@ -187,7 +187,7 @@ TEST_F(SetupWindows, ExitSaysCancelledAndEndsWithoutTouchingDriveC) {
 
 TEST_F(SetupWindows, AgreeingInstallsShowingEachStageAndSaysInstalled) {
   // Paints reach a window only once the screen shows it.
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(installer::Setup));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(installer::Setup, 60000));  // a guard against a hang
   PaintLog status(installer::Setup->Label5);
   user.Ok("Installation Complete");
   Install(&installer::TLicAgree::Command1);

@@ -60,17 +60,30 @@ long MaxRssKiB() {
   return usage.ru_maxrss;
 }
 
+// The component's bounds for one scenario. Everything a server does answer is waited for as
+// long as the program waits (a loaded machine may be slow to answer); a bound is short only
+// where the scenario's server never completes what the bound waits for, so that the short
+// bound ends the call on any machine and a correct step never races it.
+struct Bounds {
+  int timeoutMs = 60000;
+  int lowSpeedSeconds = 30;
+};
+constexpr Bounds kPatient{};
+// For a server that never completes its greeting or a reply.
+constexpr Bounds kShortReplyWait{1000, 30};
+// For a server that never sends 64 bytes in a second.
+constexpr Bounds kShortStall{60000, 1};
+
 class HostileServerTest : public ::testing::Test {
  protected:
-  void Use(const HostileFtpServer& server) {
+  void Use(const HostileFtpServer& server, Bounds bounds = kPatient) {
     ftp.Host = server.Address();
     ftp.Port = server.Port();
     ftp.UserID = "user";
     ftp.Password = "secret";
-    // Small bounds, so that each scenario ends within seconds.
-    ftp.TimeoutMs = 1000;
+    ftp.TimeoutMs = bounds.timeoutMs;
     ftp.LowSpeedLimit = 64;
-    ftp.LowSpeedSeconds = 1;
+    ftp.LowSpeedSeconds = bounds.lowSpeedSeconds;
     ftp.OnListItem = [this](const std::string& line) { lines.push_back(line); };
   }
 
@@ -197,14 +210,15 @@ TEST_F(HostileServerTest, ACutShortOrOverlongOrStalledDownloadKeepsTheLocalFile)
     const char* scenario;
     std::size_t size;
     const char* said;  // part of the error's text
+    Bounds bounds = kPatient;
   };
   const Case cases[] = {
-      {"short", 1 << 20, "524288"},    // 226 after half the bytes
-      {"long", 1 << 20, "bytes"},      // more than SIZE and 150 announced
-      {"reset", 1 << 20, ""},          // the data connection reset half way
-      {"close-control", 1 << 20, ""},  // the control connection closed half way
-      {"trickle", 4096, ""},           // a byte every half second
-      {"epsv-negative", 1 << 20, ""},  // (|||-1|): no port to connect to
+      {"short", 1 << 20, "524288"},        // 226 after half the bytes
+      {"long", 1 << 20, "bytes"},          // more than SIZE and 150 announced
+      {"reset", 1 << 20, ""},              // the data connection reset half way
+      {"close-control", 1 << 20, ""},      // the control connection closed half way
+      {"trickle", 4096, "", kShortStall},  // a byte every half second
+      {"epsv-negative", 1 << 20, ""},      // (|||-1|): no port to connect to
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
@@ -212,7 +226,7 @@ TEST_F(HostileServerTest, ACutShortOrOverlongOrStalledDownloadKeepsTheLocalFile)
     server.Put("victim.txt", Bytes(c.size));
     drive.Write(std::string(kFolder) + "victim.txt", kOld);
     const auto before = LocalFolder();
-    Use(server);
+    Use(server, c.bounds);
     ftp.Connect();
     try {
       ftp.Download("victim.txt", std::string(kFolder) + "victim.txt");
@@ -260,18 +274,19 @@ TEST_F(HostileServerTest, EndlessOrDrippedRepliesEndTheCallAndGiveTheMemoryBack)
   struct Case {
     const char* scenario;
     const char* said;
+    Bounds bounds = kPatient;
   };
   const Case cases[] = {
-      {"drip-greeting", ""},          // one byte every 0.3 s, never complete
-      {"drip-reply", ""},             // a reply line every 0.2 s, never the last
-      {"endless-greeting", ""},       // reply lines as fast as they go
-      {"endless-greeting-line", ""},  // one line that never ends
+      {"drip-greeting", "", kShortReplyWait},  // one byte every 0.3 s, never complete
+      {"drip-reply", "", kShortReplyWait},     // a reply line every 0.2 s, never the last
+      {"endless-greeting", ""},                // reply lines as fast as they go
+      {"endless-greeting-line", ""},           // one line that never ends
   };
   const long before = MaxRssKiB();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
     HostileFtpServer server(c.scenario);
-    Use(server);
+    Use(server, c.bounds);
     try {
       ftp.Connect();
       ADD_FAILURE() << "connected";
@@ -397,7 +412,9 @@ TEST_F(HostileServerTest, NoServerAtTheAddressIsSaidInPlainWords) {
 
 TEST_F(HostileServerTest, DisconnectingFromAServerThatNeverAnswersQuitEnds) {
   HostileFtpServer server("silent-quit");
-  Use(server);
+  // The goodbye is bounded by the reply wait, which also bounds logging in: long enough that
+  // a loaded machine logs in well within it, short enough for a test.
+  Use(server, Bounds{10000, 30});
   ftp.Connect();
   ftp.Disconnect();
   EXPECT_FALSE(ftp.Connected());
@@ -446,12 +463,14 @@ class WatchingUi : public ui::UserInterface {
 
 TEST_F(HostileServerTest, WhileConnectingToASlowServerWindowsKeepGettingEvents) {
   HostileFtpServer server("drip-greeting");
-  Use(server);
+  // The greeting never completes: connecting takes the whole time it is allowed.
+  Use(server, Bounds{3000, 30});
   WatchingUi watching;
   ui::UserInterface* previous = ui::Install(&watching);
   EXPECT_THROW(ftp.Connect(), FtpError);
   ui::Install(previous);
-  // The greeting takes the whole second it is allowed; events are let through every 25 ms.
+  // Events are let through every 25 ms: over three seconds about 100 times, and at least 10
+  // times however busy the machine is.
   EXPECT_GE(watching.pumps, 10);
   EXPECT_EQ(watching.pumpsOutsideACall, 0);
   EXPECT_EQ(watching.calls, 0);

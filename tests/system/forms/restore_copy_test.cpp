@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -48,10 +47,9 @@ const std::string kAddressBookQuestion =
 
 using test::Pattern;
 
+// The prefix and two digits (n is 0 to 99).
 std::string Name(const std::string& prefix, int n) {
-  char digits[3];
-  std::snprintf(digits, sizeof digits, "%02d", n);
-  return prefix + digits;
+  return prefix + static_cast<char>('0' + n / 10 % 10) + static_cast<char>('0' + n % 10);
 }
 
 // Most sets keep the usual prefix, so it is the one field a set may leave out.
