@@ -1,3 +1,5 @@
 #include "app/win_main.h"
 
-int main(int argc, char** argv) { return corvane::WinMain(argc, argv); }
+int main(int argc, char** argv) {
+  return corvane::WinMain(argc, argv);
+}

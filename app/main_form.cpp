@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 
 #include "app/about_form.h"
+#include "ftp/forms/define_form.h"
+#include "ftp/forms/ftp_form.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/file.h"
@@ -14,11 +16,9 @@
 #include "system/forms/code_book_form.h"
 #include "system/forms/copy_form.h"
 #include "system/forms/create_form.h"
-#include "system/kill_system.h"
 #include "system/forms/open_restore.h"
+#include "system/kill_system.h"
 #include "system/records/system_present.h"
-#include "ftp/forms/define_form.h"
-#include "ftp/forms/ftp_form.h"
 
 namespace corvane {
 
@@ -106,7 +106,8 @@ TMainPrg::TMainPrg() : TForm("Quorix Encryption FTP v4.0") {
     button->setIcon(style()->standardIcon(spec.picture));
     auto click = spec.click;
     auto hover = spec.hover;
-    QObject::connect(button, &QToolButton::clicked, button, Guard([this, click] { (this->*click)(); }));
+    QObject::connect(button, &QToolButton::clicked, button,
+                     Guard([this, click] { (this->*click)(); }));
     button->OnMouseMove = [this, hover] { (this->*hover)(); };
     *spec.button = button;
     left += 32;
@@ -124,15 +125,33 @@ void TMainPrg::ShowButtonHint(int left, std::string_view text) {
   forms::ShowHint(Label1, left, text);
 }
 
-void TMainPrg::Panel1MouseMove() { Label1->hide(); }
-void TMainPrg::Panel2MouseMove() { Label1->hide(); }
-void TMainPrg::SpeedButton1MouseMove() { ShowButtonHint(8, " Connect "); }
-void TMainPrg::SpeedButton2MouseMove() { ShowButtonHint(32, " Define FTP Sites "); }
-void TMainPrg::SpeedButton3MouseMove() { ShowButtonHint(64, " Code Book "); }
-void TMainPrg::SpeedButton4MouseMove() { ShowButtonHint(96, " Create System "); }
-void TMainPrg::SpeedButton5MouseMove() { ShowButtonHint(128, " Kill System "); }
-void TMainPrg::SpeedButton6MouseMove() { ShowButtonHint(160, " Restore System "); }
-void TMainPrg::SpeedButton7MouseMove() { ShowButtonHint(192, " Copy System "); }
+void TMainPrg::Panel1MouseMove() {
+  Label1->hide();
+}
+void TMainPrg::Panel2MouseMove() {
+  Label1->hide();
+}
+void TMainPrg::SpeedButton1MouseMove() {
+  ShowButtonHint(8, " Connect ");
+}
+void TMainPrg::SpeedButton2MouseMove() {
+  ShowButtonHint(32, " Define FTP Sites ");
+}
+void TMainPrg::SpeedButton3MouseMove() {
+  ShowButtonHint(64, " Code Book ");
+}
+void TMainPrg::SpeedButton4MouseMove() {
+  ShowButtonHint(96, " Create System ");
+}
+void TMainPrg::SpeedButton5MouseMove() {
+  ShowButtonHint(128, " Kill System ");
+}
+void TMainPrg::SpeedButton6MouseMove() {
+  ShowButtonHint(160, " Restore System ");
+}
+void TMainPrg::SpeedButton7MouseMove() {
+  ShowButtonHint(192, " Copy System ");
+}
 
 void TMainPrg::FormActivate() {
   Label1->setText("");

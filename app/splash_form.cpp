@@ -53,7 +53,9 @@ TFTPCover::TFTPCover() : TForm("FTPCover") {
   Timer1->OnTimer = [this] { Timer1Timer(); };
 }
 
-void TFTPCover::FormActivate() { Label2->setText(QString::fromUtf8(kNoticeLine)); }
+void TFTPCover::FormActivate() {
+  Label2->setText(QString::fromUtf8(kNoticeLine));
+}
 
 void TFTPCover::Timer1Timer() {
   if (SplashTicks != 3) {

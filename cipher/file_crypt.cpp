@@ -85,7 +85,9 @@ bool CannotRead(std::string_view path) {
 
 // The new crypt.dat is built beside the old one and replaces it only when whole, so a failure
 // leaves the previous file's crypt.dat as it was.
-bool CannotWriteCryptDat() { return ui::TellFileNotWritten(paths::kCryptDat); }
+bool CannotWriteCryptDat() {
+  return ui::TellFileNotWritten(paths::kCryptDat);
+}
 
 // The plain result is built in the downloaded file's own folder, on its own file system, and
 // replaces the download only when whole.
@@ -586,8 +588,7 @@ bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
       m = 0;
       while (i < n && m < r.skips.size()) {
         codes[m] = codes[i++];
-        const auto count =
-            static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
+        const auto count = static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
         const std::uint64_t skip = std::min<std::uint64_t>(count, n - i);
         r.skips[m++] = static_cast<std::uint32_t>(skip);
         i += static_cast<std::size_t>(skip);

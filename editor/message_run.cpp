@@ -8,9 +8,9 @@
 #include "cipher/cipher_setup.h"
 #include "cipher/expansion.h"
 #include "editor/armour.h"
-#include "platform/core/utf8.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
+#include "platform/core/utf8.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "system/records/key_records.h"
@@ -35,7 +35,6 @@ std::string ReadText(std::string_view winPath) {
   if (file.ReadFailed()) throw drive::ReadError(winPath);
   return text;
 }
-
 
 // Each working file is written whole or not at all; a failure removes those written before
 // it in the same run and tells the user which file it was.

@@ -151,8 +151,7 @@ bool RenameLocalFile(std::string_view fromWin, std::string_view toWin) {
     to = from.parent_path() / std::string(typed);
     return ::rename(from.c_str(), to.c_str()) == 0;
   }
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL) return false;
   // A file system without the no-replace rename: a new link fails on an existing name too.
   if (::link(from.c_str(), to.c_str()) != 0) return false;

@@ -238,8 +238,7 @@ std::optional<std::string> PasswordRefusal(std::string_view clear) {
     return "The Password cannot hold a NUL character.";
   if (IsAsciiPassword(clear)) {
     if (clear.size() <= kMaxAsciiPassword) return std::nullopt;
-    return "The Password can be at most " + std::to_string(kMaxAsciiPassword) +
-           " characters long.";
+    return "The Password can be at most " + std::to_string(kMaxAsciiPassword) + " characters long.";
   }
   if (clear.size() <= kMaxOtherPasswordBytes) return std::nullopt;
   return "A Password with characters other than plain letters, digits, signs and blanks can be "

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 #include <optional>
-#include <stdexcept>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -10,24 +10,23 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/core/text.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
-#include "platform/core/text.h"
 
 namespace fs = std::filesystem;
 
 namespace corvane::installer {
 
 const std::array<std::string_view, 40> kHelpFiles = {
-    "define.gif",  "main.gif",    "norl2r.gif",  "encl2r.gif",  "norr2l.gif",
-    "decr2l.gif",  "locopts.gif", "remopts.gif", "sysopts.gif", "rldisex.gif",
-    "select.gif",  "menu.gif",    "menu1.gif",   "menu2.gif",   "menu3.gif",
-    "menu4.gif",   "menu5.gif",   "menu6.gif",   "menu7.gif",   "menu8.gif",
-    "menu9.gif",   "menu10.gif",  "edit1.gif",   "edit2.gif",   "edit3.gif",
-    "edit4.gif",   "edit5.gif",   "edit6.gif",   "edit7.gif",   "edit8.gif",
-    "edit9.gif",   "editor.gif",  "edcrypt.gif", "img09.gif",   "img14.gif",
-    "ftpdown.htm", "ftphelp.htm", "ftpsys.htm",  "ftpintro.htm", "ftpmain.htm",
+    "define.gif",  "main.gif",    "norl2r.gif",   "encl2r.gif",  "norr2l.gif", "decr2l.gif",
+    "locopts.gif", "remopts.gif", "sysopts.gif",  "rldisex.gif", "select.gif", "menu.gif",
+    "menu1.gif",   "menu2.gif",   "menu3.gif",    "menu4.gif",   "menu5.gif",  "menu6.gif",
+    "menu7.gif",   "menu8.gif",   "menu9.gif",    "menu10.gif",  "edit1.gif",  "edit2.gif",
+    "edit3.gif",   "edit4.gif",   "edit5.gif",    "edit6.gif",   "edit7.gif",  "edit8.gif",
+    "edit9.gif",   "editor.gif",  "edcrypt.gif",  "img09.gif",   "img14.gif",  "ftpdown.htm",
+    "ftphelp.htm", "ftpsys.htm",  "ftpintro.htm", "ftpmain.htm",
 };
 
 namespace {
@@ -72,12 +71,13 @@ Copied CopyFromMedium(std::string_view sourceFolder, std::string_view name) {
       return Copied::Failed;
   }
   return CopyWholeFile(source, drive::JoinWin(paths::kFtpFolder, name)) ? Copied::Done
-                                                                         : Copied::Failed;
+                                                                        : Copied::Failed;
 }
 
 // A file the medium holds and that could not be written leaves an installation that would
 // not run: it ends the installation, and the user is told which file it was.
-std::string CopyFailure(std::string_view what, std::string_view name, std::string_view sourceFolder) {
+std::string CopyFailure(std::string_view what, std::string_view name,
+                        std::string_view sourceFolder) {
   return std::string(what) + std::string(name) + " could not be copied from " +
          Shown(sourceFolder) + " to " + Shown(paths::kFtpFolder) +
          ". The installation was not completed.";
@@ -112,7 +112,8 @@ std::vector<std::string> ParseRuntimeList(std::string_view text) {
     while (plain) {
       std::size_t slash = rest.find('/');
       std::string_view part = rest.substr(0, slash);
-      plain = !part.empty() && part != "." && part != ".." && part.find(':') == std::string_view::npos;
+      plain =
+          !part.empty() && part != "." && part != ".." && part.find(':') == std::string_view::npos;
       if (slash == std::string_view::npos) break;
       rest = rest.substr(slash + 1);
     }

@@ -14,6 +14,8 @@ if [ "${1:-}" = "--with-medium" ]; then
   shift
 fi
 bash "$top/scripts/deps.sh"
+# Sources that differ from .clang-format fail the run, before anything is built.
+bash "$top/scripts/format.sh" --check
 build="$top/build-test"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON >/dev/null
 cmake --build "$build"

@@ -138,7 +138,6 @@ double Seconds(Fn fn) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-
 std::vector<double> Rates(const std::vector<double>& seconds) {
   std::vector<double> out;
   for (double s : seconds) out.push_back(static_cast<double>(kFileSize) / kMB / s);
@@ -271,8 +270,17 @@ int main(int argc, char** argv) {
     // work weighs on all alike.
     int rounds = 3;
     if (const char* r = std::getenv("CORVANE_BENCH_ROUNDS")) rounds = std::max(3, std::atoi(r));
-    enum { kPlainUp, kPlainDown, kEncUp, kDecDown, kEncUpWorst, kDecDownWorst, kCurlUp,
-           kCurlDown, kKinds };
+    enum {
+      kPlainUp,
+      kPlainDown,
+      kEncUp,
+      kDecDown,
+      kEncUpWorst,
+      kDecDownWorst,
+      kCurlUp,
+      kCurlDown,
+      kKinds
+    };
     std::vector<double> times[kKinds];
     bool same = true;
     auto road = [&](const std::string& parameters, int up, int down) {
@@ -290,11 +298,11 @@ int main(int argc, char** argv) {
       times[kCurlUp].push_back(curl("-T '" + original.string() + "' '" + url + "'"));
       times[kCurlDown].push_back(curl("-o '" + curlCopy.string() + "' '" + url + "'"));
     }
-    std::printf("%d MiB, Binary mode, no expansion; ratios are the plain transfer's time over "
-                "the main road's in the same round\n",
-                static_cast<int>(kFileSize >> 20));
-    bench::PrintSpread("decrypting_download_ratio", Ratios(times[kPlainDown], times[kDecDown]),
-                       "");
+    std::printf(
+        "%d MiB, Binary mode, no expansion; ratios are the plain transfer's time over "
+        "the main road's in the same round\n",
+        static_cast<int>(kFileSize >> 20));
+    bench::PrintSpread("decrypting_download_ratio", Ratios(times[kPlainDown], times[kDecDown]), "");
     bench::PrintSpread("encrypted_upload_ratio", Ratios(times[kPlainUp], times[kEncUp]), "");
     bench::PrintSpread("decrypting_download_ratio_worst_case_key",
                        Ratios(times[kPlainDown], times[kDecDownWorst]), "");
@@ -333,10 +341,10 @@ int main(int argc, char** argv) {
     const double down = press("dec", window.ListBox2, &TFTPCon::SpeedButton4Click);
     gapMs = std::max(gapMs, benchUi.pressGapMs);
     const bool expansionSame = SameContent(original, driveC / "bench" / "dec" / "big.bin");
-    std::printf("cipher_event_gap_ms: %.1f ms (%lld MB with expansion: upload %.1f s, download "
-                "%.1f s; the longest gaps ended at: %s | %s)\n",
-                gapMs, static_cast<long long>(gapMB), up, down, upWhere.c_str(),
-                benchUi.gapWhere.c_str());
+    std::printf(
+        "cipher_event_gap_ms: %.1f ms (%lld MB with expansion: upload %.1f s, download "
+        "%.1f s; the longest gaps ended at: %s | %s)\n",
+        gapMs, static_cast<long long>(gapMB), up, down, upWhere.c_str(), benchUi.gapWhere.c_str());
     window.NMFTP1.Disconnect();
     if (!same || !expansionSame || curlFailures != 0 || benchUi.boxes != 0) {
       std::fprintf(stderr,

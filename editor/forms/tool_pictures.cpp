@@ -158,15 +158,33 @@ QPixmap Draw(Kind kind, qreal devicePixelRatio) {
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   switch (kind) {
-    case Kind::Cut: Scissors(p); break;
-    case Kind::Copy: TwoPages(p); break;
-    case Kind::Paste: Clipboard(p); break;
-    case Kind::Save: Diskette(p); break;
-    case Kind::Font: Letters(p); break;
-    case Kind::Colour: Palette(p); break;
-    case Kind::Encrypt: Padlock(p, false); break;
-    case Kind::Decrypt: Padlock(p, true); break;
-    case Kind::Find: Magnifier(p); break;
+    case Kind::Cut:
+      Scissors(p);
+      break;
+    case Kind::Copy:
+      TwoPages(p);
+      break;
+    case Kind::Paste:
+      Clipboard(p);
+      break;
+    case Kind::Save:
+      Diskette(p);
+      break;
+    case Kind::Font:
+      Letters(p);
+      break;
+    case Kind::Colour:
+      Palette(p);
+      break;
+    case Kind::Encrypt:
+      Padlock(p, false);
+      break;
+    case Kind::Decrypt:
+      Padlock(p, true);
+      break;
+    case Kind::Find:
+      Magnifier(p);
+      break;
   }
   return pixmap;
 }

@@ -2,9 +2,9 @@
 
 #include <QFocusEvent>
 #include <QFont>
-#include <QMouseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include "ftp/site_setup.h"
@@ -161,8 +161,10 @@ void TDefine::Button2Click() {
       ui::MessageBox(typed.SetupName + " could not be saved.", "Setup Not Saved", ui::MB_OK);
       break;
     case SiteSave::KeyDamaged:
-      ui::MessageBox(typed.SetupName + " could not be saved.  The key that protects the site "
-                         "passwords, " + std::string(paths::kSiteKey) +
+      ui::MessageBox(typed.SetupName +
+                         " could not be saved.  The key that protects the site "
+                         "passwords, " +
+                         std::string(paths::kSiteKey) +
                          ", is damaged: put back a whole copy of it, or remove it and enter "
                          "the password of every site again.",
                      "Setup Not Saved", ui::MB_OK);

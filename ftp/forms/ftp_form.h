@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ftp/file_management.h"
+#include "ftp/forms/remote_list.h"
 #include "ftp/hand_over.h"
 #include "ftp/listing.h"
-#include "ftp/forms/remote_list.h"
 #include "ftp/status_blink.h"
 #include "ftp/transfer.h"
 #include "platform/forms/drive_lists.h"

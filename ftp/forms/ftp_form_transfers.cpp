@@ -2,8 +2,8 @@
 // settings panel's Kill System and Restore System buttons.
 #include <algorithm>
 
-#include "ftp/forms/ftp_form.h"
 #include "ftp/crypt_transfer.h"
+#include "ftp/forms/ftp_form.h"
 #include "ftp/forms/ftp_form_shared.h"
 #include "ftp/remote_names.h"
 #include "platform/core/text.h"
@@ -36,12 +36,10 @@ TransferBatch::~TransferBatch() {
   if (ended_ && clearSelection_ && source_) source_->ClearSelection();
 }
 
-namespace {
+namespace {}  // namespace
 
-}  // namespace
-
-std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(
-    std::vector<std::string> names, const char* cryptWord) {
+std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(std::vector<std::string> names,
+                                                                   const char* cryptWord) {
   if (cryptWord && !records::IsSystemPresent()) {
     ui::MessageBox(
         "There are currently no System Files available in order to transmit Encrypted.  "

@@ -80,21 +80,26 @@ void TLicAgree::FormCreate() {
   for (const char* line : kAgreementLines) List1->addItem(forms::ToQ(line));
 }
 
-void TLicAgree::Command1Click() { Answer("OK"); }
+void TLicAgree::Command1Click() {
+  Answer("OK");
+}
 
-void TLicAgree::Command2Click() { Answer("Nope"); }
+void TLicAgree::Command2Click() {
+  Answer("Nope");
+}
 
 void TLicAgree::Answer(std::string_view answer) {
   AgreementAnswer = answer;
   // On a machine where the program never ran, drive C is not there yet.
-  bool written = drive::EnsureDriveC() && drive::WriteWholeFile(paths::kQuorixLis, std::string(answer) + "\r\n");
+  bool written = drive::EnsureDriveC() &&
+                 drive::WriteWholeFile(paths::kQuorixLis, std::string(answer) + "\r\n");
   Close();
   if (!written) {
     // Without its answer file the installation cannot go on: the installer ends.
     AgreementAnswer.clear();
-    forms::Application.MessageBox("The answer file " + std::string(paths::kQuorixLis) +
-                                      " could not be written.",
-                                  "Installation Failed", ui::MB_OK | ui::MB_ICONSTOP);
+    forms::Application.MessageBox(
+        "The answer file " + std::string(paths::kQuorixLis) + " could not be written.",
+        "Installation Failed", ui::MB_OK | ui::MB_ICONSTOP);
   }
 }
 

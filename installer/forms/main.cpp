@@ -1,6 +1,6 @@
 // The installer: run from the installation medium's folder.
-#include "platform/forms/application.h"
 #include "installer/forms/setup_form.h"
+#include "platform/forms/application.h"
 
 int main(int argc, char** argv) {
   using corvane::forms::Application;

@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
+#include "installer/forms/lic_agree_form.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
 #include "platform/forms/widgets.h"
-#include "installer/forms/lic_agree_form.h"
 
 namespace corvane::installer {
 
@@ -115,8 +115,8 @@ void TSetup::Command1Click() {
   }
   if (!answer) {
     forms::Application.MessageBox(
-        "The answer file " + std::string(paths::kQuorixLis) + " could not be read.",
-        kFailedCaption, ui::MB_OK | ui::MB_ICONSTOP);
+        "The answer file " + std::string(paths::kQuorixLis) + " could not be read.", kFailedCaption,
+        ui::MB_OK | ui::MB_ICONSTOP);
   } else if (*answer == "OK") {
     InstallOutcome outcome = InstallFiles();
     if (outcome.Done()) {
@@ -131,9 +131,8 @@ void TSetup::Command1Click() {
 
 InstallOutcome TSetup::InstallFiles() {
   ui::HourGlass busy;
-  return installer::InstallFiles(SourceFolder, [this](std::string_view text) {
-    forms::ShowStatus(Label5, text);
-  });
+  return installer::InstallFiles(
+      SourceFolder, [this](std::string_view text) { forms::ShowStatus(Label5, text); });
 }
 
 void CreateSetupForms() {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/forms/form.h"
 #include "installer/install.h"
+#include "platform/forms/form.h"
 
 namespace corvane::installer {
 

@@ -18,6 +18,8 @@ LocalDateTime Now() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-void SetClockForTests(std::function<LocalDateTime()> clock) { Override() = std::move(clock); }
+void SetClockForTests(std::function<LocalDateTime()> clock) {
+  Override() = std::move(clock);
+}
 
 }  // namespace corvane::clock

@@ -14,7 +14,9 @@ UserInterface* Install(UserInterface* ui) {
   return previous;
 }
 
-UserInterface* Installed() { return g_ui; }
+UserInterface* Installed() {
+  return g_ui;
+}
 
 int MessageBox(std::string_view text, std::string_view caption, int flags) {
   if (g_ui) return g_ui->MessageBox(text, caption, flags);
@@ -36,7 +38,9 @@ void SetCursor(Cursor cursor) {
   }
 }
 
-Cursor CurrentCursor() { return g_ui ? g_ui->CurrentCursor() : g_cursor; }
+Cursor CurrentCursor() {
+  return g_ui ? g_ui->CurrentCursor() : g_cursor;
+}
 
 void ProcessPendingEvents() {
   if (g_ui) g_ui->ProcessPendingEvents();

@@ -37,7 +37,9 @@ std::optional<std::string> ResolveComponent(const fs::path& folder, const std::s
 
 }  // namespace
 
-std::vector<char> Drives() { return {'c', 'z'}; }
+std::vector<char> Drives() {
+  return {'c', 'z'};
+}
 
 fs::path DriveRoot(char letter) {
   switch (std::tolower(static_cast<unsigned char>(letter))) {
@@ -143,9 +145,8 @@ bool EnsureDriveC() {
 
 bool EnsureInstallFolders() {
   bool ok = EnsureDriveC();
-  for (std::string_view folder :
-       {paths::kQuorixFolder, paths::kFtpFolder, paths::kSystemFolder, paths::kTmpFolder,
-        paths::kHelpFolder}) {
+  for (std::string_view folder : {paths::kQuorixFolder, paths::kFtpFolder, paths::kSystemFolder,
+                                  paths::kTmpFolder, paths::kHelpFolder}) {
     fs::path host = HostPath(folder);
     std::error_code ec;
     if (!fs::is_directory(host, ec)) {

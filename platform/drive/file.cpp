@@ -20,9 +20,15 @@ File::File(std::string_view winPath, OpenMode mode) {
   if (host.empty()) return;
   int flags = O_CLOEXEC;
   switch (mode) {
-    case OpenMode::Read: flags |= O_RDONLY; break;
-    case OpenMode::CreateReplace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case OpenMode::Update: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::Read:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::CreateReplace:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::Update:
+      flags |= O_RDWR | O_CREAT;
+      break;
   }
   do {
     fd_ = ::open(host.c_str(), flags, 0600);
@@ -36,7 +42,9 @@ File::File(std::string_view winPath, OpenMode mode) {
   }
 }
 
-File::~File() { Close(); }
+File::~File() {
+  Close();
+}
 
 File::File(File&& other) noexcept : fd_(other.fd_), readErrno_(other.readErrno_) {
   other.fd_ = -1;
@@ -109,7 +117,9 @@ bool File::Write(std::string_view text) {
                                              text.size()));
 }
 
-bool File::Sync() { return fd_ >= 0 && ::fsync(fd_) == 0; }
+bool File::Sync() {
+  return fd_ >= 0 && ::fsync(fd_) == 0;
+}
 
 bool File::Close() {
   if (fd_ < 0) return true;
@@ -235,9 +245,9 @@ bool WriteWholeFile(std::string_view winPath, std::span<const std::uint8_t> data
 }
 
 bool WriteWholeFile(std::string_view winPath, std::string_view text) {
-  return WriteWholeFile(winPath, std::span<const std::uint8_t>(
-                                     reinterpret_cast<const std::uint8_t*>(text.data()),
-                                     text.size()));
+  return WriteWholeFile(
+      winPath, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                             text.size()));
 }
 
 bool FileExists(std::string_view winPath) {
@@ -250,7 +260,9 @@ bool IsFolder(std::string_view winPath) {
   return fs::is_directory(HostPath(winPath), ec);
 }
 
-bool CanOpenForReading(std::string_view winPath) { return File(winPath, OpenMode::Read).IsOpen(); }
+bool CanOpenForReading(std::string_view winPath) {
+  return File(winPath, OpenMode::Read).IsOpen();
+}
 
 bool RemoveFile(std::string_view winPath) {
   fs::path p = HostPath(winPath);

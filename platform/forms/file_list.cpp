@@ -50,8 +50,9 @@ void TListBox::AddAll(std::vector<std::string> texts) {
     std::vector<std::string> all = Texts();
     all.insert(all.end(), std::make_move_iterator(texts.begin()),
                std::make_move_iterator(texts.end()));
-    std::stable_sort(all.begin(), all.end(),
-                     [](const std::string& a, const std::string& b) { return text::LessNoCase(a, b); });
+    std::stable_sort(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
+      return text::LessNoCase(a, b);
+    });
     texts = std::move(all);
     clear();
   }

@@ -31,7 +31,9 @@ void TForm::CenterOnScreen() {
   setGeometry(place);
 }
 
-std::string TForm::Caption() const { return windowTitle().toStdString(); }
+std::string TForm::Caption() const {
+  return windowTitle().toStdString();
+}
 
 void TForm::SetCaption(std::string_view caption) {
   setWindowTitle(ToQ(caption));

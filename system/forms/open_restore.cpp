@@ -1,8 +1,8 @@
 #include "system/forms/open_restore.h"
 
 #include "platform/core/ui.h"
-#include "system/records/system_present.h"
 #include "system/forms/restore_form.h"
+#include "system/records/system_present.h"
 
 namespace corvane {
 

@@ -27,7 +27,7 @@ struct WheelSetRecord {
 // A wheel is exactly its bytes: a permutation of its alphabet.
 using TextWheel = std::array<std::uint8_t, kTextAlphabetSize>;
 using BinaryWheel = std::array<std::uint8_t, kBinaryAlphabetSize>;
-inline constexpr std::size_t kTextWheelFileSize = kWheelsPerSet * kTextAlphabetSize;     // 1880
+inline constexpr std::size_t kTextWheelFileSize = kWheelsPerSet * kTextAlphabetSize;      // 1880
 inline constexpr std::size_t kBinaryWheelFileSize = kWheelsPerSet * kBinaryAlphabetSize;  // 5120
 // Bytes a wheel set takes in all: its k1.dat record and both wheel files.
 inline constexpr std::size_t kWheelSetBytes =

@@ -5,6 +5,8 @@
 
 namespace corvane::records {
 
-bool IsSystemPresent() { return drive::CanOpenForReading(paths::kK1DatUpper); }
+bool IsSystemPresent() {
+  return drive::CanOpenForReading(paths::kK1DatUpper);
+}
 
 }  // namespace corvane::records

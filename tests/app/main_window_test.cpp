@@ -218,9 +218,8 @@ TEST_F(MainWindow, LinksHideTheHintExceptMessenger) {
 
 TEST_F(MainWindow, LinksStartAProgramPresentAtItsMappedPath) {
   auto marker = c.Root() / "started.txt";
-  c.Write(paths::kQuorixChatExe,
-          "#!/bin/sh\necho \"$0\" > \"" + marker.string() + ".tmp\"\nmv \"" + marker.string() +
-              ".tmp\" \"" + marker.string() + "\"\n");
+  c.Write(paths::kQuorixChatExe, "#!/bin/sh\necho \"$0\" > \"" + marker.string() + ".tmp\"\nmv \"" +
+                                     marker.string() + ".tmp\" \"" + marker.string() + "\"\n");
   ::chmod(c.Host(paths::kQuorixChatExe).c_str(), 0700);
   MainPrg->SkarvolinChat1Click();  // no message box: the program is there
   // The program runs on its own; wait for what it writes, not for a time.
@@ -298,12 +297,12 @@ TEST_F(MainWindow, SplashShowsTheMainWindowOnTheFourthTick) {
 TEST_F(MainWindow, FormsAreCreatedInTheirFixedOrder) {
   std::vector<std::string> captions;
   for (auto* form : Application.Forms()) captions.push_back(form->metaObject()->className());
-  EXPECT_EQ(captions, (std::vector<std::string>{
-                          "corvane::TFTPCover", "corvane::TMainPrg", "corvane::TCodeBook",
-                          "corvane::TCreate", "corvane::TResSys", "corvane::TTransSys",
-                          "corvane::TAbout", "corvane::TDefine", "corvane::TFTPCon",
-                          "corvane::TRenm", "corvane::TCrDir", "corvane::TEditFile",
-                          "corvane::TCrypt", "corvane::TRCrDir", "corvane::TStats"}));
+  EXPECT_EQ(captions,
+            (std::vector<std::string>{
+                "corvane::TFTPCover", "corvane::TMainPrg", "corvane::TCodeBook", "corvane::TCreate",
+                "corvane::TResSys", "corvane::TTransSys", "corvane::TAbout", "corvane::TDefine",
+                "corvane::TFTPCon", "corvane::TRenm", "corvane::TCrDir", "corvane::TEditFile",
+                "corvane::TCrypt", "corvane::TRCrDir", "corvane::TStats"}));
   EXPECT_EQ(Application.MainForm(), FTPCover);
   EXPECT_EQ(MainPrg->Caption(), "Quorix Encryption FTP v4.0");
   EXPECT_EQ(MainPrg->File1->title().toStdString(), "&File");

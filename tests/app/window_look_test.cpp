@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QScreen>
 
 #include <vector>
@@ -144,7 +144,8 @@ TEST_F(WindowLook, CopySystemDriveDropDownShowsTheHighlightedEntry) {
   QComboBox* box = TransSys->DriveComboBox1;
   ASSERT_GT(box->count(), 0);
   const QImage closed = test::Rendered(TransSys);
-  const QColor closedGround = test::GroundOf(closed, test::RectInWindow(box).adjusted(3, 3, -3, -3));
+  const QColor closedGround =
+      test::GroundOf(closed, test::RectInWindow(box).adjusted(3, 3, -3, -3));
   EXPECT_TRUE(test::Near(closedGround, forms::clWhite)) << closedGround.name().toStdString();
   box->showPopup();
   QAbstractItemView* view = box->view();

@@ -152,8 +152,8 @@ TEST_F(CipherFileTest, PiecesOfAnySizeGiveTheWholeFileResults) {
         // A piece this long is parted between threads by the whole-file routine; small pieces
         // are enciphered in one run each: the two must agree.
         if (size > 70000 && expansion) continue;
-        const std::string what = std::to_string(size) + (text ? " text" : " binary") +
-                                 (expansion ? " expansion" : "");
+        const std::string what =
+            std::to_string(size) + (text ? " text" : " binary") + (expansion ? " expansion" : "");
         Generator g(size);
         const Bytes plain = text ? TextPlain(size, size + 5) : g.Bytes(size);
         const Bytes whole = Encrypt(text, plain);
@@ -385,8 +385,7 @@ TEST_F(CipherFileTest, AResultThatCannotBeWrittenLeavesItsTargetAsItWas) {
     EXPECT_FALSE(text ? cipher::DecryptTextFile(download) : cipher::DecryptBinaryFile(download));
     EXPECT_EQ(Read(download), encrypted);
     EXPECT_EQ(stick.Names(), std::vector<std::string>{"report.dat"});
-    EXPECT_EQ(user_.Boxes().back().text,
-              "The decrypted file could not replace " + download + ".");
+    EXPECT_EQ(user_.Boxes().back().text, "The decrypted file could not replace " + download + ".");
   }
   // crypt.dat cannot be replaced while a folder stands in its place.
   ASSERT_TRUE(drive::RemoveFile(paths::kCryptDat));

@@ -260,7 +260,8 @@ TEST(RemoteNames, ShownAsUtf8WhenValidElseLatin1WithControlsVisible) {
       {"caf\xc3\xa9.txt", QString::fromUtf8("caf\xc3\xa9.txt")},
       {"latin1-\xe9t\xe9.txt", QString::fromUtf8("latin1-\xc3\xa9t\xc3\xa9.txt")},
       {"over\xc0\xaflong", QString::fromUtf8("over\xc3\x80\xc2\xaflong")},  // not UTF-8
-      {std::string("nul\0after.txt", 13), QString::fromUtf8("nul\xef\xbf\xbd" "after.txt")},
+      {std::string("nul\0after.txt", 13), QString::fromUtf8("nul\xef\xbf\xbd"
+                                                            "after.txt")},
       {"esc\x1b[2J", QString::fromUtf8("esc\xef\xbf\xbd[2J")},
       {"del\x7f", QString::fromUtf8("del\xef\xbf\xbd")},
       {"", ""},

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/drive/known_paths.h"
 #include "installer/install.h"
+#include "platform/drive/known_paths.h"
 #include "tests/installer/medium_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_drive.h"
@@ -29,13 +29,14 @@ struct Installation {
 
 Installation Install(const FakeMedium& medium) {
   Installation run;
-  run.outcome = installer::InstallFiles(medium.Win(), [&](std::string_view text) {
-    run.stages.emplace_back(text);
-  });
+  run.outcome = installer::InstallFiles(
+      medium.Win(), [&](std::string_view text) { run.stages.emplace_back(text); });
   return run;
 }
 
-fs::path FtpHost() { return drive::HostPath(paths::kFtpFolder); }
+fs::path FtpHost() {
+  return drive::HostPath(paths::kFtpFolder);
+}
 
 // Names of the ftp folder's entries, with those of its subfolders as "folder/name".
 std::vector<std::string> FtpEntries() {
@@ -176,16 +177,29 @@ TEST(InstallFiles, AFolderOrMainProgramThatFailsEndsItAndIsNamed) {
     std::string failure;  // with {medium} standing for the medium's folder
     std::size_t stages;
   } cases[] = {
-      {"install folder", {"quorix"}, true,
-       "The folder c:\\quorix could not be created." + notCompleted, 1},
-      {"ftp folder", {"quorix/ftp"}, true,
-       "The folder c:\\quorix\\ftp could not be created." + notCompleted, 1},
-      {"tmp folder", {"quorix/ftp/tmp"}, true,
-       "The folder c:\\quorix\\ftp\\tmp could not be created." + notCompleted, 1},
-      {"main program missing", {}, false,
+      {"install folder",
+       {"quorix"},
+       true,
+       "The folder c:\\quorix could not be created." + notCompleted,
+       1},
+      {"ftp folder",
+       {"quorix/ftp"},
+       true,
+       "The folder c:\\quorix\\ftp could not be created." + notCompleted,
+       1},
+      {"tmp folder",
+       {"quorix/ftp/tmp"},
+       true,
+       "The folder c:\\quorix\\ftp\\tmp could not be created." + notCompleted,
+       1},
+      {"main program missing",
+       {},
+       false,
        "The program corvane could not be copied from {medium} to c:\\quorix\\ftp." + notCompleted,
        2},
-      {"main program's place taken by a folder", {"quorix/ftp/corvane/x"}, true,
+      {"main program's place taken by a folder",
+       {"quorix/ftp/corvane/x"},
+       true,
        "The program corvane could not be copied from {medium} to c:\\quorix\\ftp." + notCompleted,
        2},
   };
@@ -200,7 +214,8 @@ TEST(InstallFiles, AFolderOrMainProgramThatFailsEndsItAndIsNamed) {
     if (auto at = failure.find("{medium}"); at != std::string::npos)
       failure.replace(at, 8, medium.Win());
     EXPECT_EQ(run.outcome.failure, failure);
-    EXPECT_EQ(run.stages, std::vector<std::string>(kAllStages.begin(), kAllStages.begin() + tc.stages));
+    EXPECT_EQ(run.stages,
+              std::vector<std::string>(kAllStages.begin(), kAllStages.begin() + tc.stages));
     // Nothing after the failing step ran: no help page reached the ftp folder.
     EXPECT_FALSE(c.Exists(drive::JoinWin(paths::kFtpFolder, installer::kHelpFiles[0])));
   }
@@ -265,7 +280,8 @@ TEST(InstallFiles, AFileTheMediumHasThatCannotBeWrittenEndsItAndIsNamed) {
     std::string failure = tc.failure;
     failure.replace(failure.find("{medium}"), 8, medium.Win());
     EXPECT_EQ(run.outcome.failure, failure);
-    EXPECT_EQ(run.stages, std::vector<std::string>(kAllStages.begin(), kAllStages.begin() + tc.stages));
+    EXPECT_EQ(run.stages,
+              std::vector<std::string>(kAllStages.begin(), kAllStages.begin() + tc.stages));
   }
 }
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/drive/drive.h"
 #include "installer/install.h"
+#include "platform/drive/drive.h"
 #include "tests/support/pattern.h"
 
 namespace corvane::test {
@@ -55,7 +55,7 @@ class FakeMedium {
     bool mainProgram = true;
     bool runtimeList = true;
     std::vector<std::string> runtimeFiles = kRuntimeNames;  // present on the medium
-    std::size_t helpFiles = installer::kHelpFiles.size();       // the first n of the list
+    std::size_t helpFiles = installer::kHelpFiles.size();   // the first n of the list
   };
 
   FakeMedium() : FakeMedium(Content{}) {}
@@ -98,7 +98,9 @@ class FakeMedium {
   std::string Win() const { return drive::WinPath(root_); }
   // Every file of the medium that the installation copies, by its name.
   const std::vector<std::string>& Files() const { return files_; }
-  std::vector<std::uint8_t> Read(const std::string& name) const { return ReadHostFile(root_ / name); }
+  std::vector<std::uint8_t> Read(const std::string& name) const {
+    return ReadHostFile(root_ / name);
+  }
 
  private:
   static std::string Bytes(std::size_t size, int seed) {

@@ -28,11 +28,20 @@ export HOME=$work/home
 mkdir -p "$HOME"
 drive_c=$HOME/.local/share/corvane/drive_c
 
-# Waits (bounded) for a visible window whose title matches, and focuses it.
+# Waits (bounded) for a visible window whose title matches, and focuses it. When none comes,
+# says which windows are shown and keeps a picture of the screen beside the screenshot.
 window() {
   local wid
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || return 1
-  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  wid=$(timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || true
+  if [ -z "$wid" ]; then
+    echo "no window /$1/; shown:" >&2
+    for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+      echo "  $w '$(xdotool getwindowname "$w" 2>/dev/null)'" >&2
+    done
+    import -window root "${shot%.png}-missing.png" 2>/dev/null || true
+    return 1
+  fi
+  timeout 30 xdotool windowfocus --sync "$wid" 2>/dev/null || true
   echo "$wid"
 }
 

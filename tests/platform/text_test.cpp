@@ -10,9 +10,9 @@ namespace corvane::text {
 namespace {
 
 TEST(CutUtf8, NeverEndsInsideACharacter) {
-  const std::string e = "\xC3\xA9";            // é, 2 bytes
-  const std::string euro = "\xE2\x82\xAC";     // €, 3 bytes
-  const std::string clef = "\xF0\x9D\x84\x9E"; // 𝄞, 4 bytes
+  const std::string e = "\xC3\xA9";             // é, 2 bytes
+  const std::string euro = "\xE2\x82\xAC";      // €, 3 bytes
+  const std::string clef = "\xF0\x9D\x84\x9E";  // 𝄞, 4 bytes
   struct Case {
     std::string text;
     std::size_t max;
@@ -31,8 +31,7 @@ TEST(CutUtf8, NeverEndsInsideACharacter) {
       {clef + "x", 4, clef},
       {"latin\xE9\xE9", 6, "latin\xE9"},  // not UTF-8: cut as single bytes
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(CutUtf8(c.text, c.max), c.want) << c.text << " / " << c.max;
+  for (const auto& c : cases) EXPECT_EQ(CutUtf8(c.text, c.max), c.want) << c.text << " / " << c.max;
 }
 
 // One case-blind rule for every name: letters of any alphabet fold, bytes that are not UTF-8
@@ -43,24 +42,34 @@ TEST(EqualNoCase, FoldsEveryAlphabetAlike) {
     bool equal;
   } cases[] = {
       {"Jw01", "JW01", true},
-      {"\xC3\x84pfel", "\xC3\xA4PFEL", true},                 // Äpfel, äPFEL
-      {"\xC3\x89" "COLE", "\xC3\xA9" "cole", true},                 // ÉCOLE, école
+      {"\xC3\x84pfel", "\xC3\xA4PFEL", true},  // Äpfel, äPFEL
+      {"\xC3\x89"
+       "COLE",
+       "\xC3\xA9"
+       "cole",
+       true},                                                          // ÉCOLE, école
       {"\xCE\x94\xCE\x95\xCE\x9B", "\xCE\xB4\xCE\xB5\xCE\xBB", true},  // ΔΕΛ, δελ
       {"\xD0\x9C\xD0\xB8\xD1\x80", "\xD0\xBC\xD0\x98\xD0\xA0", true},  // Мир, мИР
-      {"\xC4pfel", "\xE4PFEL", true},                         // Latin-1 Äpfel, äPFEL
+      {"\xC4pfel", "\xE4PFEL", true},                                  // Latin-1 Äpfel, äPFEL
       // Unicode's folding, not a lower-case table: final sigma, long s, the Kelvin sign.
       {"\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82", true},  // ΟΔΟΣ, οδος
-      {"\xCF\x83", "\xCF\x82", true},                            // σ, ς
-      {"\xC5\xBF" "and", "SAND", true},                          // ſand
-      {"\xE2\x84\xAA" "ey", "key", true},                       // Kelvin sign
-      {"\xC4\xB1", "I", false},                                 // dotless ı is not I
+      {"\xCF\x83", "\xCF\x82", true},                                                  // σ, ς
+      {"\xC5\xBF"
+       "and",
+       "SAND", true},  // ſand
+      {"\xE2\x84\xAA"
+       "ey",
+       "key", true},             // Kelvin sign
+      {"\xC4\xB1", "I", false},  // dotless ı is not I
       {"variriv98", "VARIRIV98", true},
       {"", "", true},
-      {"apfel", "\xC3\xA4pfel", false},                        // a is not ä
-      {"Stra\xC3\x9F" "e", "STRASSE", false},                    // no letter becomes two
+      {"apfel", "\xC3\xA4pfel", false},  // a is not ä
+      {"Stra\xC3\x9F"
+       "e",
+       "STRASSE", false},  // no letter becomes two
       {"abc", "abcd", false},
       {"abc", "abd", false},
-      {"\xC3\xA4", "\xC3", false},                             // a cut character is a byte
+      {"\xC3\xA4", "\xC3", false},  // a cut character is a byte
       {"_", "\x7F", false},
   };
   for (const auto& c : cases) {
@@ -74,8 +83,8 @@ TEST(LessNoCase, SortsByFoldedLettersThenBytes) {
                                     "B", "\xC3\xA4PFEL", "ab"};
   std::sort(names.begin(), names.end(),
             [](const std::string& x, const std::string& y) { return LessNoCase(x, y); });
-  const std::vector<std::string> want = {"ab", "apfel", "B", "b", "Zebra", "\xC3\x84pfel",
-                                         "\xC3\xA4PFEL", "\xC3\xA4pfel"};
+  const std::vector<std::string> want = {
+      "ab", "apfel", "B", "b", "Zebra", "\xC3\x84pfel", "\xC3\xA4PFEL", "\xC3\xA4pfel"};
   EXPECT_EQ(names, want);
   // Names that are one without regard to case are neither less than the other only when
   // their bytes are the same: the order stays total.

@@ -4,7 +4,9 @@
 
 namespace corvane::test {
 
-ScriptedAnswers::ScriptedAnswers() { previousUi_ = ui::Install(this); }
+ScriptedAnswers::ScriptedAnswers() {
+  previousUi_ = ui::Install(this);
+}
 
 ScriptedAnswers::~ScriptedAnswers() {
   ui::Install(previousUi_);

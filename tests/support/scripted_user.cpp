@@ -6,7 +6,9 @@
 
 namespace corvane::test {
 
-ScriptedUser::ScriptedUser() { previousDriver_ = forms::Application.SetModalDriver(this); }
+ScriptedUser::ScriptedUser() {
+  previousDriver_ = forms::Application.SetModalDriver(this);
+}
 
 ScriptedUser::~ScriptedUser() {
   forms::Application.SetModalDriver(previousDriver_);

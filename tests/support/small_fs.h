@@ -70,6 +70,6 @@ class SmallFileSystem {
 }  // namespace corvane::test
 
 // Where mounting is refused the test says why and is skipped.
-#define MOUNT_OR_SKIP(var, ...)                   \
+#define MOUNT_OR_SKIP(var, ...)                      \
   ::corvane::test::SmallFileSystem var(__VA_ARGS__); \
   if (!var.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << var.Reason()

@@ -32,10 +32,11 @@ TempDriveC::~TempDriveC() {
   drive::SetDiskFreeForTests({});
   std::error_code ec;
   // Folders a test made read-only must become writable again to be removed.
-  for (auto it = fs::recursive_directory_iterator(root_, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(root_, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec)) {
     if (ec) break;
-    if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    if (it->is_directory(ec))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(root_, ec);
@@ -46,7 +47,9 @@ TempDriveC::~TempDriveC() {
   }
 }
 
-fs::path TempDriveC::Host(std::string_view winPath) const { return drive::HostPath(winPath); }
+fs::path TempDriveC::Host(std::string_view winPath) const {
+  return drive::HostPath(winPath);
+}
 
 void TempDriveC::Write(std::string_view winPath, std::string_view content) const {
   fs::path p = Host(winPath);

@@ -261,7 +261,9 @@ TEST_F(EditorWindow, HintsFollowThePointer) {
 
 namespace pictures {
 
-int Saturation(QRgb pixel) { return QColor::fromRgba(pixel).hsvSaturation(); }
+int Saturation(QRgb pixel) {
+  return QColor::fromRgba(pixel).hsvSaturation();
+}
 
 // Pixels of a drawn outline: opaque and dark.
 int DarkPixels(const QImage& image) {
@@ -304,11 +306,10 @@ TEST_F(EditorWindow, ToolButtonsShowTheirPictures) {
     const struct {
       forms::TSpeedButton* button;
       const char* name;
-    } buttons[] = {{e.SpeedButton1, "Cut"},     {e.SpeedButton2, "Copy"},
-                   {e.SpeedButton3, "Paste"},   {e.SpeedButton4, "Save"},
-                   {e.SpeedButton5, "Font"},    {e.SpeedButton6, "Background"},
-                   {e.SpeedButton7, "Encrypt"}, {e.SpeedButton8, "Decrypt"},
-                   {e.SpeedButton9, "Find"}};
+    } buttons[] = {
+        {e.SpeedButton1, "Cut"},     {e.SpeedButton2, "Copy"},    {e.SpeedButton3, "Paste"},
+        {e.SpeedButton4, "Save"},    {e.SpeedButton5, "Font"},    {e.SpeedButton6, "Background"},
+        {e.SpeedButton7, "Encrypt"}, {e.SpeedButton8, "Decrypt"}, {e.SpeedButton9, "Find"}};
     std::vector<QImage> drawn;
     for (const auto& b : buttons) {
       ASSERT_TRUE(b.button->isEnabled()) << b.name;

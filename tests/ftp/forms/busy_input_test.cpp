@@ -82,7 +82,6 @@ void PostClick(QWidget* widget) {
 }
 
 TEST_F(BusyInputTest, ClicksDuringASlowDownloadAreDroppedNotReplayed) {
-
   int packets = 0;
   bool hourglass = true;
   window->NMFTP1.OnPacketRecvd = [&] {
@@ -125,7 +124,6 @@ void CloseFromWindowSystem(QWidget* window) {
 }
 
 TEST_F(BusyInputTest, ClosingTheWindowDuringADownloadIsDroppedAndTheDownloadEndsInSight) {
-
   int packets = 0;
   bool shownAfterClose = false;
   window->NMFTP1.OnPacketRecvd = [&] {

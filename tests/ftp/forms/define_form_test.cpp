@@ -409,8 +409,8 @@ TEST(SitePassword, ProtectsEveryLengthUpToTheLimitAndTellsFormsApart) {
   passwords.push_back(std::string(20, '~'));
   for (char c = ' '; c <= '~'; c = static_cast<char>(c + 19))
     passwords.push_back(std::string(1, c) + "x" + std::string(1, c));
-  passwords.push_back("\xC3\xA4");                                  // ä: other text
-  passwords.push_back("caf\xC3\xA9-\xE2\x82\xAC-12345");           // 15 bytes
+  passwords.push_back("\xC3\xA4");                        // ä: other text
+  passwords.push_back("caf\xC3\xA9-\xE2\x82\xAC-12345");  // 15 bytes
   passwords.push_back("tab\there");
   for (const auto& password : passwords) {
     auto slot = ProtectPassword(password);

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "editor/forms/edit_form.h"
-#include "ftp/hand_over.h"
 #include "ftp/forms/local_dir_form.h"
 #include "ftp/forms/remote_dir_form.h"
 #include "ftp/forms/rename_form.h"
+#include "ftp/hand_over.h"
 #include "platform/drive/known_paths.h"
 #include "tests/ftp/forms/transfer_fixture.h"
 
@@ -315,8 +315,7 @@ TEST_F(FileManagement, ARefusedNameInTheMiddleOfAnEditRunIsSkipped) {
   SelectAll(window->ListBox2, {"a.txt", "b..txt", "c.txt"});
   // The bell's name shows its control character as a replacement mark.
   window->ListBox2->item(2)->setSelected(true);
-  ASSERT_EQ(window->ListBox2->SelectedNames(),
-            (Texts{"a.txt", "b..txt", "bell\x07.txt", "c.txt"}));
+  ASSERT_EQ(window->ListBox2->SelectedNames(), (Texts{"a.txt", "b..txt", "bell\x07.txt", "c.txt"}));
   user.Answer(ui::IDYES).Answer(ui::IDYES).Ok("Invalid File Name").Answer(ui::IDYES);
   user.Ok("Invalid File Name").Answer(ui::IDYES);
   PlayEditor(true, "A");
@@ -401,8 +400,8 @@ TEST_F(FileManagement, EachButtonRunsItsHandlerWhenClicked) {
     QMouseEvent press(QEvent::MouseButtonPress, at, c.button->mapToGlobal(at), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(c.button, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, c.button->mapToGlobal(at),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, c.button->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(c.button, &release);
     if (c.caption) {
       EXPECT_EQ(user.Boxes().back().text, c.text) << c.button->text().toStdString();
@@ -492,7 +491,8 @@ TEST_F(FileManagement, NamesWithControlCharactersNeverBecomeLocalPaths) {
 // ---- Local side ---------------------------------------------------------------------------
 
 TEST_F(FileManagement, LocalDeleteFollowsTheAnswersAndRefreshesAfterAYes) {
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) drive.Write(std::string("c:\\s\\") + name, name);
+  for (const char* name : {"a.txt", "b.txt", "c.txt"})
+    drive.Write(std::string("c:\\s\\") + name, name);
   ShowUnconnected();
   LocalFolder("c:\\s");
   SelectAll(window->FileListBox1, {"a.txt", "b.txt", "c.txt"});

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "ftp/hand_over.h"
 #include "ftp/forms/local_dir_form.h"
 #include "ftp/forms/remote_dir_form.h"
 #include "ftp/forms/rename_form.h"
+#include "ftp/hand_over.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
 #include "tests/support/scripted_user.h"

@@ -31,8 +31,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A site of the test server's kind: only its name and password matter here.
 SiteSetupRecord Site(std::string name, std::string password) {
-  return {.SetupName = std::move(name), .Host = "ftp.example.org", .UserId = "me",
-          .Password = std::move(password), .ProxyServer = "", .ProxyPort = ""};
+  return {.SetupName = std::move(name),
+          .Host = "ftp.example.org",
+          .UserId = "me",
+          .Password = std::move(password),
+          .ProxyServer = "",
+          .ProxyPort = ""};
 }
 
 // ---- the key ------------------------------------------------------------------------------
@@ -233,11 +237,11 @@ TEST(SiteKey, TheFtpWindowDoesNotConnectWithAnUnreadablePassword) {
   ScriptedUser user;
   test::FtpServer server;
   ASSERT_EQ(SaveSiteSetup({.SetupName = "Mine",
-                          .Host = server.Address(),
-                          .UserId = test::FtpServer::kUser,
-                          .Password = test::FtpServer::kPassword,
-                          .ProxyServer = "",
-                          .ProxyPort = ""}),
+                           .Host = server.Address(),
+                           .UserId = test::FtpServer::kUser,
+                           .Password = test::FtpServer::kPassword,
+                           .ProxyServer = "",
+                           .ProxyPort = ""}),
             SiteSave::Added);
   auto window = std::make_unique<TFTPCon>();
   window->Show();

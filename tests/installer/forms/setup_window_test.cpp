@@ -5,17 +5,17 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
 
+#include "installer/forms/lic_agree_form.h"
+#include "installer/forms/setup_form.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
 #include "platform/forms/widgets.h"
-#include "installer/forms/lic_agree_form.h"
-#include "installer/forms/setup_form.h"
 #include "tests/installer/medium_fixture.h"
 #include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
@@ -123,7 +123,8 @@ TEST_F(SetupWindows, TitleWindowLooksAsDesigned) {
   forms::ShowStatus(installer::Setup->Label5, "Copying Help Files");
   QImage shot = installer::Setup->grab().toImage();
   EXPECT_EQ(shot.pixelColor(2, 2), QColor(0x00, 0x00, 0x80));
-  for (QLabel* label : {installer::Setup->Label1, installer::Setup->Label6, installer::Setup->Label5}) {
+  for (QLabel* label :
+       {installer::Setup->Label1, installer::Setup->Label6, installer::Setup->Label5}) {
     SCOPED_TRACE(label->text().toStdString());
     EXPECT_GT(YellowPixels(shot, label->geometry()), 20);
   }
@@ -251,11 +252,18 @@ TEST_F(SetupWindows, AFailedInstallationIsReportedNotCalledInstalled) {
     TempDriveC drive(false);
     std::optional<ReadOnlyMount> mount;
     switch (tc.blocker) {
-      case Blocker::FileInTheWay: WriteHostFile(drive.Root() / "quorix", "not a folder"); break;
-      case Blocker::ReadOnlyInstallFolder: mount.emplace(drive.Root() / "quorix"); break;
-      case Blocker::ReadOnlyDriveC: mount.emplace(drive.Root()); break;
+      case Blocker::FileInTheWay:
+        WriteHostFile(drive.Root() / "quorix", "not a folder");
+        break;
+      case Blocker::ReadOnlyInstallFolder:
+        mount.emplace(drive.Root() / "quorix");
+        break;
+      case Blocker::ReadOnlyDriveC:
+        mount.emplace(drive.Root());
+        break;
     }
-    if (mount && !mount->Mounted()) GTEST_SKIP() << "a read-only file system cannot be mounted here";
+    if (mount && !mount->Mounted())
+      GTEST_SKIP() << "a read-only file system cannot be mounted here";
 
     ScriptedUser failing;
     failing.Ok(kFailed);

@@ -104,9 +104,9 @@ TEST_F(Forms, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   QPushButton button;
   int after = 0;
   QObject::connect(&button, &QPushButton::clicked, &button, forms::Guard([] {
-                     ui::SetCursor(ui::Cursor::HourGlass);
-                     throw std::runtime_error("530 Login incorrect");
-                   }));
+    ui::SetCursor(ui::Cursor::HourGlass);
+    throw std::runtime_error("530 Login incorrect");
+  }));
   button.click();
   ++after;
   ASSERT_EQ(user.Boxes().size(), 1u);

@@ -17,9 +17,9 @@
 #include "platform/drive/known_paths.h"
 #include "system/forms/copy_form.h"
 #include "system/forms/open_restore.h"
+#include "system/forms/restore_form.h"
 #include "system/records/key_records.h"
 #include "system/records/system_present.h"
-#include "system/forms/restore_form.h"
 #include "system/system_copy.h"
 #include "tests/support/pattern.h"
 #include "tests/support/scripted_user.h"
@@ -300,7 +300,8 @@ TEST(SystemCopy, TheSystemNameIsCutByBytesNeverInsideACharacter) {
       {e31, 10, e31.substr(0, 10)},
       {"x" + e31, 10, "x" + e31.substr(0, 8)},
       {"Thirty-one characters of name!!", 29, "Thirty-one characters of name"},
-      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\r\nx", 10, "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
+      {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\r\nx", 10,
+       "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"},
       {"short\nsecond", 10, "short"},
   };
   for (const auto& k : cases) {

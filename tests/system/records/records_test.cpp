@@ -61,8 +61,8 @@ TEST(RecordFile, TextSlotsAndNumbers) {
     std::string text, read;
   } cuts[] = {
       {"Jw\xC3\xA9\xC3\xA9\xC3\xA9", "Jw\xC3\xA9\xC3\xA9\xC3\xA9"},  // Jwééé: 8 bytes fit
-      {"Jwx\xC3\xA9\xC3\xA9\xC3\xA9", "Jwx\xC3\xA9\xC3\xA9"},   // 9 bytes: é cut whole
-      {"Abcdef\xE2\x82\xAC", "Abcdef"},                          // € would run past
+      {"Jwx\xC3\xA9\xC3\xA9\xC3\xA9", "Jwx\xC3\xA9\xC3\xA9"},        // 9 bytes: é cut whole
+      {"Abcdef\xE2\x82\xAC", "Abcdef"},                              // € would run past
   };
   for (const auto& cut : cuts) {
     PutText(slot, cut.text);
@@ -90,8 +90,8 @@ TEST(KeyRecords, ExactByteLayouts) {
   EXPECT_TRUE(std::all_of(b.begin(), b.begin() + 20, [](auto x) { return x == 0; }));
   EXPECT_EQ(b[20], 20);
   EXPECT_EQ(b[22], 1);
-  EXPECT_EQ(b[24], 20);               // WheelNumber of engine wheel 0
-  EXPECT_EQ(b[26 + 4 * 19], 76);      // StartOffset of engine wheel 19
+  EXPECT_EQ(b[24], 20);           // WheelNumber of engine wheel 0
+  EXPECT_EQ(b[26 + 4 * 19], 76);  // StartOffset of engine wheel 19
   SchemeRecord back = SchemeRecord::Decode(b);
   EXPECT_EQ(back.WheelNumber, s.WheelNumber);
   EXPECT_EQ(back.StartOffset, s.StartOffset);
