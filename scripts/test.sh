@@ -2,15 +2,15 @@
 # Sets up and runs every test: installs what is missing, builds with AddressSanitizer and
 # UBSan, and runs the whole suite headless; then names the ten slowest tests.
 #
-#   bash scripts/test.sh [--with-medium] [CTEST_ARGS...]
+#   bash scripts/test.sh [--quick] [CTEST_ARGS...]
 #
 # The installation medium's test (label `medium`) builds the whole product a second time, in
-# Release: it runs only with --with-medium (CI runs it), alongside the rest.
+# Release, and runs alongside the rest; --quick leaves it out, for a shorter run while working.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-medium=(-LE medium)
-if [ "${1:-}" = "--with-medium" ]; then
-  medium=()
+medium=()
+if [ "${1:-}" = "--quick" ]; then
+  medium=(-LE medium)
   shift
 fi
 bash "$top/scripts/deps.sh"
