@@ -86,15 +86,7 @@ box=$(window '^No System Files$')
 timeout 10 xdotool windowactivate --sync "$box" 2>/dev/null || true
 xdotool key Return
 gone '^No System Files$'
-ftp=
-for _ in $(seq 1 300); do
-  for id in $(xdotool search --onlyvisible --name '^Quorix Encryption FTP v4\.0$'); do
-    [ "$id" != "$main" ] && ftp=$id
-  done
-  [ -n "$ftp" ] && break
-  sleep 0.05
-done
-[ -n "$ftp" ] || fail "the FTP window never appeared"
+ftp=$(ftp_window "$main")
 # Maximized by the window manager: 1024 wide, the remote lists in the second column.
 timeout 30 bash -c "until [ \"\$(xdotool getwindowgeometry '$ftp' | grep -o '1024x[0-9]*' | cut -dx -f1)\" = 1024 ]; do sleep 0.05; done" ||
   fail "the FTP window was not maximized"

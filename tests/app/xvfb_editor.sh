@@ -52,15 +52,7 @@ xdotool mousemove --window "$main" 12 36 click 1
 answer 'No System Files'
 answer 'No Setups Defined'
 
-# The FTP window carries the main window's caption: it is the other window of that name.
-ftp=
-for _ in $(seq 1 300); do
-  for id in $(xdotool search --onlyvisible --name '^Quorix Encryption FTP v4\.0$'); do
-    [ "$id" != "$main" ] && ftp=$id
-  done
-  [ -n "$ftp" ] && break
-done
-[ -n "$ftp" ] || fail "the FTP window never appeared"
+ftp=$(ftp_window "$main")
 eval "$(xdotool getwindowgeometry --shell "$ftp")"
 [ "$WIDTH" -le 1024 ] && [ "$HEIGHT" -le 768 ] ||
   fail "the FTP window is ${WIDTH}x$HEIGHT, larger than the 1024x768 screen"

@@ -13,3 +13,18 @@ gone() {
   timeout 30 bash -c "while xdotool search --onlyvisible --name '$1' >/dev/null; do sleep 0.05; done" ||
     fail "the window /$1/ did not close"
 }
+
+# The FTP window carries the main window's caption: it is the visible window of that caption
+# other than the main window `$1` (bounded wait).
+ftp_window() {
+  local id found=
+  for _ in $(seq 1 300); do
+    for id in $(xdotool search --onlyvisible --name '^Quorix Encryption FTP v4\.0$'); do
+      [ "$id" != "$1" ] && found=$id
+    done
+    [ -n "$found" ] && break
+    sleep 0.05
+  done
+  [ -n "$found" ] || fail "the FTP window never appeared"
+  echo "$found"
+}
