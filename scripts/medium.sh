@@ -5,15 +5,24 @@
 # system's plugin). The installer is run from that folder.
 #
 #   bash scripts/medium.sh DIR [BUILD_DIR]
+#   bash scripts/medium.sh --from BUILD_DIR DIR
 #
 # DIR must be empty, missing, or an earlier medium (it is then laid out anew). BUILD_DIR is the
 # Release build folder (build-medium/ by default); giving an existing one rebuilds only what
-# changed.
+# changed. With --from, the medium takes the programs of a build that is already made, as it
+# stands (the test suite lays out its medium from its own build), and nothing is built.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -ge 1 ] || { echo "usage: bash scripts/medium.sh DIR [BUILD_DIR]" >&2; exit 2; }
+usage="usage: bash scripts/medium.sh DIR [BUILD_DIR] | --from BUILD_DIR DIR"
+from=
+if [ "${1:-}" = "--from" ]; then
+  [ $# -eq 3 ] || { echo "$usage" >&2; exit 2; }
+  from=$2
+  shift 2
+fi
+[ $# -ge 1 ] || { echo "$usage" >&2; exit 2; }
 medium=$1
-build=${2:-$top/build-medium}
+build=${from:-${2:-$top/build-medium}}
 list_name=runtime.lst
 
 bash "$top/scripts/deps.sh"
@@ -28,16 +37,21 @@ fi
 mkdir -p "$medium"
 medium=$(cd "$medium" && pwd)
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if [ -z "$from" ]; then
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF \
+    -DCORVANE_SANITIZE=OFF "${launcher[@]}" >/dev/null
+  cmake --build "$build" --target corvane corvane-installer
 fi
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF \
-  -DCORVANE_SANITIZE=OFF "${launcher[@]}" >/dev/null
-cmake --build "$build" --target corvane corvane-installer
 
 program=$build/app/corvane
 installer=$build/installer/forms/corvane-setup
+for f in "$program" "$installer"; do
+  [ -x "$f" ] || { echo "$f is not built" >&2; exit 1; }
+done
 plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || qmake6 -query QT_INSTALL_PLUGINS) || {
   echo "Qt's plugin folder cannot be found (neither qtpaths6 nor qmake6 answers)" >&2; exit 1; }
 xcb_plugin=$plugins/platforms/libqxcb.so

@@ -5,8 +5,9 @@
 #       fonts-noto-mono, fonts-dejavu);
 #   (b) every core busy with other work;
 #   (c) the checkout in a folder that only its owner may enter (mode 0700).
-# The suite must give the same answer there as anywhere. Not for CI: it loads the machine on
-# purpose and takes a while.
+# The suite must give the same answer there as anywhere. First, the Release build that users get
+# (and that the suite itself does not make) must build without a single warning. Not for CI: it
+# loads the machine on purpose and takes a while.
 #
 #   bash scripts/test-hard.sh [RUNS] [TEST_SH_ARGS...]     (as root, like scripts/test.sh)
 #
@@ -33,6 +34,13 @@ trap cleanup EXIT
 chmod 0700 "$scratch"
 git clone -q "$top" "$scratch/corvane"
 echo "clone: $scratch/corvane (folder mode $(stat -c %a "$scratch"))"
+
+# The Release build, warnings as errors: -O2 finds what the suite's unoptimised build cannot.
+echo "== Release build, warnings as errors"
+cmake -S "$scratch/corvane" -B "$scratch/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCORVANE_TESTS=OFF -DCORVANE_WERROR=ON >/dev/null
+cmake --build "$scratch/release" >"$scratch/release.log" 2>&1 || {
+  tail -n 40 "$scratch/release.log"; echo "the Release build failed"; exit 1; }
 
 # (a) The desktop's fonts: the packages themselves where they are not installed.
 fonts=$scratch/fonts

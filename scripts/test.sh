@@ -4,8 +4,8 @@
 #
 #   bash scripts/test.sh [--quick] [CTEST_ARGS...]
 #
-# The installation medium's test (label `medium`) builds the whole product a second time, in
-# Release, and runs alongside the rest; --quick leaves it out, for a shorter run while working.
+# The installation medium's test (label `medium`) installs from a medium laid out from this
+# build's programs; --quick leaves it out, for a shorter run while working.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 medium=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the installation medium, runs the real installer from it under Xvfb through Install
-# and I Agree, then starts the installed program from the ftp folder and waits for its main
-# window. The installed program must load its Qt from the ftp folder, not from the machine.
-#   medium_xvfb.sh SOURCE_TOP MEDIUM_BUILD_DIR SCREENSHOT
+# Lays out the installation medium from the programs of this build, runs the real installer
+# from it under Xvfb through Install and I Agree, then starts the installed program from the
+# ftp folder and waits for its main window. The installed program must load its Qt from the
+# ftp folder, not from the machine.
+#   medium_xvfb.sh SOURCE_TOP BUILD_DIR SCREENSHOT
 set -euo pipefail
 top=$1
 build=$2
@@ -11,11 +12,10 @@ source "$(dirname "$0")/../support/xvfb.sh"
 fail() { echo "FAIL: $*"; [ -f "$work/app.log" ] && cat "$work/app.log"; exit 1; }
 
 medium=$work/medium
-# The medium is the Release build users get: here it must build without a single warning.
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_TESTS=OFF \
-  -DCORVANE_WERROR=ON >/dev/null
-bash "$top/scripts/medium.sh" "$medium" "$build" >"$work/medium.log" 2>&1 || {
-  tail -n 40 "$work/medium.log"; fail "the medium could not be built"; }
+# The medium is laid out as scripts/medium.sh lays out the users' one, from the programs this
+# build made: what is tested is the layout and the installation, not a second build.
+bash "$top/scripts/medium.sh" --from "$build" "$medium" >"$work/medium.log" 2>&1 || {
+  tail -n 40 "$work/medium.log"; fail "the medium could not be laid out"; }
 for f in corvane-setup corvane runtime.lst qt.conf platforms/libqxcb.so libQt6Core.so.6 \
          libcurl.so.4 libsodium.so.23; do
   [ -f "$medium/$f" ] || fail "the medium lacks $f"
