@@ -3,7 +3,7 @@
 # With --missing it only prints the packages not yet installed, one a line, and installs nothing.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   qt6-base-dev libicu-dev libgl-dev fonts-dejavu-core fonts-liberation2
   libcurl4-openssl-dev libsodium-dev libssl-dev openssl
   libgtest-dev libgmock-dev
