@@ -338,10 +338,10 @@ const std::vector<Part>& Parts() {
                     {20, false, 5, 1, 1, true, false, 3000}}});
     out.push_back({"LongBinaryFile", {{18, false, 20, 1, 1, false, false, 20000}}});
     out.push_back({"LongTextFile", {{19, true, 20, 1, 2, false, false, 20000}}});
-    // Keys this large give runs of fillers longer than the engine's chain window.
-    out.push_back({"LargeKeys",
-                   {{21, false, 3, 1, 1, true, false, 40, 12000},
-                    {22, true, 4, 2, 1, true, false, 40, 12000}}});
+    // Keys this large give runs of fillers longer than the engine's chain window (a part per
+    // mode: each is long for the portable kernel).
+    out.push_back({"LargeKeysBinary", {{21, false, 3, 1, 1, true, false, 40, 12000}}});
+    out.push_back({"LargeKeysText", {{22, true, 4, 2, 1, true, false, 40, 12000}}});
     // Text wheels holding a byte from outside the alphabet.
     out.push_back({"ForeignWheelBytes",
                    {{23, true, 6, 2, 3, false, false, 3000, 2, 0, true},
