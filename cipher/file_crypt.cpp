@@ -147,6 +147,7 @@ class Output {
     return ok_;
   }
   bool Ok() const { return ok_; }
+  const ByteSink& Sink() const { return sink_; }
 
  private:
   static constexpr std::size_t kPutBufferBytes = 256 * 1024;
@@ -159,9 +160,10 @@ class Output {
 // Without fillers every symbol step stands alone: the wheels' rotations at a step follow from
 // its place in the stream, not from the symbols before it. So the stream is cut into pieces
 // that a few threads encipher side by side, each with its own copy of the cipher moved on to
-// its piece's first step; the caller keeps handing in pieces while they work, and takes the
-// results back in stream order on its own thread. A bounded ring of pieces holds the work in
-// flight; the caller's cipher is moved on past every piece it hands in.
+// its piece's first step, while one more thread hands the results on in stream order; the
+// caller only cuts and hands in, so reading, enciphering and writing all go on at once. A
+// bounded ring of pieces holds the work in flight; the caller's cipher is moved on past every
+// piece it hands in. A short stream alone is done on the caller's thread, without threads.
 class SideBySide {
  public:
   struct Piece {
@@ -177,7 +179,8 @@ class SideBySide {
   };
   // Turns a piece's codes into its result with a cipher standing at the piece's first step.
   using Work = void (*)(StreamCipher& cipher, Piece& piece);
-  // Takes each result in stream order; false when it could not be taken.
+  // Takes each result in stream order, on a thread of its own once threads run; false when
+  // it could not be taken (nothing more is handed on then).
   using Deliver = std::function<bool(const Piece& piece)>;
 
   SideBySide(StreamCipher& main, Work work, Deliver deliver, std::size_t roomPerCode = 1)
@@ -188,7 +191,7 @@ class SideBySide {
         roomPerCode_(roomPerCode) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     threads_ = std::clamp(cores - 1, 1u, kMostThreads);
-    ring_.resize(threads_ + 2);
+    ring_.resize(threads_ + 3);
   }
 
   ~SideBySide() {
@@ -196,8 +199,8 @@ class SideBySide {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    work_ready_.notify_all();
-    for (auto& worker : workers_) worker.join();
+    changed_.notify_all();
+    for (auto& thread : running_) thread.join();
   }
 
   SideBySide(const SideBySide&) = delete;
@@ -205,36 +208,46 @@ class SideBySide {
 
   // Hands in the next `count` codes of the stream; false once a result could not be taken.
   bool Put(const std::uint8_t* codes, std::size_t count) {
-    while (count > 0 && ok_) {
+    while (count > 0) {
       const std::size_t take = std::min(count, kPieceCodes);
-      // A short stream alone needs no thread: it is worked on here, at once.
-      if (take < kLeastPiece && submitted_ == delivered_ && workers_.empty()) {
+      if (take < kLeastPiece && running_.empty()) {
         Piece& piece = Fill(ring_[0], codes, take);
         work_(main_, piece);
-        ok_ = deliver_(piece);
+        ok_ = ok_ && deliver_(piece);
       } else {
-        if (submitted_ - delivered_ == ring_.size()) DeliverOldest();
-        if (!ok_) break;
-        Piece& piece = Fill(ring_[submitted_ % ring_.size()], codes, take);
+        if (running_.empty()) Start();
+        Piece* piece = nullptr;
+        {
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [&] { return !ok_ || submitted_ - delivered_ < ring_.size(); });
+          if (ok_) piece = &ring_[submitted_ % ring_.size()];
+        }
+        if (!piece) return false;
+        Fill(*piece, codes, take);
         main_.Skip(take);
         {
           std::lock_guard lock(mutex_);
-          piece.done = false;
+          piece->done = false;
           ++submitted_;
         }
-        if (workers_.size() < threads_) workers_.emplace_back([this] { Serve(); });
-        work_ready_.notify_one();
-        DeliverReady();
+        changed_.notify_all();
       }
       codes += take;
       count -= take;
     }
+    std::lock_guard lock(mutex_);
     return ok_;
   }
 
-  // Waits for every piece handed in and takes their results.
+  bool Ok() {
+    std::lock_guard lock(mutex_);
+    return ok_;
+  }
+
+  // Waits until every piece handed in has been handed on.
   bool Finish() {
-    while (ok_ && delivered_ < submitted_) DeliverOldest();
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !ok_ || delivered_ == submitted_; });
     return ok_;
   }
 
@@ -242,6 +255,11 @@ class SideBySide {
   static constexpr unsigned kMostThreads = 6;
   static constexpr std::size_t kPieceCodes = 128 * 1024;
   static constexpr std::size_t kLeastPiece = 16 * 1024;
+
+  void Start() {
+    for (unsigned i = 0; i < threads_; ++i) running_.emplace_back([this] { Serve(); });
+    running_.emplace_back([this] { HandOn(); });
+  }
 
   Piece& Fill(Piece& piece, const std::uint8_t* codes, std::size_t count) {
     if (piece.codes.size() < kPieceCodes) piece.codes.resize(kPieceCodes);
@@ -259,7 +277,7 @@ class SideBySide {
     StreamCipher cipher = origin_;
     std::unique_lock lock(mutex_);
     for (;;) {
-      work_ready_.wait(lock, [&] { return stop_ || taken_ < submitted_; });
+      changed_.wait(lock, [&] { return stop_ || taken_ < submitted_; });
       if (stop_) return;
       Piece& piece = ring_[taken_++ % ring_.size()];
       lock.unlock();
@@ -267,27 +285,24 @@ class SideBySide {
       work_(cipher, piece);
       lock.lock();
       piece.done = true;
-      piece_done_.notify_all();
+      changed_.notify_all();
     }
   }
 
-  void DeliverOldest() {
-    Piece& piece = ring_[delivered_ % ring_.size()];
-    {
-      std::unique_lock lock(mutex_);
-      piece_done_.wait(lock, [&] { return piece.done; });
-    }
-    ok_ = ok_ && deliver_(piece);
-    ++delivered_;
-  }
-
-  void DeliverReady() {
-    while (ok_ && delivered_ < submitted_) {
-      {
-        std::lock_guard lock(mutex_);
-        if (!ring_[delivered_ % ring_.size()].done) return;
-      }
-      DeliverOldest();
+  void HandOn() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] {
+        return stop_ || (ok_ && delivered_ < submitted_ && ring_[delivered_ % ring_.size()].done);
+      });
+      if (stop_) return;
+      const Piece& piece = ring_[delivered_ % ring_.size()];
+      lock.unlock();
+      const bool taken = deliver_(piece);
+      lock.lock();
+      ok_ = taken;
+      ++delivered_;
+      changed_.notify_all();
     }
   }
 
@@ -298,11 +313,10 @@ class SideBySide {
   std::size_t roomPerCode_;
   unsigned threads_ = 1;
   std::vector<Piece> ring_;
-  std::vector<std::thread> workers_;
+  std::vector<std::thread> running_;
   std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable piece_done_;
-  // Pieces handed in, taken by a thread, and given back, counted from the stream's start.
+  std::condition_variable changed_;
+  // Pieces handed in, taken by a thread, and handed on, counted from the stream's start.
   std::uint64_t submitted_ = 0;
   std::uint64_t taken_ = 0;
   std::uint64_t delivered_ = 0;
@@ -433,9 +447,11 @@ class FillerChains {
 
 // The whole-file routines run on the window's thread: between pieces the windows repaint and
 // timers tick (user input is dropped meanwhile), so a long run does not freeze the screen.
+// Only the window's own thread does so: a sink may also be called from the cipher's threads.
 class Breather {
  public:
   void operator()() {
+    if (std::this_thread::get_id() != thread_) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < kInterval) return;
     ui::ProcessPendingEvents();
@@ -445,6 +461,7 @@ class Breather {
  private:
   static constexpr std::chrono::milliseconds kInterval{20};
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::thread::id thread_ = std::this_thread::get_id();
 };
 
 bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
@@ -563,12 +580,13 @@ struct FileEncryption::Impl {
         fillers(HasFillers()),
         out(std::move(sink)),
         chains(cipher, out, last) {
+    // The pieces go to the sink itself, from the thread that hands them on.
     if (!fillers)
-      sideBySide.emplace(cipher, &EncryptPiece, [this](const SideBySide::Piece& piece) {
-        out.Write(piece.bytes, piece.size);
-        last = piece.last;
-        return out.Ok();
-      });
+      sideBySide.emplace(cipher, &EncryptPiece,
+                         [this, sink = out.Sink()](const SideBySide::Piece& piece) {
+                           last = piece.last;
+                           return sink(std::span<const std::uint8_t>(piece.bytes, piece.size));
+                         });
   }
 
   static void EncryptPiece(StreamCipher& cipher, SideBySide::Piece& piece) {
@@ -615,7 +633,7 @@ bool FileEncryption::Put(std::span<const std::uint8_t> plain) {
 bool FileEncryption::Put(std::span<std::uint8_t> plain) {
   if (!impl_) return false;
   Impl& r = *impl_;
-  if (!r.out.Ok()) return false;
+  if (!r.out.Ok() || (r.sideBySide && !r.sideBySide->Ok())) return false;
   std::uint8_t* symbols = plain.data();
   std::size_t count = plain.size();
   if (r.text) {
@@ -626,11 +644,8 @@ bool FileEncryption::Put(std::span<std::uint8_t> plain) {
   if (count == 0) return true;
   r.plainSymbols += count;
   r.any = true;
-  if (!r.fillers) {
-    r.sideBySide->Put(symbols, count);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) r.chains.Add(symbols[i], NextFillerCount());
-  }
+  if (!r.fillers) return r.sideBySide->Put(symbols, count);
+  for (std::size_t i = 0; i < count; ++i) r.chains.Add(symbols[i], NextFillerCount());
   return r.out.Ok();
 }
 
@@ -661,10 +676,9 @@ struct FileDecryption::Impl {
     if (!fillers)
       sideBySide.emplace(
           cipher, text ? &DecryptPiece<true> : &DecryptPiece<false>,
-          [this](const SideBySide::Piece& piece) {
-            out.Write(piece.bytes, piece.size);
+          [this, sink = out.Sink()](const SideBySide::Piece& piece) {
             last = piece.last;
-            return out.Ok();
+            return sink(std::span<const std::uint8_t>(piece.bytes, piece.size));
           },
           text ? 2 : 1);
   }
@@ -710,7 +724,7 @@ FileDecryption::~FileDecryption() = default;
 bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
   if (!impl_) return false;
   Impl& r = *impl_;
-  if (!r.out.Ok()) return false;
+  if (!r.out.Ok() || (r.sideBySide && !r.sideBySide->Ok())) return false;
   // The signature is no part of the stream (the caller has checked it).
   const std::size_t skipped = std::min(r.signatureLeft, encrypted.size());
   r.signatureLeft -= skipped;
