@@ -199,7 +199,8 @@ class SideBySide {
       std::lock_guard lock(mutex_);
       stop_ = true;
     }
-    changed_.notify_all();
+    work_ready_.notify_all();
+    piece_done_.notify_all();
     for (auto& thread : running_) thread.join();
   }
 
@@ -219,7 +220,7 @@ class SideBySide {
         Piece* piece = nullptr;
         {
           std::unique_lock lock(mutex_);
-          changed_.wait(lock, [&] { return !ok_ || submitted_ - delivered_ < ring_.size(); });
+          handed_on_.wait(lock, [&] { return !ok_ || submitted_ - delivered_ < ring_.size(); });
           if (ok_) piece = &ring_[submitted_ % ring_.size()];
         }
         if (!piece) return false;
@@ -230,7 +231,7 @@ class SideBySide {
           piece->done = false;
           ++submitted_;
         }
-        changed_.notify_all();
+        work_ready_.notify_one();
       }
       codes += take;
       count -= take;
@@ -247,7 +248,7 @@ class SideBySide {
   // Waits until every piece handed in has been handed on.
   bool Finish() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !ok_ || delivered_ == submitted_; });
+    handed_on_.wait(lock, [&] { return !ok_ || delivered_ == submitted_; });
     return ok_;
   }
 
@@ -277,7 +278,7 @@ class SideBySide {
     StreamCipher cipher = origin_;
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return stop_ || taken_ < submitted_; });
+      work_ready_.wait(lock, [&] { return stop_ || taken_ < submitted_; });
       if (stop_) return;
       Piece& piece = ring_[taken_++ % ring_.size()];
       lock.unlock();
@@ -285,14 +286,15 @@ class SideBySide {
       work_(cipher, piece);
       lock.lock();
       piece.done = true;
-      changed_.notify_all();
+      // Only the thread that hands on waits for a piece, and only for the oldest.
+      if (&piece == &ring_[delivered_ % ring_.size()]) piece_done_.notify_one();
     }
   }
 
   void HandOn() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] {
+      piece_done_.wait(lock, [&] {
         return stop_ || (ok_ && delivered_ < submitted_ && ring_[delivered_ % ring_.size()].done);
       });
       if (stop_) return;
@@ -302,7 +304,7 @@ class SideBySide {
       lock.lock();
       ok_ = taken;
       ++delivered_;
-      changed_.notify_all();
+      handed_on_.notify_one();
     }
   }
 
@@ -315,7 +317,9 @@ class SideBySide {
   std::vector<Piece> ring_;
   std::vector<std::thread> running_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable work_ready_;  // for the enciphering threads
+  std::condition_variable piece_done_;  // for the thread that hands on
+  std::condition_variable handed_on_;   // for the caller
   // Pieces handed in, taken by a thread, and handed on, counted from the stream's start.
   std::uint64_t submitted_ = 0;
   std::uint64_t taken_ = 0;
