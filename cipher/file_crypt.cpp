@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -144,6 +147,7 @@ class Output {
     return ok_;
   }
   bool Ok() const { return ok_; }
+  const ByteSink& Sink() const { return sink_; }
 
  private:
   static constexpr std::size_t kPutBufferBytes = 256 * 1024;
@@ -154,45 +158,174 @@ class Output {
 };
 
 // Without fillers every symbol step stands alone: the wheels' rotations at a step follow from
-// its place in the stream, not from the symbols before it. A long piece is parted between
-// threads, each with its own copy of the cipher moved on to its part's first step; the result
-// is the same step for step, and the main cipher ends past the whole piece.
+// its place in the stream, not from the symbols before it. So the stream is cut into pieces
+// that a few threads encipher side by side, each with its own copy of the cipher moved on to
+// its piece's first step, while one more thread hands the results on in stream order; the
+// caller only cuts and hands in, so reading, enciphering and writing all go on at once. A
+// bounded ring of pieces holds the work in flight; the caller's cipher is moved on past every
+// piece it hands in. A short stream alone is done on the caller's thread, without threads.
 class SideBySide {
  public:
-  explicit SideBySide(const StreamCipher& cipher) {
+  struct Piece {
+    std::vector<std::uint8_t> codes;  // the piece's codes, worked on in place
+    std::vector<std::uint8_t> lines;  // room for a result longer than the piece
+    std::size_t count = 0;
+    std::uint64_t start = 0;  // the symbol step of the first code
+    // The result, set by the work: its bytes and the last plain or cipher byte.
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    std::uint8_t last = 0;
+    bool done = false;
+  };
+  // Turns a piece's codes into its result with a cipher standing at the piece's first step.
+  using Work = void (*)(StreamCipher& cipher, Piece& piece);
+  // Takes each result in stream order, on a thread of its own once threads run; false when
+  // it could not be taken (nothing more is handed on then).
+  using Deliver = std::function<bool(const Piece& piece)>;
+
+  SideBySide(StreamCipher& main, Work work, Deliver deliver, std::size_t roomPerCode = 1)
+      : main_(main),
+        origin_(main),
+        work_(work),
+        deliver_(std::move(deliver)),
+        roomPerCode_(roomPerCode) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned helpers = std::min(cores, kMostThreads) - 1;
-    for (unsigned i = 0; i < helpers; ++i) helpers_.push_back(cipher);
+    threads_ = std::clamp(cores - 1, 1u, kMostThreads);
+    ring_.resize(threads_ + 3);
   }
 
-  void Run(StreamCipher& main, std::uint8_t* codes, std::size_t count, bool decrypt) {
-    const std::size_t parts =
-        std::min<std::size_t>(helpers_.size() + 1, std::max<std::size_t>(count / kLeastPart, 1));
-    if (parts < 2) {
-      decrypt ? main.Decrypt(codes, count) : main.Encrypt(codes, count);
-      return;
+  ~SideBySide() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
     }
-    const std::uint64_t first = main.Steps();
-    const std::size_t part = (count + parts - 1) / parts;
-    std::vector<std::thread> threads;
-    for (std::size_t j = 1; j < parts; ++j) {
-      const std::size_t at = j * part;
-      const std::size_t take = std::min(part, count - at);
-      StreamCipher& helper = helpers_[j - 1];
-      helper.Skip(first + at - helper.Steps());
-      threads.emplace_back([&helper, codes, at, take, decrypt] {
-        decrypt ? helper.Decrypt(codes + at, take) : helper.Encrypt(codes + at, take);
-      });
+    work_ready_.notify_all();
+    piece_done_.notify_all();
+    for (auto& thread : running_) thread.join();
+  }
+
+  SideBySide(const SideBySide&) = delete;
+  SideBySide& operator=(const SideBySide&) = delete;
+
+  // Hands in the next `count` codes of the stream; false once a result could not be taken.
+  bool Put(const std::uint8_t* codes, std::size_t count) {
+    while (count > 0) {
+      const std::size_t take = std::min(count, kPieceCodes);
+      if (take < kLeastPiece && running_.empty()) {
+        Piece& piece = Fill(ring_[0], codes, take);
+        work_(main_, piece);
+        ok_ = ok_ && deliver_(piece);
+      } else {
+        if (running_.empty()) Start();
+        Piece* piece = nullptr;
+        {
+          std::unique_lock lock(mutex_);
+          handed_on_.wait(lock, [&] { return !ok_ || submitted_ - delivered_ < ring_.size(); });
+          if (ok_) piece = &ring_[submitted_ % ring_.size()];
+        }
+        if (!piece) return false;
+        Fill(*piece, codes, take);
+        main_.Skip(take);
+        {
+          std::lock_guard lock(mutex_);
+          piece->done = false;
+          ++submitted_;
+        }
+        work_ready_.notify_one();
+      }
+      codes += take;
+      count -= take;
     }
-    decrypt ? main.Decrypt(codes, part) : main.Encrypt(codes, part);
-    for (auto& thread : threads) thread.join();
-    main.Skip(count - part);
+    std::lock_guard lock(mutex_);
+    return ok_;
+  }
+
+  bool Ok() {
+    std::lock_guard lock(mutex_);
+    return ok_;
+  }
+
+  // Waits until every piece handed in has been handed on.
+  bool Finish() {
+    std::unique_lock lock(mutex_);
+    handed_on_.wait(lock, [&] { return !ok_ || delivered_ == submitted_; });
+    return ok_;
   }
 
  private:
-  static constexpr unsigned kMostThreads = 4;
-  static constexpr std::size_t kLeastPart = 64 * 1024;
-  std::vector<StreamCipher> helpers_;
+  static constexpr unsigned kMostThreads = 6;
+  static constexpr std::size_t kPieceCodes = 128 * 1024;
+  static constexpr std::size_t kLeastPiece = 16 * 1024;
+
+  void Start() {
+    for (unsigned i = 0; i < threads_; ++i) running_.emplace_back([this] { Serve(); });
+    running_.emplace_back([this] { HandOn(); });
+  }
+
+  Piece& Fill(Piece& piece, const std::uint8_t* codes, std::size_t count) {
+    if (piece.codes.size() < kPieceCodes) piece.codes.resize(kPieceCodes);
+    if (roomPerCode_ > 1 && piece.lines.size() < roomPerCode_ * kPieceCodes)
+      piece.lines.resize(roomPerCode_ * kPieceCodes);
+    std::copy_n(codes, count, piece.codes.data());
+    piece.count = count;
+    piece.start = main_.Steps();
+    return piece;
+  }
+
+  // Each thread has its own cipher and takes the pieces in stream order, so its cipher only
+  // ever moves forward.
+  void Serve() {
+    StreamCipher cipher = origin_;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_ready_.wait(lock, [&] { return stop_ || taken_ < submitted_; });
+      if (stop_) return;
+      Piece& piece = ring_[taken_++ % ring_.size()];
+      lock.unlock();
+      cipher.Skip(piece.start - cipher.Steps());
+      work_(cipher, piece);
+      lock.lock();
+      piece.done = true;
+      // Only the thread that hands on waits for a piece, and only for the oldest.
+      if (&piece == &ring_[delivered_ % ring_.size()]) piece_done_.notify_one();
+    }
+  }
+
+  void HandOn() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      piece_done_.wait(lock, [&] {
+        return stop_ || (ok_ && delivered_ < submitted_ && ring_[delivered_ % ring_.size()].done);
+      });
+      if (stop_) return;
+      const Piece& piece = ring_[delivered_ % ring_.size()];
+      lock.unlock();
+      const bool taken = deliver_(piece);
+      lock.lock();
+      ok_ = taken;
+      ++delivered_;
+      handed_on_.notify_one();
+    }
+  }
+
+  StreamCipher& main_;
+  const StreamCipher origin_;  // as the stream started, for the threads to copy
+  Work work_;
+  Deliver deliver_;
+  std::size_t roomPerCode_;
+  unsigned threads_ = 1;
+  std::vector<Piece> ring_;
+  std::vector<std::thread> running_;
+  std::mutex mutex_;
+  std::condition_variable work_ready_;  // for the enciphering threads
+  std::condition_variable piece_done_;  // for the thread that hands on
+  std::condition_variable handed_on_;   // for the caller
+  // Pieces handed in, taken by a thread, and handed on, counted from the stream's start.
+  std::uint64_t submitted_ = 0;
+  std::uint64_t taken_ = 0;
+  std::uint64_t delivered_ = 0;
+  bool stop_ = false;
+  bool ok_ = true;
 };
 
 // What Text mode makes of the plain file's bytes: line ends become carriage-return symbols,
@@ -318,9 +451,11 @@ class FillerChains {
 
 // The whole-file routines run on the window's thread: between pieces the windows repaint and
 // timers tick (user input is dropped meanwhile), so a long run does not freeze the screen.
+// Only the window's own thread does so: a sink may also be called from the cipher's threads.
 class Breather {
  public:
   void operator()() {
+    if (std::this_thread::get_id() != thread_) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < kInterval) return;
     ui::ProcessPendingEvents();
@@ -330,6 +465,7 @@ class Breather {
  private:
   static constexpr std::chrono::milliseconds kInterval{20};
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::thread::id thread_ = std::this_thread::get_id();
 };
 
 bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
@@ -447,8 +583,23 @@ struct FileEncryption::Impl {
         filter(e, cipher.Vectors()),
         fillers(HasFillers()),
         out(std::move(sink)),
-        chains(cipher, out, last),
-        sideBySide(fillers ? std::nullopt : std::optional<SideBySide>(std::in_place, cipher)) {}
+        chains(cipher, out, last) {
+    // The pieces go to the sink itself, from the thread that hands them on.
+    if (!fillers)
+      sideBySide.emplace(cipher, &EncryptPiece,
+                         [this, sink = out.Sink()](const SideBySide::Piece& piece) {
+                           last = piece.last;
+                           return sink(std::span<const std::uint8_t>(piece.bytes, piece.size));
+                         });
+  }
+
+  static void EncryptPiece(StreamCipher& cipher, SideBySide::Piece& piece) {
+    cipher.Encrypt(piece.codes.data(), piece.count);
+    cipher.ToBytes(piece.codes.data(), piece.count);
+    piece.bytes = piece.codes.data();
+    piece.size = piece.count;
+    piece.last = piece.codes[piece.count - 1];
+  }
 
   WheelEngine& engine;
   bool text;
@@ -486,7 +637,7 @@ bool FileEncryption::Put(std::span<const std::uint8_t> plain) {
 bool FileEncryption::Put(std::span<std::uint8_t> plain) {
   if (!impl_) return false;
   Impl& r = *impl_;
-  if (!r.out.Ok()) return false;
+  if (!r.out.Ok() || (r.sideBySide && !r.sideBySide->Ok())) return false;
   std::uint8_t* symbols = plain.data();
   std::size_t count = plain.size();
   if (r.text) {
@@ -497,14 +648,8 @@ bool FileEncryption::Put(std::span<std::uint8_t> plain) {
   if (count == 0) return true;
   r.plainSymbols += count;
   r.any = true;
-  if (!r.fillers) {
-    r.sideBySide->Run(r.cipher, symbols, count, /*decrypt=*/false);
-    r.cipher.ToBytes(symbols, count);
-    r.out.Write(symbols, count);
-    r.last = symbols[count - 1];
-  } else {
-    for (std::size_t i = 0; i < count; ++i) r.chains.Add(symbols[i], NextFillerCount());
-  }
+  if (!r.fillers) return r.sideBySide->Put(symbols, count);
+  for (std::size_t i = 0; i < count; ++i) r.chains.Add(symbols[i], NextFillerCount());
   return r.out.Ok();
 }
 
@@ -512,6 +657,7 @@ bool FileEncryption::End() {
   if (!impl_) return false;
   Impl& r = *impl_;
   if (r.fillers) r.chains.Flush();
+  if (r.sideBySide && !r.sideBySide->Finish()) return false;
   if (!r.out.Finish()) return false;
   if (!r.fillers) ExpansionIndex = ExpansionIndexAfter(r.plainSymbols);
   if (r.any) r.engine.CurrentSymbol = r.last;
@@ -530,8 +676,31 @@ struct FileDecryption::Impl {
         text(t),
         cipher(e, /*decrypt=*/true, ChosenKernel()),
         fillers(HasFillers()),
-        out(std::move(sink)),
-        sideBySide(fillers ? std::nullopt : std::optional<SideBySide>(std::in_place, cipher)) {}
+        out(std::move(sink)) {
+    if (!fillers)
+      sideBySide.emplace(
+          cipher, text ? &DecryptPiece<true> : &DecryptPiece<false>,
+          [this, sink = out.Sink()](const SideBySide::Piece& piece) {
+            last = piece.last;
+            return sink(std::span<const std::uint8_t>(piece.bytes, piece.size));
+          },
+          text ? 2 : 1);
+  }
+
+  template <bool kText>
+  static void DecryptPiece(StreamCipher& cipher, SideBySide::Piece& piece) {
+    std::uint8_t* codes = piece.codes.data();
+    cipher.ToCodes(codes, piece.count);
+    cipher.Decrypt(codes, piece.count);
+    piece.last = cipher.ByteOf(codes[piece.count - 1]);
+    if constexpr (kText) {
+      piece.bytes = piece.lines.data();
+      piece.size = TextLines(cipher, codes, piece.count, piece.lines.data());
+    } else {
+      piece.bytes = codes;
+      piece.size = piece.count;
+    }
+  }
 
   WheelEngine& engine;
   bool text;
@@ -559,18 +728,24 @@ FileDecryption::~FileDecryption() = default;
 bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
   if (!impl_) return false;
   Impl& r = *impl_;
-  if (!r.out.Ok()) return false;
+  if (!r.out.Ok() || (r.sideBySide && !r.sideBySide->Ok())) return false;
   // The signature is no part of the stream (the caller has checked it).
   const std::size_t skipped = std::min(r.signatureLeft, encrypted.size());
   r.signatureLeft -= skipped;
   std::uint8_t* codes = encrypted.data() + skipped;
   const std::size_t n = encrypted.size() - skipped;
   if (n == 0) return true;
+  // Without fillers every symbol is a plain one.
+  if (!r.fillers) {
+    r.plainSymbols += n;
+    r.any = true;
+    return r.sideBySide->Put(codes, n);
+  }
   StreamCipher& cipher = r.cipher;
   cipher.ToCodes(codes, n);
-  // Without fillers every symbol is a plain one; with them each plain symbol is followed by
-  // its fillers, skipped (a piece may end anywhere, also inside a run of fillers). The plain
-  // symbols are gathered at the piece's front, a chunk at a time.
+  // Each plain symbol is followed by its fillers, skipped (a piece may end anywhere, also
+  // inside a run of fillers). The plain symbols are gathered at the piece's front, a chunk at
+  // a time.
   std::size_t i = 0;
   if (r.fillersLeft > 0) {
     const std::uint64_t take = std::min<std::uint64_t>(r.fillersLeft, n);
@@ -580,22 +755,16 @@ bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
   }
   if (r.text && r.lines.size() < 2 * n) r.lines.resize(2 * n);
   while (i < n) {
-    std::size_t m = n - i;
-    if (!r.fillers) {
-      r.sideBySide->Run(cipher, codes, n, /*decrypt=*/true);
-      i = n;
-    } else {
-      m = 0;
-      while (i < n && m < r.skips.size()) {
-        codes[m] = codes[i++];
-        const auto count = static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
-        const std::uint64_t skip = std::min<std::uint64_t>(count, n - i);
-        r.skips[m++] = static_cast<std::uint32_t>(skip);
-        i += static_cast<std::size_t>(skip);
-        r.fillersLeft = count - skip;
-      }
-      cipher.DecryptHeads(codes, r.skips.data(), m);
+    std::size_t m = 0;
+    while (i < n && m < r.skips.size()) {
+      codes[m] = codes[i++];
+      const auto count = static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
+      const std::uint64_t skip = std::min<std::uint64_t>(count, n - i);
+      r.skips[m++] = static_cast<std::uint32_t>(skip);
+      i += static_cast<std::size_t>(skip);
+      r.fillersLeft = count - skip;
     }
+    cipher.DecryptHeads(codes, r.skips.data(), m);
     r.plainSymbols += m;
     r.any = true;
     r.last = cipher.ByteOf(codes[m - 1]);
@@ -610,6 +779,7 @@ bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
 bool FileDecryption::End() {
   if (!impl_) return false;
   Impl& r = *impl_;
+  if (r.sideBySide && !r.sideBySide->Finish()) return false;
   if (!r.out.Finish()) return false;
   if (!r.fillers) ExpansionIndex = ExpansionIndexAfter(r.plainSymbols);
   if (r.any) r.engine.CurrentSymbol = r.last;

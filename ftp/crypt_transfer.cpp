@@ -338,14 +338,18 @@ struct EncryptingUpload::Work {
   std::thread thread;
   bool ok = false;                      // the worker's verdict, read after Done
   std::atomic<bool> readFailed{false};  // set by the worker before it stops the pipe
+  // The upload ended before the encryption: crypt.dat is still made whole.
+  std::atomic<bool> uploadEnded{false};
   // The component's side: the buffer being sent and how far.
   std::optional<BytePipe::Buffer> sending;
   std::size_t sent = 0;
 
-  // Both the component and crypt.dat get the encrypted bytes.
+  // Both the component and crypt.dat get the encrypted bytes; once the upload has ended,
+  // crypt.dat alone.
   bool Out(std::span<const std::uint8_t> bytes) {
     if (cryptDatOk) cryptDatOk = cryptDat->Out().Write(bytes);
-    return pipe.Write(bytes.data(), bytes.size(), /*pump=*/false);
+    if (!uploadEnded && pipe.Write(bytes.data(), bytes.size(), /*pump=*/false)) return true;
+    return uploadEnded && cryptDatOk;
   }
 
   void Run() {
@@ -371,7 +375,13 @@ struct EncryptingUpload::Work {
       cryptDatOk = cryptDatOk && good && cryptDat->Commit();
     } catch (...) {
       good = false;
+      cryptDatOk = false;
     }
+    // The file was read whole and sent, at least in part, but crypt.dat could not be made
+    // from it: the previous file's crypt.dat goes rather than pass for this one's. (A file
+    // that could not be read was never sent whole; its crypt.dat stays, as after a failed
+    // encryption.)
+    if (!cryptDatOk && !readFailed) drive::RemoveFile(paths::kCryptDat);
     pipe.Close();
     ok = good;
     pipe.Done();
@@ -382,7 +392,12 @@ EncryptingUpload::EncryptingUpload(std::string localPath) : path_(std::move(loca
 
 EncryptingUpload::~EncryptingUpload() {
   if (!work_) return;
+  // The upload failed midway. Encrypted before the upload, as it once was, crypt.dat would
+  // hold this file whole: the encryption goes on to the end into crypt.dat alone, the windows
+  // painted meanwhile.
+  work_->uploadEnded = true;
   work_->pipe.Stop();
+  work_->pipe.WaitDone(/*pump=*/true);
   if (work_->thread.joinable()) work_->thread.join();
 }
 

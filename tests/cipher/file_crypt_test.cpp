@@ -206,16 +206,20 @@ TEST_F(CipherFileTest, PiecesOfAnySizeGiveTheWholeFileResults) {
 // A sink that refuses ends the work: the rest is not made, and End says so.
 TEST_F(CipherFileTest, ARefusingSinkEndsTheStream) {
   Use(false);
-  ASSERT_TRUE(LoadSetupOf(false));
-  int calls = 0;
-  cipher::FileEncryption encryption(false, [&](std::span<const std::uint8_t>) {
-    return ++calls < 2;  // the signature goes, nothing after it
-  });
-  const Bytes plain(1000, 0x41);
-  EXPECT_FALSE(encryption.Put(std::span<const std::uint8_t>(plain)));
-  EXPECT_FALSE(encryption.Put(std::span<const std::uint8_t>(plain)));
-  EXPECT_FALSE(encryption.End());
-  EXPECT_EQ(calls, 2);
+  // A short stream is enciphered where it is handed in, a long one by the cipher's threads.
+  for (const std::size_t size : {std::size_t{1000}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(LoadSetupOf(false));
+    int calls = 0;
+    cipher::FileEncryption encryption(false, [&](std::span<const std::uint8_t>) {
+      return ++calls < 2;  // the signature goes, nothing after it
+    });
+    const Bytes plain(size, 0x41);
+    EXPECT_FALSE(encryption.Put(std::span<const std::uint8_t>(plain)));
+    EXPECT_FALSE(encryption.Put(std::span<const std::uint8_t>(plain)));
+    EXPECT_FALSE(encryption.End());
+    EXPECT_EQ(calls, 2);
+  }
   // Without a setup nothing starts.
   cipher::FileDecryption without(false, [](std::span<const std::uint8_t>) { return true; });
   EXPECT_FALSE(without.Started());

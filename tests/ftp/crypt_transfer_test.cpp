@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@
 #include "system/records/text_alphabet.h"
 #include "tests/ftp/key_set_fixture.h"
 #include "tests/support/ftp_server.h"
+#include "tests/support/hostile_ftp_server.h"
 #include "tests/support/scripted_answers.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane {
@@ -251,6 +254,99 @@ TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
   } catch (const ftp::FtpError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot write c:\\missing\\" + longName);
   }
+}
+
+// An upload that fails midway still leaves crypt.dat holding this file's encryption whole,
+// as it would stand had the file been encrypted before the upload: never the previous file's
+// crypt.dat claiming to be this one. The file is larger than the work the encryption may do
+// ahead of the upload, so the failure comes in the middle of it.
+TEST(CryptTransferFailure, AnUploadThatFailsMidwayLeavesCryptDatHoldingThisFileWhole) {
+  test::TempDriveC drive;
+  test::ScriptedAnswers user;
+  ASSERT_TRUE(test::MakeKeySet());
+  std::filesystem::create_directories(drive.Host("c:\\out"));
+  const std::string local = "c:\\out\\big.dat";
+  // Refused before any byte is sent, and cut off after some.
+  const struct {
+    const char* scenario;
+    bool text;
+  } cases[] = {{"stor-550", true}, {"stor-cut-426", false}};
+  for (const auto& [scenario, text] : cases) {
+    SCOPED_TRACE(std::string(scenario) + (text ? " Text" : " Binary"));
+    transfer::FillCipherSettings(
+        {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", text ? "Text" : "Binary", false});
+    drive.Write(local, Pattern(8 * kMiB + 3, text, text ? 7u : 8u));
+    ASSERT_EQ(transfer::EncryptForUpload(local), CryptResult::Done);
+    const Bytes whole = drive.Read(paths::kCryptDat);
+    drive.Write(paths::kCryptDat, std::string_view("the previous file's crypt.dat"));
+
+    test::HostileFtpServer server(scenario);
+    ftp::TNMFTP ftp;
+    ftp.Host = server.Address();
+    ftp.Port = server.Port();
+    ftp.UserID = "user";
+    ftp.Password = "secret";
+    ftp.TimeoutMs = 5000;
+    ftp.Connect();
+    {
+      transfer::EncryptingUpload upload(local);
+      ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+      EXPECT_THROW(ftp.Upload(upload.Source(), upload.Size(), "big.dat"), ftp::FtpError);
+    }
+    EXPECT_TRUE(drive.Read(paths::kCryptDat) == whole) << "crypt.dat holds this file whole";
+    EXPECT_TRUE(user.Boxes().empty());
+  }
+}
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// When crypt.dat cannot be made (the disk fills while the file is sent), the file is still
+// sent whole and the user is told; the previous file's crypt.dat does not stay behind
+// claiming to be this one's.
+TEST(CryptTransferFailure, ACryptDatThatCannotBeWrittenIsToldAndThePreviousOneGoes) {
+  test::TempDriveC drive;
+  test::ScriptedAnswers user;
+  // The ftp folder, the key set's folder within it, on a small disk of its own.
+  ASSERT_TRUE(test::MakeKeySet());
+  const std::filesystem::path ftpFolder = drive.Host("c:\\quorix\\ftp");
+  const std::filesystem::path keys = drive.Host("c:\\keys");
+  std::filesystem::copy(ftpFolder, keys, std::filesystem::copy_options::recursive);
+  test::SmallFileSystem small(ftpFolder, "2m");
+  ASSERT_TRUE(small.Mounted()) << small.Reason();
+  std::filesystem::copy(keys, ftpFolder, std::filesystem::copy_options::recursive);
+  test::FtpServer server;
+  ftp::TNMFTP ftp;
+  ftp.Host = server.Address();
+  ftp.UserID = test::FtpServer::kUser;
+  ftp.Password = test::FtpServer::kPassword;
+  ftp.Connect();
+  std::filesystem::create_directories(drive.Host("c:\\out"));
+  transfer::FillCipherSettings(
+      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
+  const Bytes plain = Pattern(6 * kMiB, false, 11);
+  drive.Write("c:\\out\\big.dat", plain);
+  const std::set<std::string> before = Names(ftpFolder);
+  drive.Write(paths::kCryptDat, std::string_view("the previous file's crypt.dat"));
+  user.Ok("File Error");
+  {
+    transfer::EncryptingUpload upload("c:\\out\\big.dat");
+    ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+    ftp.Upload(upload.Source(), upload.Size(), "big.dat");
+    upload.Finish();
+  }
+  const Bytes sent = ReadServer(server.Root() / "big.dat");
+  ASSERT_EQ(sent.size(), plain.size() + cipher::kCryptSignature.size());
+  EXPECT_TRUE(
+      std::equal(cipher::kCryptSignature.begin(), cipher::kCryptSignature.end(), sent.begin()));
+  ASSERT_EQ(user.Boxes().size(), 1u);
+  EXPECT_EQ(user.Boxes()[0].caption, "File Error");
+  EXPECT_FALSE(drive.Exists(paths::kCryptDat));
+  EXPECT_EQ(Names(ftpFolder), before) << "no temporary left";
 }
 
 }  // namespace
