@@ -9,6 +9,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,68 +106,88 @@ struct Key {
   std::string wheelSet, scheme, parameters, shift;
 };
 
-TEST_F(CryptTransfer, GivesTheWholeFileRoadsBytesForEveryKeyModeAndSize) {
+// A key and a mode per test, so that the table runs side by side.
+struct Road {
+  int key;  // typical, a second wheel set with a large Shift, every wheel moving at every step
+  bool text;
+  bool large = false;  // only the files around the pipe's and the reads' buffers
+};
+void PrintTo(const Road& road, std::ostream* out) {
+  *out << "key " << road.key << (road.text ? " Text" : " Binary") << (road.large ? " large" : "");
+}
+
+class CryptTransferRoads : public CryptTransfer, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(CryptTransferRoads, GiveTheWholeFileRoadsBytesForEveryExpansionAndSize) {
+  const auto [k, text, large] = GetParam();
   const auto wheelSets = records::ReadWheelSetNames();
   ASSERT_EQ(wheelSets.size(), 2u);
-  const std::vector<Key> keys = {{wheelSets[0], "1", "1", "7"},
-                                 {wheelSets[1], "3", "2", "254"},
-                                 {wheelSets[0], "2", AddEveryWheelMovesRecord(), "1"}};
+  const Key key = k == 0   ? Key{wheelSets[0], "1", "1", "7"}
+                  : k == 1 ? Key{wheelSets[1], "3", "2", "254"}
+                           : Key{wheelSets[0], "2", AddEveryWheelMovesRecord(), "1"};
   const std::vector<std::size_t> small = {0, 1, 9, 10, 11, 255, 256, 257, 4095, 4096, 4097};
-  const std::vector<std::size_t> large = {kMiB - 1, kMiB, kMiB + 1};
+  const std::vector<std::size_t> around = {kMiB - 1, kMiB, kMiB + 1};
   int file = 0;
-  for (std::size_t k = 0; k < keys.size(); ++k)
-    for (bool text : {false, true})
-      for (bool expansion : {false, true}) {
-        const Key& key = keys[k];
-        transfer::FillCipherSettings({key.wheelSet, key.scheme, key.parameters, key.parameters,
-                                      key.shift, text ? "Text" : "Binary", expansion});
-        std::vector<std::size_t> sizes = small;
-        // The pipe's and the reads' buffer boundaries once per mode; with expansion, a file
-        // that runs through the expansion table more than once.
-        if (k == 0 && !expansion) sizes.insert(sizes.end(), large.begin(), large.end());
-        if (k == 0 && expansion) sizes.push_back(45001);
-        for (std::size_t size : sizes) {
-          const std::string what = "key " + std::to_string(k) + (text ? " Text" : " Binary") +
-                                   (expansion ? " expansion " : " ") + std::to_string(size);
-          SCOPED_TRACE(what);
-          const std::string name = "f" + std::to_string(++file) + ".dat";
-          const std::string local = "c:\\out\\" + name;
-          const Bytes plain = Pattern(size, text, static_cast<std::uint32_t>(file));
-          drive.Write(local, plain);
+  for (bool expansion : {false, true}) {
+    if (large && expansion) continue;
+    transfer::FillCipherSettings({key.wheelSet, key.scheme, key.parameters, key.parameters,
+                                  key.shift, text ? "Text" : "Binary", expansion});
+    // The pipe's and the reads' buffer boundaries once per mode; with expansion, a file
+    // that runs through the expansion table more than once.
+    std::vector<std::size_t> sizes = large ? around : small;
+    if (k == 0 && expansion) sizes.push_back(45001);
+    for (std::size_t size : sizes) {
+      const std::string what = "key " + std::to_string(k) + (text ? " Text" : " Binary") +
+                               (expansion ? " expansion " : " ") + std::to_string(size);
+      SCOPED_TRACE(what);
+      const std::string name = "f" + std::to_string(++file) + ".dat";
+      const std::string local = "c:\\out\\" + name;
+      const Bytes plain = Pattern(size, text, static_cast<std::uint32_t>(1000 * k + file));
+      drive.Write(local, plain);
 
-          // The whole-file road: crypt.dat, then its decryption in place.
-          ASSERT_EQ(transfer::EncryptForUpload(local), CryptResult::Done);
-          const Bytes encrypted = drive.Read(paths::kCryptDat);
-          drive.Write("c:\\seq\\" + name, encrypted);
-          ASSERT_EQ(transfer::DecryptDownload("c:\\seq\\" + name), CryptResult::Done);
-          const Bytes decrypted = drive.Read("c:\\seq\\" + name);
-          if (!text) {
-            ASSERT_EQ(decrypted, plain);
-          }
-          drive.Write(paths::kCryptDat, std::string_view("not this file's"));
-
-          // The road at the speed of the wire.
-          {
-            transfer::EncryptingUpload upload(local);
-            ASSERT_EQ(upload.Prepare(), CryptResult::Done);
-            EXPECT_EQ(upload.Size(), static_cast<std::int64_t>(encrypted.size()));
-            ftp.Upload(upload.Source(), upload.Size(), name);
-            upload.Finish();
-          }
-          ASSERT_EQ(ReadServer(server.Root() / name), encrypted);
-          ASSERT_EQ(drive.Read(paths::kCryptDat), encrypted) << "crypt.dat holds what was sent";
-          EXPECT_EQ(ftp.GetBytesSent(), static_cast<std::int64_t>(encrypted.size()));
-          {
-            transfer::DecryptingDownload decryption("c:\\in\\" + name);
-            ftp.Download(name, "c:\\in\\" + name, &decryption);
-            ASSERT_EQ(drive.Read("c:\\in\\" + name), encrypted) << "first the download";
-            ASSERT_EQ(decryption.Finish(), CryptResult::Done);
-          }
-          ASSERT_EQ(drive.Read("c:\\in\\" + name), decrypted);
-          ASSERT_TRUE(user.Boxes().empty());
-        }
+      // The whole-file road: crypt.dat, then its decryption in place.
+      ASSERT_EQ(transfer::EncryptForUpload(local), CryptResult::Done);
+      const Bytes encrypted = drive.Read(paths::kCryptDat);
+      drive.Write("c:\\seq\\" + name, encrypted);
+      ASSERT_EQ(transfer::DecryptDownload("c:\\seq\\" + name), CryptResult::Done);
+      const Bytes decrypted = drive.Read("c:\\seq\\" + name);
+      if (!text) {
+        ASSERT_EQ(decrypted, plain);
       }
+      drive.Write(paths::kCryptDat, std::string_view("not this file's"));
+
+      // The road at the speed of the wire.
+      {
+        transfer::EncryptingUpload upload(local);
+        ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+        EXPECT_EQ(upload.Size(), static_cast<std::int64_t>(encrypted.size()));
+        ftp.Upload(upload.Source(), upload.Size(), name);
+        upload.Finish();
+      }
+      ASSERT_EQ(ReadServer(server.Root() / name), encrypted);
+      ASSERT_EQ(drive.Read(paths::kCryptDat), encrypted) << "crypt.dat holds what was sent";
+      EXPECT_EQ(ftp.GetBytesSent(), static_cast<std::int64_t>(encrypted.size()));
+      {
+        transfer::DecryptingDownload decryption("c:\\in\\" + name);
+        ftp.Download(name, "c:\\in\\" + name, &decryption);
+        ASSERT_EQ(drive.Read("c:\\in\\" + name), encrypted) << "first the download";
+        ASSERT_EQ(decryption.Finish(), CryptResult::Done);
+      }
+      ASSERT_EQ(drive.Read("c:\\in\\" + name), decrypted);
+      ASSERT_TRUE(user.Boxes().empty());
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(KeysAndModes, CryptTransferRoads,
+                         ::testing::Values(Road{0, false}, Road{0, true}, Road{0, false, true},
+                                           Road{0, true, true}, Road{1, false}, Road{1, true},
+                                           Road{2, false}, Road{2, true}),
+                         [](const ::testing::TestParamInfo<Road>& info) {
+                           return "Key" + std::to_string(info.param.key) +
+                                  (info.param.text ? "Text" : "Binary") +
+                                  (info.param.large ? "Large" : "");
+                         });
 
 mode_t ModeOf(const std::filesystem::path& path) {
   struct stat st {};
