@@ -204,17 +204,19 @@ StreamCipher::StreamCipher(const WheelEngine& engine, bool decrypt, Kernel kerne
 }
 
 void StreamCipher::BuildDecryptMaps() {
-  maps_.assign(static_cast<std::size_t>(wheels_) * size_ * 256, 0);
+  auto maps =
+      std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(wheels_) * size_ * 256);
   for (int k = 0; k < wheels_; ++k) {
     const auto& codes = wheelCodes_[k];
     for (int o = 0; o < size_; ++o) {
-      std::uint8_t* map = &maps_[(static_cast<std::size_t>(k) * size_ + o) * 256];
+      std::uint8_t* map = &(*maps)[(static_cast<std::size_t>(k) * size_ + o) * 256];
       for (int x = 0; x < 256; ++x) map[x] = static_cast<std::uint8_t>(x);
       // The first position of the turned wheel that holds the code wins.
       for (int i = size_ - 1; i >= 0; --i)
         map[codes[(i + o) % size_]] = static_cast<std::uint8_t>(i);
     }
   }
+  maps_ = std::move(maps);
 }
 
 void StreamCipher::ComposeAfter(std::uint64_t period) {
@@ -293,7 +295,7 @@ void StreamCipher::MakeComposite(const std::uint32_t* slowOffsets) {
       for (int k = wheels_ - 1; k >= slowStart_; --k) {
         const auto offset = static_cast<std::uint8_t>(compositeOffsets_[k]);
         if (!oneToOne_)
-          y = maps_[k * stride + offset * 256u + y];
+          y = (*maps_)[k * stride + offset * 256u + y];
         else
           y = size_ == 256 ? DecryptStep<false>(wheelPositions_[k].data(), y, offset)
                            : DecryptStep<true>(wheelPositions_[k].data(), y, offset);
@@ -366,13 +368,13 @@ std::uint8_t StreamCipher::EncryptOne(std::uint8_t code) {
 }
 
 std::uint8_t StreamCipher::DecryptOne(std::uint8_t code) {
-  if (!oneToOne_ && maps_.empty()) BuildDecryptMaps();
+  if (!oneToOne_ && !maps_) BuildDecryptMaps();
   const std::size_t stride = static_cast<std::size_t>(size_) * 256;
   for (int pass = 0; pass < passes_; ++pass) {
     for (int k = wheels_ - 1; k >= 0; --k) {
       const auto offset = static_cast<std::uint8_t>(Offset(k, pos_));
       if (!oneToOne_)
-        code = maps_[k * stride + offset * 256u + code];
+        code = (*maps_)[k * stride + offset * 256u + code];
       else
         code = size_ == 256 ? DecryptStep<false>(wheelPositions_[k].data(), code, offset)
                             : DecryptStep<true>(wheelPositions_[k].data(), code, offset);
@@ -428,8 +430,8 @@ void StreamCipher::EncryptChains(const std::uint8_t* codes, const std::uint32_t*
   std::size_t c = 0;       // the chain at the window's start
   std::uint32_t done = 0;  // its steps already enciphered
   for (std::size_t s = 0; s < totalSteps;) {
-    const std::size_t steps =
-        static_cast<std::size_t>(std::min<std::uint64_t>(totalSteps - s, StillSteps(Steps())));
+    const std::size_t steps = static_cast<std::size_t>(
+        std::min<std::uint64_t>({totalSteps - s, StillSteps(Steps()), kWindow}));
     at.clear();
     heads.clear();
     std::size_t rel = 0;
@@ -469,14 +471,18 @@ void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_
   std::array<std::uint32_t, kLanes> laneLength{};
   std::array<bool, kLanes> used{};
   {
+    // Piece p falls in share at[p] * kLanes / steps, found without dividing.
     int lane = -1;
+    std::uint64_t bound = 0;  // (lane + 1) * steps
     for (std::size_t p = 0; p < pieces; ++p) {
-      int share = static_cast<int>(static_cast<std::uint64_t>(at[p]) * kLanes / steps);
-      if (share > lane) {
-        lane = share;
-        used[lane] = true;
-        laneStart[lane] = at[p];
-      }
+      const std::uint64_t scaled = static_cast<std::uint64_t>(at[p]) * kLanes;
+      if (scaled < bound) continue;
+      do {
+        ++lane;
+        bound += steps;
+      } while (scaled >= bound);
+      used[lane] = true;
+      laneStart[lane] = at[p];
     }
     std::uint32_t end = static_cast<std::uint32_t>(steps);
     for (int l = kLanes - 1; l >= 0; --l) {
@@ -678,7 +684,7 @@ void StreamCipher::DecryptLaidOut(std::uint8_t* codes, int count, bool composite
       for (int k = fast - 1; k >= 0; --k) {
         const std::uint8_t offset = heads_[static_cast<std::size_t>(k) * kHeadBatch + j];
         if (!oneToOne_)
-          code = maps_[k * stride + offset * 256u + code];
+          code = (*maps_)[k * stride + offset * 256u + code];
         else
           code = size_ == 256 ? DecryptStep<false>(wheelPositions_[k].data(), code, offset)
                               : DecryptStep<true>(wheelPositions_[k].data(), code, offset);
@@ -730,7 +736,7 @@ void StreamCipher::PortableDecrypt(std::uint8_t* codes, int take, bool composite
           codes[j] = DecryptStep<kText>(positions, codes[j], offsets[j]);
       } else {
         // A damaged wheel: per rotation, the first position of each code.
-        const std::uint8_t* maps = &maps_[k * stride];
+        const std::uint8_t* maps = &(*maps_)[k * stride];
         for (int j = 0; j < take; ++j) codes[j] = maps[offsets[j] * 256u + codes[j]];
       }
     }

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -207,8 +208,9 @@ class StreamCipher {
   // Wheels in codes; and where each code first stands in a wheel (0xFF: nowhere, text only).
   alignas(64) std::array<std::array<std::uint8_t, 256>, kMaxWheels> wheelCodes_{};
   alignas(64) std::array<std::array<std::uint8_t, 256>, kMaxWheels> wheelPositions_{};
-  // Decryption through damaged wheels: per wheel and rotation offset, the map of the 256 codes.
-  std::vector<std::uint8_t> maps_;
+  // Decryption through damaged wheels: per wheel and rotation offset, the map of the 256 codes
+  // (shared by the copies of a cipher: made once, never changed).
+  std::shared_ptr<const std::vector<std::uint8_t>> maps_;
 
   // Odometer: per wheel the step period of its moves, the offset change per move, the
   // offset at blockStart_ and blockStart_ modulo the period.
