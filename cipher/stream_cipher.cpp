@@ -630,31 +630,64 @@ void EncryptChainsPortable(const Chains& c) {
 
 void StreamCipher::DecryptHeads(std::uint8_t* codes, const std::uint32_t* skips,
                                 std::size_t count) {
-  ComposeAfter(kComposeAfter);
+  // The slow wheels as one map through stretches as long as the chains' windows: fewer
+  // batches, fewer maps to make.
+  ComposeAfter(kChainComposeAfter);
   const int fast = slowStart_;
   if (heads_.empty()) heads_.assign(static_cast<std::size_t>(kMaxWheels) * kHeadBatch, 0);
   std::array<std::uint32_t, kMaxWheels> slow{};
+  std::array<std::uint32_t, kHeadBatch> at;
   for (std::size_t i = 0; i < count;) {
-    // A batch of symbols between which the slow wheels stand still.
-    std::uint64_t still = StillSteps(Steps());
+    // A batch of symbols between which the slow wheels stand still, at steps `at` from the
+    // batch's first (less than kHeadSpan from it).
+    const std::uint64_t first = Steps();
+    const std::uint64_t still = StillSteps(first);
     const bool composite = fast < wheels_;
     if (composite) {
-      for (int k = fast; k < wheels_; ++k)
-        slow[k - fast] = static_cast<std::uint32_t>(Offset(k, pos_));
+      for (int k = fast; k < wheels_; ++k) slow[k - fast] = OffsetAtStep(k, first);
       MakeComposite(slow.data());
     }
+    std::uint64_t rel = 0;
     int n = 0;
-    while (i + n < count && n < kHeadBatch && still > 0) {
-      for (int k = 0; k < fast; ++k)
-        heads_[static_cast<std::size_t>(k) * kHeadBatch + n] =
-            static_cast<std::uint8_t>(Offset(k, pos_));
-      const std::uint64_t steps = 1 + std::uint64_t{skips[i + n]};
+    while (i + n < count && n < kHeadBatch && rel < still && rel < kHeadSpan) {
+      at[n] = static_cast<std::uint32_t>(rel);
+      rel += 1 + std::uint64_t{skips[i + n]};
       ++n;
-      still = still > steps ? still - steps : 0;
-      Skip(steps);
     }
+    for (int k = 0; k < fast; ++k) LayHeadOffsets(k, first, at.data(), n);
     DecryptLaidOut(codes + i, n, composite);
+    Skip(rel);
     i += static_cast<std::size_t>(n);
+  }
+}
+
+void StreamCipher::LayHeadOffsets(int k, std::uint64_t first, const std::uint32_t* at, int n) {
+  // Wheel k has moved (phase + a) / period more times by step first + a: the quotient by
+  // multiplying with the period's reciprocal, exact for dividends below 2^32 / period (a fast
+  // wheel's period is below kChainComposeAfter, a batch spans less than kHeadSpan steps).
+  static_assert(kChainComposeAfter * (kChainComposeAfter + kHeadSpan) <= std::uint64_t{1} << 32);
+  std::uint8_t* out = &heads_[static_cast<std::size_t>(k) * kHeadBatch];
+  const std::uint64_t period = period_[k];
+  const auto phase = static_cast<std::uint32_t>(first % period);
+  const std::uint32_t base = OffsetAtStep(k, first);
+  const std::uint32_t delta = delta_[k];
+  const std::uint64_t reciprocal = ((std::uint64_t{1} << 32) + period - 1) / period;
+  if (size_ == 256) {
+    for (int j = 0; j < n; ++j) {
+      const std::uint64_t moves = (std::uint64_t{phase + at[j]} * reciprocal) >> 32;
+      out[j] = static_cast<std::uint8_t>(base + static_cast<std::uint32_t>(moves) * delta);
+    }
+    return;
+  }
+  // Text: the moves modulo the size (a quotient the same way), then the turn from a table.
+  std::array<std::uint8_t, kTextSize> turn{};
+  for (int q = 0; q < kTextSize; ++q) turn[q] = static_cast<std::uint8_t>((q * delta) % kTextSize);
+  constexpr std::uint64_t kBySize = ((std::uint64_t{1} << 32) + kTextSize - 1) / kTextSize;
+  for (int j = 0; j < n; ++j) {
+    const std::uint64_t moves = (std::uint64_t{phase + at[j]} * reciprocal) >> 32;
+    const std::uint64_t r = moves - ((moves * kBySize) >> 32) * kTextSize;
+    const auto v = static_cast<std::uint8_t>(base + turn[r]);
+    out[j] = std::min(v, static_cast<std::uint8_t>(v - kTextSize));
   }
 }
 

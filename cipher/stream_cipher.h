@@ -182,6 +182,8 @@ class StreamCipher {
   // The codes of a chain window's lanes (chainOut_) to their places in the stream.
   void LanesToStream(std::uint32_t iterations, const std::uint32_t* laneStart,
                      const std::uint32_t* laneLength, std::uint8_t* out);
+  // Lays out in heads_ the rotation offsets of fast wheel k at steps first + at[j], j < n.
+  void LayHeadOffsets(int k, std::uint64_t first, const std::uint32_t* at, int n);
   // Decrypts `count` codes at their offsets laid out per fast wheel in heads_.
   void DecryptLaidOut(std::uint8_t* codes, int count, bool composite);
   // Runs `work(codes, take)` on the stretches of codes that lie in one block each.
@@ -243,7 +245,8 @@ class StreamCipher {
   // Staging of a chain window, kChainLanes bytes per iteration.
   std::vector<std::uint8_t> chainStarts_, chainHeads_, chainOut_;
   // Decryption with fillers: per fast wheel, the offsets of the symbols gathered.
-  static constexpr int kHeadBatch = 512;
+  static constexpr int kHeadBatch = 1024;
+  static constexpr std::uint64_t kHeadSpan = std::uint64_t{1} << 18;  // steps of a batch at most
   std::vector<std::uint8_t> heads_;
   // Where the block at blockStart_ begins in each wheel's pattern.
   std::array<std::uint32_t, kMaxWheels> start_{};

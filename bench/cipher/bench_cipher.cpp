@@ -7,7 +7,8 @@
 // ("figure: median unit", "figure_min: ...", "figure_max: ..."); a ratio to openssl is taken
 // within each round. Files go to /dev/shm when it exists (CORVANE_BENCH_DIR overrides);
 // CORVANE_CIPHER_KERNEL=portable|avx2|avx512 measures the kernel named alone;
-// CORVANE_BENCH_EXPANSION_ONLY=1 measures expansion alone (no openssl, no 256 MiB file).
+// CORVANE_BENCH_EXPANSION_ONLY=1 measures expansion alone (no openssl, no 256 MiB file);
+// CORVANE_CIPHER_THREADS=N runs the parts of expansion on N threads.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "cipher/expansion.h"
 #include "cipher/file_crypt.h"
 #include "cipher/stream_cipher.h"
+#include "cipher/stream_cipher_crew.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
@@ -142,6 +144,8 @@ int main() {
          {cipher::Kernel::Avx512, cipher::Kernel::Avx2, cipher::Kernel::Portable})
       if (cipher::KernelAvailable(k)) kernels.push_back(k);
   }
+  if (const char* n = std::getenv("CORVANE_CIPHER_THREADS"); n && *n)
+    cipher::ForceCipherThreads(static_cast<unsigned>(std::max(1, std::atoi(n))));
   int rounds = 3;
   if (const char* r = std::getenv("CORVANE_BENCH_ROUNDS")) rounds = std::max(1, std::atoi(r));
   const char* only = std::getenv("CORVANE_BENCH_EXPANSION_ONLY");
