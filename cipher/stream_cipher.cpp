@@ -679,15 +679,12 @@ void StreamCipher::LayHeadOffsets(int k, std::uint64_t first, const std::uint32_
     }
     return;
   }
-  // Text: the moves modulo the size (a quotient the same way), then the turn from a table.
-  std::array<std::uint8_t, kTextSize> turn{};
-  for (int q = 0; q < kTextSize; ++q) turn[q] = static_cast<std::uint8_t>((q * delta) % kTextSize);
+  // Text: the turned offset modulo the size, a quotient the same way (it stays below 2^26).
   constexpr std::uint64_t kBySize = ((std::uint64_t{1} << 32) + kTextSize - 1) / kTextSize;
   for (int j = 0; j < n; ++j) {
     const std::uint64_t moves = (std::uint64_t{phase + at[j]} * reciprocal) >> 32;
-    const std::uint64_t r = moves - ((moves * kBySize) >> 32) * kTextSize;
-    const auto v = static_cast<std::uint8_t>(base + turn[r]);
-    out[j] = std::min(v, static_cast<std::uint8_t>(v - kTextSize));
+    const std::uint64_t v = base + moves * delta;
+    out[j] = static_cast<std::uint8_t>(v - ((v * kBySize) >> 32) * kTextSize);
   }
 }
 

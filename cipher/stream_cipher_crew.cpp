@@ -7,15 +7,15 @@ namespace corvane::cipher {
 
 namespace {
 
-constexpr unsigned kMostThreads = 6;
+constexpr unsigned kMostThreads = 8;
+constexpr std::size_t kPartsPerThread = 4;
 std::atomic<unsigned> g_forcedThreads{0};
 
 }  // namespace
 
 unsigned CipherThreads() {
   if (const unsigned forced = g_forcedThreads.load()) return forced;
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMostThreads);
+  return std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
 }
 
 void ForceCipherThreads(std::optional<unsigned> threads) {
@@ -33,8 +33,11 @@ CipherCrew::~CipherCrew() {
 }
 
 std::size_t CipherCrew::PartsFor(std::size_t units, std::size_t least) const {
-  if (g_forcedThreads.load() != 0) return std::clamp<std::size_t>(units, 1, CipherThreads());
-  return std::clamp<std::size_t>(units / std::max<std::size_t>(least, 1), 1, CipherThreads());
+  const std::size_t threads = CipherThreads();
+  if (threads == 1) return 1;
+  if (g_forcedThreads.load() != 0) return std::clamp<std::size_t>(units, 1, 2 * threads);
+  return std::clamp<std::size_t>(units / std::max<std::size_t>(least, 1), 1,
+                                 kPartsPerThread * threads);
 }
 
 void CipherCrew::Start(std::size_t parts, Work work) {
@@ -43,7 +46,9 @@ void CipherCrew::Start(std::size_t parts, Work work) {
     work(0, main_);
     return;
   }
-  while (threads_.size() < parts) {
+  if (copies_.empty()) copies_.push_back(origin_);  // the caller's
+  const std::size_t helpers = CipherThreads() - 1;
+  while (threads_.size() < helpers) {
     copies_.push_back(origin_);
     const std::size_t helper = threads_.size();
     threads_.emplace_back([this, helper, seen = generation_] { Serve(helper, seen); });
@@ -52,15 +57,39 @@ void CipherCrew::Start(std::size_t parts, Work work) {
     std::lock_guard lock(mutex_);
     work_ = std::move(work);
     parts_ = parts;
-    running_ = parts;
+    next_ = 0;
+    left_ = parts;
     ++generation_;
   }
   wake_.notify_all();
 }
 
+bool CipherCrew::TakeParts(StreamCipher& cipher, std::uint64_t generation) {
+  bool last = false;
+  for (;;) {
+    std::size_t j = 0;
+    {
+      std::lock_guard lock(mutex_);
+      if (generation != generation_ || next_ >= parts_) return last;
+      j = next_++;
+    }
+    work_(j, cipher);
+    std::lock_guard lock(mutex_);
+    last = --left_ == 0;
+  }
+}
+
 void CipherCrew::Wait() {
+  if (copies_.empty()) return;
+  std::uint64_t generation = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (left_ == 0) return;
+    generation = generation_;
+  }
+  TakeParts(copies_.front(), generation);
   std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return running_ == 0; });
+  done_.wait(lock, [this] { return left_ == 0; });
 }
 
 void CipherCrew::Serve(std::size_t helper, std::uint64_t seen) {
@@ -70,16 +99,9 @@ void CipherCrew::Serve(std::size_t helper, std::uint64_t seen) {
       wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
       if (stop_) return;
       seen = generation_;
-      if (helper >= parts_) continue;
     }
-    // The work is not changed before every part has ended.
-    work_(helper, copies_[helper]);
-    bool last = false;
-    {
-      std::lock_guard lock(mutex_);
-      last = --running_ == 0;
-    }
-    if (last) done_.notify_all();
+    // The work does not change before every part of it has been done.
+    if (TakeParts(copies_[helper + 1], seen)) done_.notify_all();
   }
 }
 
