@@ -664,27 +664,27 @@ void StreamCipher::DecryptHeads(std::uint8_t* codes, const std::uint32_t* skips,
 void StreamCipher::LayHeadOffsets(int k, std::uint64_t first, const std::uint32_t* at, int n) {
   // Wheel k has moved (phase + a) / period more times by step first + a: the quotient by
   // multiplying with the period's reciprocal, exact for dividends below 2^32 / period (a fast
-  // wheel's period is below kChainComposeAfter, a batch spans less than kHeadSpan steps).
+  // wheel's period is below kChainComposeAfter, a batch spans less than kHeadSpan steps). The
+  // turned offset stays below 2^26, and is reduced modulo the text size the same way.
   static_assert(kChainComposeAfter * (kChainComposeAfter + kHeadSpan) <= std::uint64_t{1} << 32);
   std::uint8_t* out = &heads_[static_cast<std::size_t>(k) * kHeadBatch];
   const std::uint64_t period = period_[k];
-  const auto phase = static_cast<std::uint32_t>(first % period);
-  const std::uint32_t base = OffsetAtStep(k, first);
-  const std::uint32_t delta = delta_[k];
-  const std::uint64_t reciprocal = ((std::uint64_t{1} << 32) + period - 1) / period;
-  if (size_ == 256) {
-    for (int j = 0; j < n; ++j) {
-      const std::uint64_t moves = (std::uint64_t{phase + at[j]} * reciprocal) >> 32;
-      out[j] = static_cast<std::uint8_t>(base + static_cast<std::uint32_t>(moves) * delta);
-    }
-    return;
-  }
-  // Text: the turned offset modulo the size, a quotient the same way (it stays below 2^26).
-  constexpr std::uint64_t kBySize = ((std::uint64_t{1} << 32) + kTextSize - 1) / kTextSize;
-  for (int j = 0; j < n; ++j) {
-    const std::uint64_t moves = (std::uint64_t{phase + at[j]} * reciprocal) >> 32;
-    const std::uint64_t v = base + moves * delta;
-    out[j] = static_cast<std::uint8_t>(v - ((v * kBySize) >> 32) * kTextSize);
+  const simd::OffsetRule rule{
+      .phase = static_cast<std::uint32_t>(first % period),
+      .reciprocal =
+          period > 1 ? static_cast<std::uint32_t>(((std::uint64_t{1} << 32) + period - 1) / period)
+                     : 0,
+      .base = OffsetAtStep(k, first),
+      .delta = delta_[k],
+      .bySize = static_cast<std::uint32_t>(((std::uint64_t{1} << 32) + size_ - 1) / size_),
+      .size = size_};
+  int j = Vectors() ? simd::avx2::LayOffsets(at, n, rule, out) : 0;
+  for (; j < n; ++j) {
+    const std::uint64_t x = rule.phase + at[j];
+    const std::uint64_t moves = rule.reciprocal != 0 ? (x * rule.reciprocal) >> 32 : x;
+    const std::uint64_t turned = rule.base + moves * rule.delta;
+    out[j] = static_cast<std::uint8_t>(
+        size_ == 256 ? turned : turned - ((turned * rule.bySize) >> 32) * kTextSize);
   }
 }
 

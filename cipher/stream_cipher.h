@@ -77,6 +77,18 @@ struct Chains {
   const std::uint8_t* triggers;   // per wheel: its moves per move of the next, 1 to 255
 };
 void EncryptChainsPortable(const Chains& chains);
+// A wheel's rotation offset at steps `at` from a first one: (base + moves * delta) modulo
+// size, where moves = (phase + at) * reciprocal / 2^32 (moves = phase + at when reciprocal is
+// 0) and a turned offset t is reduced as t - (t * bySize / 2^32) * size (nothing to reduce when
+// size is 256, the byte's own wrap).
+struct OffsetRule {
+  std::uint32_t phase;
+  std::uint32_t reciprocal;
+  std::uint32_t base;
+  std::uint32_t delta;
+  std::uint32_t bySize;
+  int size;
+};
 // One set per kernel, alike in their results.
 namespace avx512 {
 void EncryptBinary(const Block& block);
@@ -93,6 +105,8 @@ void EncryptChainsBinary(const Chains& chains);
 void EncryptChainsText(const Chains& chains);
 // Each of `count` bytes through a 256-byte map, in place.
 void MapBytes(const std::uint8_t* map, std::uint8_t* data, std::size_t count);
+// The offsets of whole groups of 32 steps; returns how many were laid out.
+int LayOffsets(const std::uint32_t* at, int n, const OffsetRule& rule, std::uint8_t* out);
 // Text mode's filter over whole vectors of 32 input bytes: each byte's code through `map`,
 // codes of kTextSkipped and above dropped, a line feed right after a carriage return (`prev`
 // is the byte before the first) dropped. Stops at the end of the whole vectors or before the

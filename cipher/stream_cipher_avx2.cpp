@@ -347,6 +347,50 @@ CORVANE_AVX2 void EncryptChainsText(const Chains& c) {
   EncryptChains<true>(c);
 }
 
+// Rotation offsets of one wheel at many steps, 8 quotients to a vector.
+namespace {
+
+// (x * m) >> 32 for each 32-bit lane.
+CORVANE_AVX2 inline __m256i HighProduct(__m256i x, __m256i m) {
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, m), 32);
+  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), m);
+  return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+}  // namespace
+
+CORVANE_AVX2 int LayOffsets(const std::uint32_t* at, int n, const OffsetRule& rule,
+                            std::uint8_t* out) {
+  const __m256i phase = _mm256_set1_epi32(static_cast<int>(rule.phase));
+  const __m256i reciprocal = _mm256_set1_epi32(static_cast<int>(rule.reciprocal));
+  const __m256i base = _mm256_set1_epi32(static_cast<int>(rule.base));
+  const __m256i delta = _mm256_set1_epi32(static_cast<int>(rule.delta));
+  const __m256i bySize = _mm256_set1_epi32(static_cast<int>(rule.bySize));
+  const __m256i size = _mm256_set1_epi32(rule.size);
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  int j = 0;
+  for (; j + 32 <= n; j += 32) {
+    __m256i v[4];
+    for (int g = 0; g < 4; ++g) {
+      const __m256i x = _mm256_add_epi32(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + j + 8 * g)), phase);
+      const __m256i moves = rule.reciprocal != 0 ? HighProduct(x, reciprocal) : x;
+      __m256i turned = _mm256_add_epi32(base, _mm256_mullo_epi32(moves, delta));
+      if (rule.size != 256)
+        turned = _mm256_sub_epi32(turned, _mm256_mullo_epi32(HighProduct(turned, bySize), size));
+      v[g] = _mm256_and_si256(turned, low);
+    }
+    // Dwords to bytes: the packs work within 128-bit lanes, leaving the groups of four in
+    // the order 0, 2, 4, 6, 1, 3, 5, 7.
+    const __m256i bytes =
+        _mm256_packus_epi16(_mm256_packus_epi32(v[0], v[1]), _mm256_packus_epi32(v[2], v[3]));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(out + j),
+        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+  }
+  return j;
+}
+
 // Byte maps, and the packing and spreading of Text mode's line ends, on vectors.
 namespace {
 
@@ -474,6 +518,9 @@ std::size_t FilterText(const std::uint8_t*, const std::uint8_t*, std::size_t, st
 }
 std::size_t ExpandLines(const std::uint8_t*, std::uint8_t, const std::uint8_t*, std::size_t,
                         std::uint8_t*, std::size_t&) {
+  return 0;
+}
+int LayOffsets(const std::uint32_t*, int, const OffsetRule&, std::uint8_t*) {
   return 0;
 }
 }  // namespace corvane::cipher::simd::avx2
