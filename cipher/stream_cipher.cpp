@@ -157,6 +157,10 @@ StreamCipher::StreamCipher(const WheelEngine& engine, bool decrypt, Kernel kerne
     byteOf_[code] = static_cast<std::uint8_t>(b);
   }
 
+  closed_ = true;
+  for (int k = 0; k < wheels_; ++k)
+    for (int p = 0; p < size_; ++p) closed_ = closed_ && codeOf_[engine.Wheels[k][p]] < size_;
+
   sameCodes_ = true;
   for (int b = 0; b < 256; ++b) sameCodes_ = sameCodes_ && codeOf_[b] == b;
 
@@ -544,16 +548,31 @@ void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_
   }
   std::array<std::uint32_t, kMaxWheels> slow{};
   for (int k = fast; k < wheels_; ++k) slow[k - fast] = OffsetAtStep(k, first);
-  if (fast < wheels_) MakeComposite(slow.data());
+  const std::uint8_t* tables = wheelCodes_[0].data();
+  const std::uint8_t* composite = nullptr;
+  if (fast < wheels_) {
+    MakeComposite(slow.data());
+    composite = composite_.data();
+    if (closed_) {
+      // The map follows the last fast wheel's lookup with nothing between them, so the two
+      // are one table: a lookup less at every step.
+      std::copy_n(wheelCodes_[0].data(), static_cast<std::size_t>(fast - 1) * 256,
+                  foldedTables_[0].data());
+      for (int p = 0; p < 256; ++p)
+        foldedTables_[fast - 1][p] = composite_[wheelCodes_[fast - 1][p]];
+      tables = foldedTables_[0].data();
+      composite = nullptr;
+    }
+  }
   const simd::Chains chains{.starts = chainStarts_.data(),
                             .heads = chainHeads_.data(),
                             .out = chainOut_.data(),
                             .iterations = static_cast<int>(iterations),
-                            .tables = wheelCodes_[0].data(),
+                            .tables = tables,
                             .wheelCount = fast,
                             .passes = passes_,
                             .size = size_,
-                            .composite = fast < wheels_ ? composite_.data() : nullptr,
+                            .composite = composite,
                             .offsets = offsets.data(),
                             .counters = counters.data(),
                             .deltas = deltas.data(),

@@ -218,6 +218,11 @@ class StreamCipher {
   bool oneToOne_ = false;
   // Codes are the bytes themselves (Binary mode's alphabet is the byte values in order).
   bool sameCodes_ = false;
+  // Every wheel in use turns the alphabet's codes into codes of the alphabet, so no code
+  // passes a wheel unchanged on its way from a plain symbol.
+  bool closed_ = false;
+  // A chain window's fast wheels, the last with the slow wheels' map after it.
+  alignas(64) std::array<std::array<std::uint8_t, 256>, kMaxWheels> foldedTables_{};
 
   std::array<std::uint8_t, 256> codeOf_{};
   std::array<std::uint8_t, 256> byteOf_{};
