@@ -427,73 +427,45 @@ void StreamCipher::EncryptChains(const std::uint8_t* codes, const std::uint32_t*
   }
   // Windows end where the slow wheels move, so that one map holds them through each; a chain
   // that runs on past a window's end goes on in the next one from its last code.
-  std::vector<std::uint32_t> at;
-  std::vector<std::uint8_t> heads;
-  at.reserve(count + 1);
-  heads.reserve(count + 1);
-  std::size_t c = 0;       // the chain at the window's start
-  std::uint32_t done = 0;  // its steps already enciphered
+  ChainCursor cursor{codes, lengths, 0, 0};
   for (std::size_t s = 0; s < totalSteps;) {
     const std::size_t steps = static_cast<std::size_t>(
         std::min<std::uint64_t>({totalSteps - s, StillSteps(Steps()), kWindow}));
-    at.clear();
-    heads.clear();
-    std::size_t rel = 0;
-    if (done > 0) {
-      at.push_back(0);
-      heads.push_back(out[s - 1]);
-      rel = lengths[c] - done;
-      if (rel > steps) {
-        done += static_cast<std::uint32_t>(steps);
-      } else {
-        done = 0;
-        ++c;
-      }
-    }
-    while (rel < steps) {
-      at.push_back(static_cast<std::uint32_t>(rel));
-      heads.push_back(codes[c]);
-      rel += lengths[c];
-      if (rel > steps) {
-        done = static_cast<std::uint32_t>(lengths[c] - (rel - steps));
-      } else {
-        ++c;
-      }
-    }
-    EncryptChainWindow(at.data(), heads.data(), at.size(), steps, out + s);
+    EncryptChainWindow(cursor, s > 0 ? out[s - 1] : 0, steps, out + s);
     Skip(steps);
     s += steps;
   }
 }
 
-void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_t* heads,
-                                      std::size_t pieces, std::size_t steps, std::uint8_t* out) {
+void StreamCipher::EncryptChainWindow(ChainCursor& cursor, std::uint8_t carry, std::size_t steps,
+                                      std::uint8_t* out) {
   constexpr int kLanes = simd::kChainLanes;
   const std::uint64_t first = Steps();
-  // Each lane takes the pieces that start in its share of the window's steps.
+  // Each lane takes the pieces of chains (or the rest of one) that start in its share of the
+  // window's steps: lane l's share begins at l * steps / kLanes, found without dividing. A lane
+  // whose share holds no start is left empty.
   std::array<std::uint32_t, kLanes + 1> laneStart{};
   std::array<std::uint32_t, kLanes> laneLength{};
-  std::array<bool, kLanes> used{};
   {
-    // Piece p falls in share at[p] * kLanes / steps, found without dividing.
-    int lane = -1;
-    std::uint64_t bound = 0;  // (lane + 1) * steps
-    for (std::size_t p = 0; p < pieces; ++p) {
-      const std::uint64_t scaled = static_cast<std::uint64_t>(at[p]) * kLanes;
-      if (scaled < bound) continue;
-      do {
-        ++lane;
-        bound += steps;
-      } while (scaled >= bound);
-      used[lane] = true;
-      laneStart[lane] = at[p];
+    // The window's first piece, at 0, is lane 0's.
+    int lane = 0;
+    std::uint64_t bound = steps;  // (lane + 1) * steps
+    std::size_t c = cursor.chain;
+    std::uint64_t rel = 0;
+    if (cursor.done > 0) rel = cursor.lengths[c++] - cursor.done;  // the rest of a chain
+    while (rel < steps) {
+      const std::uint64_t scaled = rel * kLanes;
+      if (scaled >= bound) {
+        do {
+          ++lane;
+          bound += steps;
+          laneStart[lane] = static_cast<std::uint32_t>(rel);
+        } while (scaled >= bound);
+      }
+      rel += cursor.lengths[c++];
     }
-    std::uint32_t end = static_cast<std::uint32_t>(steps);
-    for (int l = kLanes - 1; l >= 0; --l) {
-      if (!used[l]) continue;
-      laneLength[l] = end - laneStart[l];
-      end = laneStart[l];
-    }
+    for (int l = lane + 1; l <= kLanes; ++l) laneStart[l] = static_cast<std::uint32_t>(steps);
+    for (int l = 0; l < kLanes; ++l) laneLength[l] = laneStart[l + 1] - laneStart[l];
   }
   std::uint32_t iterations = 0;
   for (int l = 0; l < kLanes; ++l) iterations = std::max(iterations, laneLength[l]);
@@ -507,14 +479,44 @@ void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_
   }
   std::fill_n(chainStarts_.begin(), bytes, std::uint8_t{0});
   {
+    // Where each piece starts, in its lane. (Locals throughout: stores of bytes could alias
+    // any member, which would be read again after each.)
+    std::uint8_t* const starts = chainStarts_.data();
+    std::uint8_t* const heads = chainHeads_.data();
+    const std::uint8_t* const codes = cursor.codes;
+    const std::uint32_t* const lengths = cursor.lengths;
+    const std::array<std::uint32_t, kLanes + 1> bounds = laneStart;
+    std::size_t chain = cursor.chain;
+    std::uint32_t done = cursor.done;
     int lane = 0;
-    for (std::size_t p = 0; p < pieces; ++p) {
-      while (lane + 1 < kLanes && (!used[lane] || at[p] >= laneStart[lane] + laneLength[lane]))
-        ++lane;
-      const std::size_t i = static_cast<std::size_t>(at[p] - laneStart[lane]) * kLanes + lane;
-      chainStarts_[i] = 0xFF;
-      chainHeads_[i] = heads[p];
+    auto place = [&](std::uint32_t at, std::uint8_t head) {
+      while (at >= bounds[lane + 1]) ++lane;
+      const std::size_t i = static_cast<std::size_t>(at - bounds[lane]) * kLanes + lane;
+      starts[i] = 0xFF;
+      heads[i] = head;
+    };
+    std::uint64_t rel = 0;
+    if (done > 0) {
+      place(0, carry);
+      rel = lengths[chain] - done;
+      if (rel > steps) {
+        done += static_cast<std::uint32_t>(steps);
+      } else {
+        done = 0;
+        ++chain;
+      }
     }
+    while (rel < steps) {
+      place(static_cast<std::uint32_t>(rel), codes[chain]);
+      rel += lengths[chain];
+      if (rel > steps) {
+        done = static_cast<std::uint32_t>(lengths[chain] - (rel - steps));
+      } else {
+        ++chain;
+      }
+    }
+    cursor.chain = chain;
+    cursor.done = done;
   }
   // Each lane's fast wheels as they stand at its first step: from the window's first step on,
   // a fast wheel (period below kComposeAfter) has moved (phase + a) / period more times by

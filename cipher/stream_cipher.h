@@ -189,10 +189,18 @@ class StreamCipher {
   // on the slow wheels stand still.
   std::uint32_t OffsetAtStep(int k, std::uint64_t steps) const;
   std::uint64_t StillSteps(std::uint64_t steps) const;
-  // Chains of a window that spans at most one stretch of still slow wheels: `pieces` starts
-  // of chains (or of the rest of one) at steps `at` from the current one, with their codes.
-  void EncryptChainWindow(const std::uint32_t* at, const std::uint8_t* heads, std::size_t pieces,
-                          std::size_t steps, std::uint8_t* out);
+  // Where chain encryption stands: the chain at the current step, and how many of its steps
+  // are done (0 when it starts there).
+  struct ChainCursor {
+    const std::uint8_t* codes;
+    const std::uint32_t* lengths;
+    std::size_t chain;
+    std::uint32_t done;
+  };
+  // The chains of a window that spans at most one stretch of still slow wheels, from the
+  // cursor on; `carry` is the code before the window (where a chain goes on from it).
+  void EncryptChainWindow(ChainCursor& cursor, std::uint8_t carry, std::size_t steps,
+                          std::uint8_t* out);
   // The codes of a chain window's lanes (chainOut_) to their places in the stream.
   void LanesToStream(std::uint32_t iterations, const std::uint32_t* laneStart,
                      const std::uint32_t* laneLength, std::uint8_t* out);
