@@ -288,6 +288,51 @@ CORVANE_AVX2 inline void MoveOn(const Chains& c, ChainLanes& lanes) {
   }
 }
 
+// Lookups of several vectors at once, each row of the table loaded once for all of them: the
+// first `count` rows of a half (Text mode's codes and wheel positions are below 16 * count),
+// and the whole table.
+template <int kV>
+CORVANE_AVX2 inline void LookupRowsSide(__m256i (&x)[kV], const __m256i* rows, int count) {
+  const __m256i step = _mm256_set1_epi8(16);
+  __m256i index[kV], y[kV];
+  for (int v = 0; v < kV; ++v) {
+    index[v] = x[v];
+    y[v] = _mm256_shuffle_epi8(rows[0], index[v]);
+  }
+  for (int i = 1; i < count; ++i) {
+    const __m256i row = rows[i];
+    for (int v = 0; v < kV; ++v) {
+      index[v] = _mm256_sub_epi8(index[v], step);
+      y[v] = _mm256_xor_si256(y[v], _mm256_shuffle_epi8(row, index[v]));
+    }
+  }
+  for (int v = 0; v < kV; ++v) x[v] = y[v];
+}
+
+template <int kV>
+CORVANE_AVX2 inline void Lookup256Side(__m256i (&x)[kV], const Chained& t) {
+  const __m256i step = _mm256_set1_epi8(16);
+  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+  __m256i low[kV], high[kV], lowIndex[kV], highIndex[kV];
+  for (int v = 0; v < kV; ++v) {
+    lowIndex[v] = x[v];
+    highIndex[v] = _mm256_xor_si256(x[v], flip);
+    low[v] = _mm256_shuffle_epi8(t.rows[0], lowIndex[v]);
+    high[v] = _mm256_shuffle_epi8(t.rows[8], highIndex[v]);
+  }
+  for (int i = 1; i < 8; ++i) {
+    const __m256i lowRow = t.rows[i];
+    const __m256i highRow = t.rows[8 + i];
+    for (int v = 0; v < kV; ++v) {
+      lowIndex[v] = _mm256_sub_epi8(lowIndex[v], step);
+      highIndex[v] = _mm256_sub_epi8(highIndex[v], step);
+      low[v] = _mm256_xor_si256(low[v], _mm256_shuffle_epi8(lowRow, lowIndex[v]));
+      high[v] = _mm256_xor_si256(high[v], _mm256_shuffle_epi8(highRow, highIndex[v]));
+    }
+  }
+  for (int v = 0; v < kV; ++v) x[v] = _mm256_blendv_epi8(low[v], high[v], x[v]);
+}
+
 template <bool kText>
 CORVANE_AVX2 void EncryptChains(const Chains& c) {
   Tables t;
@@ -312,19 +357,22 @@ CORVANE_AVX2 void EncryptChains(const Chains& c) {
     }
     for (int pass = 0; pass < c.passes; ++pass) {
       for (int k = 0; k < c.wheelCount; ++k) {
+        __m256i index[kVectors];
         for (int v = 0; v < kVectors; ++v) {
-          __m256i index = _mm256_add_epi8(x[v], lanes.offsets[k][v]);
-          if constexpr (kText) {
-            index = _mm256_min_epu8(index, _mm256_sub_epi8(index, size));
-            const __m256i y = LookupHalf(index, t.wheel[k].rows, kTextRows);
-            x[v] = _mm256_blendv_epi8(y, x[v], AtLeast(x[v], kTextSize));
-          } else {
-            x[v] = Lookup256(index, t.wheel[k]);
-          }
+          index[v] = _mm256_add_epi8(x[v], lanes.offsets[k][v]);
+          if constexpr (kText)
+            index[v] = _mm256_min_epu8(index[v], _mm256_sub_epi8(index[v], size));
+        }
+        if constexpr (kText) {
+          LookupRowsSide(index, t.wheel[k].rows, kTextRows);
+          for (int v = 0; v < kVectors; ++v)
+            x[v] = _mm256_blendv_epi8(index[v], x[v], AtLeast(x[v], kTextSize));
+        } else {
+          Lookup256Side(index, t.wheel[k]);
+          for (int v = 0; v < kVectors; ++v) x[v] = index[v];
         }
       }
-      if (c.composite)
-        for (auto& v : x) v = Lookup256(v, t.composite);
+      if (c.composite) Lookup256Side(x, t.composite);
     }
     for (int v = 0; v < kVectors; ++v) StoreLanes(c.out + row + v * kLanes, x[v]);
     MoveOn<kText>(c, lanes);
