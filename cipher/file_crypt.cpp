@@ -571,7 +571,6 @@ class FillerChains {
     for (std::size_t j = 0; j <= parts; ++j)
       at[j] = std::clamp<std::uint64_t>(steps_.ChainsBefore(first + j * b.steps / parts), b.first,
                                         chains_);
-    if (lengths_.size() < parts) lengths_.resize(parts);
     crew_.Start(parts, [this, &b, at, first](std::size_t j, StreamCipher& cipher) {
       if (at[j] == at[j + 1]) return;
       const std::size_t chains = static_cast<std::size_t>(at[j + 1] - at[j]);
@@ -619,8 +618,10 @@ class FillerChains {
   std::uint8_t& last_;
   std::array<Batch, 2> batches_;
   int filling_ = 0;
-  std::uint64_t chains_ = 0;                         // chains handed out so far
-  std::vector<std::vector<std::uint32_t>> lengths_;  // each part's
+  std::uint64_t chains_ = 0;  // chains handed out so far
+  // Each part's, made ahead: the parts of the batch before may still be using theirs.
+  std::vector<std::vector<std::uint32_t>> lengths_ =
+      std::vector<std::vector<std::uint32_t>>(kMostParts);
 };
 
 // Decryption with fillers: each plain symbol's cipher symbol is deciphered, its fillers only
@@ -688,7 +689,6 @@ class FillerHeads {
     if (text_ && b.lines.size() < 2 * n) b.lines.resize(2 * kBatch);
     const std::size_t parts = std::min(crew_.PartsFor(n, kLeastPart), kMostParts);
     b.parts = parts;
-    if (skips_.size() < parts) skips_.resize(parts);
     crew_.Start(parts, [this, &b, n, parts](std::size_t j, StreamCipher& cipher) {
       const std::size_t from = j * n / parts;
       const std::size_t to = (j + 1) * n / parts;
@@ -738,9 +738,11 @@ class FillerHeads {
   std::uint8_t& last_;
   std::array<Batch, 2> batches_;
   int filling_ = 0;
-  std::uint64_t at_ = 0;                           // stream bytes taken so far
-  std::uint64_t heads_ = 0;                        // plain symbols gathered so far
-  std::vector<std::vector<std::uint32_t>> skips_;  // each part's
+  std::uint64_t at_ = 0;     // stream bytes taken so far
+  std::uint64_t heads_ = 0;  // plain symbols gathered so far
+  // Each part's, made ahead: the parts of the batch before may still be using theirs.
+  std::vector<std::vector<std::uint32_t>> skips_ =
+      std::vector<std::vector<std::uint32_t>>(kMostParts);
 };
 
 bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text) {
