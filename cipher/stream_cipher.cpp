@@ -519,7 +519,7 @@ void StreamCipher::EncryptChainWindow(ChainCursor& cursor, std::uint8_t carry, s
     cursor.done = done;
   }
   // Each lane's fast wheels as they stand at its first step: from the window's first step on,
-  // a fast wheel (period below kComposeAfter) has moved (phase + a) / period more times by
+  // a fast wheel (period below kChainComposeAfter) has moved (phase + a) / period more times by
   // step a, a quotient taken by multiplying with the period's reciprocal.
   const int fast = slowStart_;
   alignas(32) std::array<std::uint8_t, kMaxWheels * kLanes> offsets{};

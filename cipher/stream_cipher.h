@@ -150,9 +150,10 @@ class StreamCipher {
   std::uint8_t EncryptOne(std::uint8_t code);
   std::uint8_t DecryptOne(std::uint8_t code);
   // Encryption with fillers: chain i is codes[i] followed by lengths[i] - 1 fillers, each
-  // the encryption of the symbol before it. Writes the sum of the lengths (at most kWindow)
-  // codes to `out` in stream order. Chains are independent of one another, so several are
-  // enciphered side by side.
+  // the encryption of the symbol before it. Writes the sum of the lengths (totalSteps) codes
+  // to `out` in stream order. Chains are independent of one another, so several are
+  // enciphered side by side, in windows of at most kWindow steps (a chain longer than that
+  // goes on from one window to the next).
   static constexpr std::size_t kWindow = 16384;
   void EncryptChains(const std::uint8_t* codes, const std::uint32_t* lengths, std::size_t count,
                      std::size_t totalSteps, std::uint8_t* out);
