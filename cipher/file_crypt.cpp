@@ -18,6 +18,7 @@
 #include "cipher/errors_report.h"
 #include "cipher/expansion.h"
 #include "cipher/stream_cipher.h"
+#include "cipher/stream_cipher_crew.h"
 #include "cipher/wheel_engine.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"
@@ -62,12 +63,6 @@ bool HasFillers() {
   for (std::int32_t n : ExpansionTable)
     if (n != 0) return true;
   return false;
-}
-
-// Moves ExpansionIndex on to the next plain symbol and returns its filler count.
-std::int32_t NextFillerCount() {
-  if (++ExpansionIndex > kExpansionEntries) ExpansionIndex = 1;
-  return ExpansionTable[ExpansionIndex - 1];
 }
 
 // ExpansionIndex after `plainSymbols` symbols of a run.
@@ -401,54 +396,6 @@ class TextFilter {
   bool vectors_;
 };
 
-// Encryption with fillers: each plain symbol starts a chain of its cipher symbol and its
-// fillers, each filler the encryption of the symbol before it. Chains are gathered into
-// windows and enciphered side by side; a chain longer than a window goes alone.
-class FillerChains {
- public:
-  FillerChains(StreamCipher& cipher, Output& out, std::uint8_t& last)
-      : cipher_(cipher), out_(out), last_(last) {}
-
-  void Add(std::uint8_t code, std::int32_t fillers) {
-    const std::size_t length = 1 + static_cast<std::size_t>(std::max<std::int32_t>(fillers, 0));
-    if (length > StreamCipher::kWindow) {
-      Flush();
-      std::uint8_t y = code;
-      for (std::size_t i = 0; i < length; ++i) {
-        y = cipher_.EncryptOne(y);
-        out_.Put(cipher_.ByteOf(y));
-      }
-      last_ = cipher_.ByteOf(y);
-      return;
-    }
-    if (steps_ + length > StreamCipher::kWindow) Flush();
-    codes_.push_back(code);
-    lengths_.push_back(static_cast<std::uint32_t>(length));
-    steps_ += length;
-  }
-
-  void Flush() {
-    if (codes_.empty()) return;
-    stream_.resize(StreamCipher::kWindow);
-    cipher_.EncryptChains(codes_.data(), lengths_.data(), codes_.size(), steps_, stream_.data());
-    cipher_.ToBytes(stream_.data(), steps_);
-    out_.Append(stream_.data(), steps_);
-    last_ = stream_[steps_ - 1];
-    codes_.clear();
-    lengths_.clear();
-    steps_ = 0;
-  }
-
- private:
-  StreamCipher& cipher_;
-  Output& out_;
-  std::uint8_t& last_;
-  std::vector<std::uint8_t> codes_;
-  std::vector<std::uint32_t> lengths_;
-  std::vector<std::uint8_t> stream_;
-  std::size_t steps_ = 0;
-};
-
 // The whole-file routines run on the window's thread: between pieces the windows repaint and
 // timers tick (user input is dropped meanwhile), so a long run does not freeze the screen.
 // Only the window's own thread does so: a sink may also be called from the cipher's threads.
@@ -523,6 +470,281 @@ std::size_t TextLines(const StreamCipher& cipher, const std::uint8_t* codes, std
   return m;
 }
 
+// Where each plain symbol's chain (its cipher symbol and its fillers) starts in the stream
+// follows from the expansion table alone: the table of a run, its chains' lengths and where
+// each starts within a round of the table.
+class ChainSteps {
+ public:
+  ChainSteps() {
+    for (int i = 0; i < kExpansionEntries; ++i) {
+      length_[i] = 1 + static_cast<std::uint32_t>(std::max<std::int32_t>(ExpansionTable[i], 0));
+      start_[i + 1] = start_[i] + length_[i];
+      longest_ = std::max(longest_, length_[i]);
+    }
+  }
+  // Steps of the chain of plain symbol `p` (counting from 0), and where it starts.
+  std::uint32_t Length(std::uint64_t p) const { return length_[p % kExpansionEntries]; }
+  std::uint64_t StepOf(std::uint64_t p) const {
+    return p / kExpansionEntries * start_[kExpansionEntries] + start_[p % kExpansionEntries];
+  }
+  // How many chains start before `step`.
+  std::uint64_t ChainsBefore(std::uint64_t step) const {
+    const std::uint64_t round = start_[kExpansionEntries];
+    const std::uint64_t* in =
+        std::lower_bound(start_.data(), start_.data() + kExpansionEntries, step % round);
+    return step / round * kExpansionEntries + static_cast<std::uint64_t>(in - start_.data());
+  }
+  std::uint32_t Longest() const { return longest_; }
+
+ private:
+  std::array<std::uint32_t, kExpansionEntries> length_{};
+  std::array<std::uint64_t, kExpansionEntries + 1> start_{};
+  std::uint32_t longest_ = 0;
+};
+
+// The work of a run with fillers is done in batches, each parted between the crew's threads:
+// while one batch is at work the run's own thread writes the one before and gathers the next.
+// Two batches' buffers are kept, nothing more, whatever the file's size.
+constexpr std::size_t kMostParts = 64;
+
+// Encryption with fillers: each plain symbol starts a chain of its cipher symbol and its
+// fillers, each filler the encryption of the symbol before it. A part of a batch is enciphered
+// (its chains side by side in lanes) by a cipher moved on to its first chain's step.
+class FillerChains {
+ public:
+  FillerChains(StreamCipher& cipher, Output& out, std::uint8_t& last)
+      : cipher_(cipher), crew_(cipher), out_(out), last_(last) {}
+  ~FillerChains() { crew_.Wait(); }  // no part outlives the batches
+  FillerChains(const FillerChains&) = delete;
+  FillerChains& operator=(const FillerChains&) = delete;
+
+  // The codes of the next `count` plain symbols.
+  void Add(const std::uint8_t* codes, std::size_t count) {
+    if (steps_.Longest() > kBatch) return Alone(codes, count);
+    while (count > 0) {
+      Batch& b = batches_[filling_];
+      // The chains that end within the batch's steps.
+      const std::uint64_t first = steps_.StepOf(b.first);
+      const std::size_t room = static_cast<std::size_t>(steps_.ChainsBefore(first + kBatch + 1) -
+                                                        1 - b.first - b.codes.size());
+      const std::size_t take = std::min(count, room);
+      b.codes.insert(b.codes.end(), codes, codes + take);
+      codes += take;
+      count -= take;
+      if (take == room) Launch();
+    }
+  }
+
+  // After the last symbol: the rest written, the run's state as the symbol operations leave it.
+  void End() {
+    Launch();
+    crew_.Wait();
+    Write(batches_[1 - filling_]);
+    ExpansionIndex = ExpansionIndexAfter(chains_);
+    cipher_.Skip(steps_.StepOf(chains_) - cipher_.Steps());
+  }
+
+ private:
+  static constexpr std::size_t kBatch = std::size_t{1} << 20;      // steps
+  static constexpr std::size_t kLeastPart = std::size_t{1} << 15;  // steps worth a part
+
+  struct Batch {
+    std::uint64_t first = 0;  // its first chain
+    std::vector<std::uint8_t> codes;
+    std::vector<std::uint8_t> stream;
+    std::size_t steps = 0;
+  };
+
+  // Sets the filling batch to work and begins the next; the batch before is written meanwhile.
+  void Launch() {
+    Batch& b = batches_[filling_];
+    Batch& next = batches_[1 - filling_];
+    if (b.codes.empty()) return;
+    const std::uint64_t first = steps_.StepOf(b.first);
+    chains_ = b.first + b.codes.size();
+    b.steps = static_cast<std::size_t>(steps_.StepOf(chains_) - first);
+    if (b.stream.size() < b.steps) b.stream.resize(kBatch);
+    // Parts of about equal steps, each of whole chains.
+    const std::size_t parts =
+        std::min({crew_.PartsFor(b.steps, kLeastPart), b.codes.size(), kMostParts});
+    std::array<std::uint64_t, kMostParts + 1> at{};
+    for (std::size_t j = 0; j <= parts; ++j)
+      at[j] = std::clamp<std::uint64_t>(steps_.ChainsBefore(first + j * b.steps / parts), b.first,
+                                        chains_);
+    crew_.Start(parts, [this, &b, at, first](std::size_t j, StreamCipher& cipher) {
+      if (at[j] == at[j + 1]) return;
+      const std::size_t chains = static_cast<std::size_t>(at[j + 1] - at[j]);
+      std::vector<std::uint32_t>& lengths = lengths_[j];
+      lengths.resize(chains);
+      for (std::size_t i = 0; i < chains; ++i) lengths[i] = steps_.Length(at[j] + i);
+      const std::uint64_t step = steps_.StepOf(at[j]);
+      const std::size_t take = static_cast<std::size_t>(steps_.StepOf(at[j + 1]) - step);
+      std::uint8_t* out = b.stream.data() + (step - first);
+      cipher.Skip(step - cipher.Steps());
+      cipher.EncryptChains(b.codes.data() + (at[j] - b.first), lengths.data(), chains, take, out);
+      cipher.ToBytes(out, take);
+    });
+    Write(next);
+    next.first = chains_;
+    next.codes.clear();
+    filling_ = 1 - filling_;
+  }
+
+  void Write(Batch& b) {
+    if (b.steps == 0) return;
+    out_.Write(b.stream.data(), b.steps);
+    last_ = b.stream[b.steps - 1];
+    b.steps = 0;
+  }
+
+  // Tables whose chains outgrow a batch (keys far above those Create System makes): one
+  // symbol step after the other.
+  void Alone(const std::uint8_t* codes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i, ++chains_) {
+      std::uint8_t y = codes[i];
+      for (std::uint32_t n = steps_.Length(chains_); n > 0; --n) {
+        y = cipher_.EncryptOne(y);
+        out_.Put(cipher_.ByteOf(y));
+      }
+      last_ = cipher_.ByteOf(y);
+    }
+    batches_[filling_].first = chains_;
+  }
+
+  StreamCipher& cipher_;
+  const ChainSteps steps_;
+  CipherCrew crew_;
+  Output& out_;
+  std::uint8_t& last_;
+  std::array<Batch, 2> batches_;
+  int filling_ = 0;
+  std::uint64_t chains_ = 0;  // chains handed out so far
+  // Each part's, made ahead: the parts of the batch before may still be using theirs.
+  std::vector<std::vector<std::uint32_t>> lengths_ =
+      std::vector<std::vector<std::uint32_t>>(kMostParts);
+};
+
+// Decryption with fillers: each plain symbol's cipher symbol is deciphered, its fillers only
+// move the wheels on. The plain symbols' cipher symbols are gathered from the stream; a part
+// of a batch of them is deciphered by a cipher moved on to its first symbol's step.
+class FillerHeads {
+ public:
+  FillerHeads(StreamCipher& cipher, Output& out, bool text, std::uint8_t& last)
+      : cipher_(cipher), crew_(cipher), out_(out), text_(text), last_(last) {}
+  ~FillerHeads() { crew_.Wait(); }  // no part outlives the batches
+  FillerHeads(const FillerHeads&) = delete;
+  FillerHeads& operator=(const FillerHeads&) = delete;
+
+  // The stream's next `count` bytes (after the signature); a piece may end anywhere, also
+  // inside a run of fillers.
+  void Put(const std::uint8_t* stream, std::size_t count) {
+    const std::uint64_t end = at_ + count;
+    const std::uint64_t heads = steps_.ChainsBefore(end);
+    std::uint64_t step = steps_.StepOf(heads_);
+    while (heads_ < heads) {
+      Batch& b = batches_[filling_];
+      const std::size_t take = static_cast<std::size_t>(
+          std::min<std::uint64_t>(heads - heads_, kBatch - b.codes.size()));
+      const std::size_t from = b.codes.size();
+      b.codes.resize(from + take);
+      std::uint8_t* codes = b.codes.data() + from;
+      for (std::size_t i = 0; i < take; ++i) {
+        codes[i] = stream[step - at_];
+        step += steps_.Length(heads_ + i);
+      }
+      heads_ += take;
+      if (b.codes.size() == kBatch) Launch();
+    }
+    at_ = end;
+  }
+
+  // After the last piece.
+  void End() {
+    Launch();
+    crew_.Wait();
+    Write(batches_[1 - filling_]);
+    ExpansionIndex = ExpansionIndexAfter(heads_);
+    cipher_.Skip(at_ - cipher_.Steps());
+  }
+
+  std::uint64_t PlainSymbols() const { return heads_; }
+
+ private:
+  static constexpr std::size_t kBatch = std::size_t{1} << 17;      // plain symbols
+  static constexpr std::size_t kLeastPart = std::size_t{1} << 12;  // plain symbols worth a part
+
+  struct Batch {
+    std::uint64_t first = 0;  // its first plain symbol
+    std::vector<std::uint8_t> codes;
+    std::vector<std::uint8_t> lines;  // Text mode's
+    std::array<std::size_t, kMostParts> written{};
+    std::size_t parts = 0;
+  };
+
+  void Launch() {
+    Batch& b = batches_[filling_];
+    Batch& next = batches_[1 - filling_];
+    if (b.codes.empty()) return;
+    const std::size_t n = b.codes.size();
+    if (text_ && b.lines.size() < 2 * n) b.lines.resize(2 * kBatch);
+    const std::size_t parts = std::min(crew_.PartsFor(n, kLeastPart), kMostParts);
+    b.parts = parts;
+    crew_.Start(parts, [this, &b, n, parts](std::size_t j, StreamCipher& cipher) {
+      const std::size_t from = j * n / parts;
+      const std::size_t to = (j + 1) * n / parts;
+      b.written[j] = 0;
+      if (from == to) return;
+      std::uint8_t* codes = b.codes.data() + from;
+      std::vector<std::uint32_t>& skips = skips_[j];
+      skips.resize(to - from);
+      for (std::size_t i = 0; i < to - from; ++i) {
+        codes[i] = cipher.CodeOf(codes[i]);
+        skips[i] = steps_.Length(b.first + from + i) - 1;
+      }
+      skips.back() = 0;
+      cipher.Skip(steps_.StepOf(b.first + from) - cipher.Steps());
+      cipher.DecryptHeads(codes, skips.data(), to - from);
+      if (text_) {
+        b.written[j] = TextLines(cipher, codes, to - from, b.lines.data() + 2 * from);
+        if (to == n) codes[to - from - 1] = cipher.ByteOf(codes[to - from - 1]);
+      } else {
+        cipher.ToBytes(codes, to - from);
+      }
+    });
+    Write(next);
+    next.first = heads_;
+    next.codes.clear();
+    filling_ = 1 - filling_;
+  }
+
+  void Write(Batch& b) {
+    if (b.codes.empty()) return;
+    const std::size_t n = b.codes.size();
+    if (text_) {
+      for (std::size_t j = 0; j < b.parts; ++j)
+        out_.Write(b.lines.data() + 2 * (j * n / b.parts), b.written[j]);
+    } else {
+      out_.Write(b.codes.data(), n);
+    }
+    last_ = b.codes[n - 1];
+    b.codes.clear();
+  }
+
+  StreamCipher& cipher_;
+  const ChainSteps steps_;
+  CipherCrew crew_;
+  Output& out_;
+  bool text_;
+  std::uint8_t& last_;
+  std::array<Batch, 2> batches_;
+  int filling_ = 0;
+  std::uint64_t at_ = 0;     // stream bytes taken so far
+  std::uint64_t heads_ = 0;  // plain symbols gathered so far
+  // Each part's, made ahead: the parts of the batch before may still be using theirs.
+  std::vector<std::vector<std::uint32_t>> skips_ =
+      std::vector<std::vector<std::uint32_t>>(kMostParts);
+};
+
 bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text) {
   if (!engine.SetupReady) return false;
   drive::File in(downloadedPath, drive::OpenMode::Read);
@@ -583,7 +805,7 @@ struct FileEncryption::Impl {
         filter(e, cipher.Vectors()),
         fillers(HasFillers()),
         out(std::move(sink)),
-        chains(cipher, out, last) {
+        chains(fillers ? std::make_unique<FillerChains>(cipher, out, last) : nullptr) {
     // The pieces go to the sink itself, from the thread that hands them on.
     if (!fillers)
       sideBySide.emplace(cipher, &EncryptPiece,
@@ -608,7 +830,7 @@ struct FileEncryption::Impl {
   bool fillers;
   Output out;
   std::uint8_t last = 0;
-  FillerChains chains;
+  std::unique_ptr<FillerChains> chains;
   std::optional<SideBySide> sideBySide;
   std::vector<std::uint8_t> codes;  // text mode's codes of a piece
   std::vector<std::uint8_t> copy;   // a piece that may not be written on
@@ -649,14 +871,14 @@ bool FileEncryption::Put(std::span<std::uint8_t> plain) {
   r.plainSymbols += count;
   r.any = true;
   if (!r.fillers) return r.sideBySide->Put(symbols, count);
-  for (std::size_t i = 0; i < count; ++i) r.chains.Add(symbols[i], NextFillerCount());
+  r.chains->Add(symbols, count);
   return r.out.Ok();
 }
 
 bool FileEncryption::End() {
   if (!impl_) return false;
   Impl& r = *impl_;
-  if (r.fillers) r.chains.Flush();
+  if (r.fillers) r.chains->End();
   if (r.sideBySide && !r.sideBySide->Finish()) return false;
   if (!r.out.Finish()) return false;
   if (!r.fillers) ExpansionIndex = ExpansionIndexAfter(r.plainSymbols);
@@ -676,7 +898,8 @@ struct FileDecryption::Impl {
         text(t),
         cipher(e, /*decrypt=*/true, ChosenKernel()),
         fillers(HasFillers()),
-        out(std::move(sink)) {
+        out(std::move(sink)),
+        heads(fillers ? std::make_unique<FillerHeads>(cipher, out, text, last) : nullptr) {
     if (!fillers)
       sideBySide.emplace(
           cipher, text ? &DecryptPiece<true> : &DecryptPiece<false>,
@@ -708,13 +931,11 @@ struct FileDecryption::Impl {
   bool fillers;
   Output out;
   std::optional<SideBySide> sideBySide;
+  std::uint8_t last = 0;
+  std::unique_ptr<FillerHeads> heads;
   std::size_t signatureLeft = kCryptSignature.size();
-  std::vector<std::uint8_t> lines;
-  std::array<std::uint32_t, 4096> skips{};
   std::uint64_t plainSymbols = 0;
   bool any = false;
-  std::uint8_t last = 0;
-  std::uint64_t fillersLeft = 0;
 };
 
 FileDecryption::FileDecryption(bool text, ByteSink out) {
@@ -741,48 +962,20 @@ bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
     r.any = true;
     return r.sideBySide->Put(codes, n);
   }
-  StreamCipher& cipher = r.cipher;
-  cipher.ToCodes(codes, n);
-  // Each plain symbol is followed by its fillers, skipped (a piece may end anywhere, also
-  // inside a run of fillers). The plain symbols are gathered at the piece's front, a chunk at
-  // a time.
-  std::size_t i = 0;
-  if (r.fillersLeft > 0) {
-    const std::uint64_t take = std::min<std::uint64_t>(r.fillersLeft, n);
-    cipher.Skip(take);
-    r.fillersLeft -= take;
-    i = static_cast<std::size_t>(take);
-  }
-  if (r.text && r.lines.size() < 2 * n) r.lines.resize(2 * n);
-  while (i < n) {
-    std::size_t m = 0;
-    while (i < n && m < r.skips.size()) {
-      codes[m] = codes[i++];
-      const auto count = static_cast<std::uint64_t>(std::max<std::int32_t>(NextFillerCount(), 0));
-      const std::uint64_t skip = std::min<std::uint64_t>(count, n - i);
-      r.skips[m++] = static_cast<std::uint32_t>(skip);
-      i += static_cast<std::size_t>(skip);
-      r.fillersLeft = count - skip;
-    }
-    cipher.DecryptHeads(codes, r.skips.data(), m);
-    r.plainSymbols += m;
-    r.any = true;
-    r.last = cipher.ByteOf(codes[m - 1]);
-    if (r.text)
-      r.out.Write(r.lines.data(), TextLines(cipher, codes, m, r.lines.data()));
-    else
-      r.out.Write(codes, m);
-  }
+  // With them each plain symbol is followed by its fillers, which are skipped (a piece may
+  // end anywhere, also inside a run of fillers).
+  r.heads->Put(codes, n);
   return r.out.Ok();
 }
 
 bool FileDecryption::End() {
   if (!impl_) return false;
   Impl& r = *impl_;
+  if (r.fillers) r.heads->End();
   if (r.sideBySide && !r.sideBySide->Finish()) return false;
   if (!r.out.Finish()) return false;
   if (!r.fillers) ExpansionIndex = ExpansionIndexAfter(r.plainSymbols);
-  if (r.any) r.engine.CurrentSymbol = r.last;
+  if (r.any || (r.heads && r.heads->PlainSymbols() > 0)) r.engine.CurrentSymbol = r.last;
   r.cipher.Finish(r.engine);
   return true;
 }

@@ -157,6 +157,10 @@ StreamCipher::StreamCipher(const WheelEngine& engine, bool decrypt, Kernel kerne
     byteOf_[code] = static_cast<std::uint8_t>(b);
   }
 
+  closed_ = true;
+  for (int k = 0; k < wheels_; ++k)
+    for (int p = 0; p < size_; ++p) closed_ = closed_ && codeOf_[engine.Wheels[k][p]] < size_;
+
   sameCodes_ = true;
   for (int b = 0; b < 256; ++b) sameCodes_ = sameCodes_ && codeOf_[b] == b;
 
@@ -204,17 +208,19 @@ StreamCipher::StreamCipher(const WheelEngine& engine, bool decrypt, Kernel kerne
 }
 
 void StreamCipher::BuildDecryptMaps() {
-  maps_.assign(static_cast<std::size_t>(wheels_) * size_ * 256, 0);
+  auto maps =
+      std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(wheels_) * size_ * 256);
   for (int k = 0; k < wheels_; ++k) {
     const auto& codes = wheelCodes_[k];
     for (int o = 0; o < size_; ++o) {
-      std::uint8_t* map = &maps_[(static_cast<std::size_t>(k) * size_ + o) * 256];
+      std::uint8_t* map = &(*maps)[(static_cast<std::size_t>(k) * size_ + o) * 256];
       for (int x = 0; x < 256; ++x) map[x] = static_cast<std::uint8_t>(x);
       // The first position of the turned wheel that holds the code wins.
       for (int i = size_ - 1; i >= 0; --i)
         map[codes[(i + o) % size_]] = static_cast<std::uint8_t>(i);
     }
   }
+  maps_ = std::move(maps);
 }
 
 void StreamCipher::ComposeAfter(std::uint64_t period) {
@@ -293,7 +299,7 @@ void StreamCipher::MakeComposite(const std::uint32_t* slowOffsets) {
       for (int k = wheels_ - 1; k >= slowStart_; --k) {
         const auto offset = static_cast<std::uint8_t>(compositeOffsets_[k]);
         if (!oneToOne_)
-          y = maps_[k * stride + offset * 256u + y];
+          y = (*maps_)[k * stride + offset * 256u + y];
         else
           y = size_ == 256 ? DecryptStep<false>(wheelPositions_[k].data(), y, offset)
                            : DecryptStep<true>(wheelPositions_[k].data(), y, offset);
@@ -366,13 +372,13 @@ std::uint8_t StreamCipher::EncryptOne(std::uint8_t code) {
 }
 
 std::uint8_t StreamCipher::DecryptOne(std::uint8_t code) {
-  if (!oneToOne_ && maps_.empty()) BuildDecryptMaps();
+  if (!oneToOne_ && !maps_) BuildDecryptMaps();
   const std::size_t stride = static_cast<std::size_t>(size_) * 256;
   for (int pass = 0; pass < passes_; ++pass) {
     for (int k = wheels_ - 1; k >= 0; --k) {
       const auto offset = static_cast<std::uint8_t>(Offset(k, pos_));
       if (!oneToOne_)
-        code = maps_[k * stride + offset * 256u + code];
+        code = (*maps_)[k * stride + offset * 256u + code];
       else
         code = size_ == 256 ? DecryptStep<false>(wheelPositions_[k].data(), code, offset)
                             : DecryptStep<true>(wheelPositions_[k].data(), code, offset);
@@ -421,69 +427,45 @@ void StreamCipher::EncryptChains(const std::uint8_t* codes, const std::uint32_t*
   }
   // Windows end where the slow wheels move, so that one map holds them through each; a chain
   // that runs on past a window's end goes on in the next one from its last code.
-  std::vector<std::uint32_t> at;
-  std::vector<std::uint8_t> heads;
-  at.reserve(count + 1);
-  heads.reserve(count + 1);
-  std::size_t c = 0;       // the chain at the window's start
-  std::uint32_t done = 0;  // its steps already enciphered
+  ChainCursor cursor{codes, lengths, 0, 0};
   for (std::size_t s = 0; s < totalSteps;) {
-    const std::size_t steps =
-        static_cast<std::size_t>(std::min<std::uint64_t>(totalSteps - s, StillSteps(Steps())));
-    at.clear();
-    heads.clear();
-    std::size_t rel = 0;
-    if (done > 0) {
-      at.push_back(0);
-      heads.push_back(out[s - 1]);
-      rel = lengths[c] - done;
-      if (rel > steps) {
-        done += static_cast<std::uint32_t>(steps);
-      } else {
-        done = 0;
-        ++c;
-      }
-    }
-    while (rel < steps) {
-      at.push_back(static_cast<std::uint32_t>(rel));
-      heads.push_back(codes[c]);
-      rel += lengths[c];
-      if (rel > steps) {
-        done = static_cast<std::uint32_t>(lengths[c] - (rel - steps));
-      } else {
-        ++c;
-      }
-    }
-    EncryptChainWindow(at.data(), heads.data(), at.size(), steps, out + s);
+    const std::size_t steps = static_cast<std::size_t>(
+        std::min<std::uint64_t>({totalSteps - s, StillSteps(Steps()), kWindow}));
+    EncryptChainWindow(cursor, s > 0 ? out[s - 1] : 0, steps, out + s);
     Skip(steps);
     s += steps;
   }
 }
 
-void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_t* heads,
-                                      std::size_t pieces, std::size_t steps, std::uint8_t* out) {
+void StreamCipher::EncryptChainWindow(ChainCursor& cursor, std::uint8_t carry, std::size_t steps,
+                                      std::uint8_t* out) {
   constexpr int kLanes = simd::kChainLanes;
   const std::uint64_t first = Steps();
-  // Each lane takes the pieces that start in its share of the window's steps.
+  // Each lane takes the pieces of chains (or the rest of one) that start in its share of the
+  // window's steps: lane l's share begins at l * steps / kLanes, found without dividing. A lane
+  // whose share holds no start is left empty.
   std::array<std::uint32_t, kLanes + 1> laneStart{};
   std::array<std::uint32_t, kLanes> laneLength{};
-  std::array<bool, kLanes> used{};
   {
-    int lane = -1;
-    for (std::size_t p = 0; p < pieces; ++p) {
-      int share = static_cast<int>(static_cast<std::uint64_t>(at[p]) * kLanes / steps);
-      if (share > lane) {
-        lane = share;
-        used[lane] = true;
-        laneStart[lane] = at[p];
+    // The window's first piece, at 0, is lane 0's.
+    int lane = 0;
+    std::uint64_t bound = steps;  // (lane + 1) * steps
+    std::size_t c = cursor.chain;
+    std::uint64_t rel = 0;
+    if (cursor.done > 0) rel = cursor.lengths[c++] - cursor.done;  // the rest of a chain
+    while (rel < steps) {
+      const std::uint64_t scaled = rel * kLanes;
+      if (scaled >= bound) {
+        do {
+          ++lane;
+          bound += steps;
+          laneStart[lane] = static_cast<std::uint32_t>(rel);
+        } while (scaled >= bound);
       }
+      rel += cursor.lengths[c++];
     }
-    std::uint32_t end = static_cast<std::uint32_t>(steps);
-    for (int l = kLanes - 1; l >= 0; --l) {
-      if (!used[l]) continue;
-      laneLength[l] = end - laneStart[l];
-      end = laneStart[l];
-    }
+    for (int l = lane + 1; l <= kLanes; ++l) laneStart[l] = static_cast<std::uint32_t>(steps);
+    for (int l = 0; l < kLanes; ++l) laneLength[l] = laneStart[l + 1] - laneStart[l];
   }
   std::uint32_t iterations = 0;
   for (int l = 0; l < kLanes; ++l) iterations = std::max(iterations, laneLength[l]);
@@ -497,17 +479,47 @@ void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_
   }
   std::fill_n(chainStarts_.begin(), bytes, std::uint8_t{0});
   {
+    // Where each piece starts, in its lane. (Locals throughout: stores of bytes could alias
+    // any member, which would be read again after each.)
+    std::uint8_t* const starts = chainStarts_.data();
+    std::uint8_t* const heads = chainHeads_.data();
+    const std::uint8_t* const codes = cursor.codes;
+    const std::uint32_t* const lengths = cursor.lengths;
+    const std::array<std::uint32_t, kLanes + 1> bounds = laneStart;
+    std::size_t chain = cursor.chain;
+    std::uint32_t done = cursor.done;
     int lane = 0;
-    for (std::size_t p = 0; p < pieces; ++p) {
-      while (lane + 1 < kLanes && (!used[lane] || at[p] >= laneStart[lane] + laneLength[lane]))
-        ++lane;
-      const std::size_t i = static_cast<std::size_t>(at[p] - laneStart[lane]) * kLanes + lane;
-      chainStarts_[i] = 0xFF;
-      chainHeads_[i] = heads[p];
+    auto place = [&](std::uint32_t at, std::uint8_t head) {
+      while (at >= bounds[lane + 1]) ++lane;
+      const std::size_t i = static_cast<std::size_t>(at - bounds[lane]) * kLanes + lane;
+      starts[i] = 0xFF;
+      heads[i] = head;
+    };
+    std::uint64_t rel = 0;
+    if (done > 0) {
+      place(0, carry);
+      rel = lengths[chain] - done;
+      if (rel > steps) {
+        done += static_cast<std::uint32_t>(steps);
+      } else {
+        done = 0;
+        ++chain;
+      }
     }
+    while (rel < steps) {
+      place(static_cast<std::uint32_t>(rel), codes[chain]);
+      rel += lengths[chain];
+      if (rel > steps) {
+        done = static_cast<std::uint32_t>(lengths[chain] - (rel - steps));
+      } else {
+        ++chain;
+      }
+    }
+    cursor.chain = chain;
+    cursor.done = done;
   }
   // Each lane's fast wheels as they stand at its first step: from the window's first step on,
-  // a fast wheel (period below kComposeAfter) has moved (phase + a) / period more times by
+  // a fast wheel (period below kChainComposeAfter) has moved (phase + a) / period more times by
   // step a, a quotient taken by multiplying with the period's reciprocal.
   const int fast = slowStart_;
   alignas(32) std::array<std::uint8_t, kMaxWheels * kLanes> offsets{};
@@ -538,16 +550,31 @@ void StreamCipher::EncryptChainWindow(const std::uint32_t* at, const std::uint8_
   }
   std::array<std::uint32_t, kMaxWheels> slow{};
   for (int k = fast; k < wheels_; ++k) slow[k - fast] = OffsetAtStep(k, first);
-  if (fast < wheels_) MakeComposite(slow.data());
+  const std::uint8_t* tables = wheelCodes_[0].data();
+  const std::uint8_t* composite = nullptr;
+  if (fast < wheels_) {
+    MakeComposite(slow.data());
+    composite = composite_.data();
+    if (closed_) {
+      // The map follows the last fast wheel's lookup with nothing between them, so the two
+      // are one table: a lookup less at every step.
+      std::copy_n(wheelCodes_[0].data(), static_cast<std::size_t>(fast - 1) * 256,
+                  foldedTables_[0].data());
+      for (int p = 0; p < 256; ++p)
+        foldedTables_[fast - 1][p] = composite_[wheelCodes_[fast - 1][p]];
+      tables = foldedTables_[0].data();
+      composite = nullptr;
+    }
+  }
   const simd::Chains chains{.starts = chainStarts_.data(),
                             .heads = chainHeads_.data(),
                             .out = chainOut_.data(),
                             .iterations = static_cast<int>(iterations),
-                            .tables = wheelCodes_[0].data(),
+                            .tables = tables,
                             .wheelCount = fast,
                             .passes = passes_,
                             .size = size_,
-                            .composite = fast < wheels_ ? composite_.data() : nullptr,
+                            .composite = composite,
                             .offsets = offsets.data(),
                             .counters = counters.data(),
                             .deltas = deltas.data(),
@@ -624,31 +651,61 @@ void EncryptChainsPortable(const Chains& c) {
 
 void StreamCipher::DecryptHeads(std::uint8_t* codes, const std::uint32_t* skips,
                                 std::size_t count) {
-  ComposeAfter(kComposeAfter);
+  // The slow wheels as one map through stretches as long as the chains' windows: fewer
+  // batches, fewer maps to make.
+  ComposeAfter(kChainComposeAfter);
   const int fast = slowStart_;
   if (heads_.empty()) heads_.assign(static_cast<std::size_t>(kMaxWheels) * kHeadBatch, 0);
   std::array<std::uint32_t, kMaxWheels> slow{};
+  std::array<std::uint32_t, kHeadBatch> at;
   for (std::size_t i = 0; i < count;) {
-    // A batch of symbols between which the slow wheels stand still.
-    std::uint64_t still = StillSteps(Steps());
+    // A batch of symbols between which the slow wheels stand still, at steps `at` from the
+    // batch's first (less than kHeadSpan from it).
+    const std::uint64_t first = Steps();
+    const std::uint64_t still = StillSteps(first);
     const bool composite = fast < wheels_;
     if (composite) {
-      for (int k = fast; k < wheels_; ++k)
-        slow[k - fast] = static_cast<std::uint32_t>(Offset(k, pos_));
+      for (int k = fast; k < wheels_; ++k) slow[k - fast] = OffsetAtStep(k, first);
       MakeComposite(slow.data());
     }
+    std::uint64_t rel = 0;
     int n = 0;
-    while (i + n < count && n < kHeadBatch && still > 0) {
-      for (int k = 0; k < fast; ++k)
-        heads_[static_cast<std::size_t>(k) * kHeadBatch + n] =
-            static_cast<std::uint8_t>(Offset(k, pos_));
-      const std::uint64_t steps = 1 + std::uint64_t{skips[i + n]};
+    while (i + n < count && n < kHeadBatch && rel < still && rel < kHeadSpan) {
+      at[n] = static_cast<std::uint32_t>(rel);
+      rel += 1 + std::uint64_t{skips[i + n]};
       ++n;
-      still = still > steps ? still - steps : 0;
-      Skip(steps);
     }
+    for (int k = 0; k < fast; ++k) LayHeadOffsets(k, first, at.data(), n);
     DecryptLaidOut(codes + i, n, composite);
+    Skip(rel);
     i += static_cast<std::size_t>(n);
+  }
+}
+
+void StreamCipher::LayHeadOffsets(int k, std::uint64_t first, const std::uint32_t* at, int n) {
+  // Wheel k has moved (phase + a) / period more times by step first + a: the quotient by
+  // multiplying with the period's reciprocal, exact for dividends below 2^32 / period (a fast
+  // wheel's period is below kChainComposeAfter, a batch spans less than kHeadSpan steps). The
+  // turned offset stays below 2^26, and is reduced modulo the text size the same way.
+  static_assert(kChainComposeAfter * (kChainComposeAfter + kHeadSpan) <= std::uint64_t{1} << 32);
+  std::uint8_t* out = &heads_[static_cast<std::size_t>(k) * kHeadBatch];
+  const std::uint64_t period = period_[k];
+  const simd::OffsetRule rule{
+      .phase = static_cast<std::uint32_t>(first % period),
+      .reciprocal =
+          period > 1 ? static_cast<std::uint32_t>(((std::uint64_t{1} << 32) + period - 1) / period)
+                     : 0,
+      .base = OffsetAtStep(k, first),
+      .delta = delta_[k],
+      .bySize = static_cast<std::uint32_t>(((std::uint64_t{1} << 32) + size_ - 1) / size_),
+      .size = size_};
+  int j = Vectors() ? simd::avx2::LayOffsets(at, n, rule, out) : 0;
+  for (; j < n; ++j) {
+    const std::uint64_t x = rule.phase + at[j];
+    const std::uint64_t moves = rule.reciprocal != 0 ? (x * rule.reciprocal) >> 32 : x;
+    const std::uint64_t turned = rule.base + moves * rule.delta;
+    out[j] = static_cast<std::uint8_t>(
+        size_ == 256 ? turned : turned - ((turned * rule.bySize) >> 32) * kTextSize);
   }
 }
 
@@ -678,7 +735,7 @@ void StreamCipher::DecryptLaidOut(std::uint8_t* codes, int count, bool composite
       for (int k = fast - 1; k >= 0; --k) {
         const std::uint8_t offset = heads_[static_cast<std::size_t>(k) * kHeadBatch + j];
         if (!oneToOne_)
-          code = maps_[k * stride + offset * 256u + code];
+          code = (*maps_)[k * stride + offset * 256u + code];
         else
           code = size_ == 256 ? DecryptStep<false>(wheelPositions_[k].data(), code, offset)
                               : DecryptStep<true>(wheelPositions_[k].data(), code, offset);
@@ -730,7 +787,7 @@ void StreamCipher::PortableDecrypt(std::uint8_t* codes, int take, bool composite
           codes[j] = DecryptStep<kText>(positions, codes[j], offsets[j]);
       } else {
         // A damaged wheel: per rotation, the first position of each code.
-        const std::uint8_t* maps = &maps_[k * stride];
+        const std::uint8_t* maps = &(*maps_)[k * stride];
         for (int j = 0; j < take; ++j) codes[j] = maps[offsets[j] * 256u + codes[j]];
       }
     }

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,18 @@ struct Chains {
   const std::uint8_t* triggers;   // per wheel: its moves per move of the next, 1 to 255
 };
 void EncryptChainsPortable(const Chains& chains);
+// A wheel's rotation offset at steps `at` from a first one: (base + moves * delta) modulo
+// size, where moves = (phase + at) * reciprocal / 2^32 (moves = phase + at when reciprocal is
+// 0) and a turned offset t is reduced as t - (t * bySize / 2^32) * size (nothing to reduce when
+// size is 256, the byte's own wrap).
+struct OffsetRule {
+  std::uint32_t phase;
+  std::uint32_t reciprocal;
+  std::uint32_t base;
+  std::uint32_t delta;
+  std::uint32_t bySize;
+  int size;
+};
 // One set per kernel, alike in their results.
 namespace avx512 {
 void EncryptBinary(const Block& block);
@@ -92,6 +105,8 @@ void EncryptChainsBinary(const Chains& chains);
 void EncryptChainsText(const Chains& chains);
 // Each of `count` bytes through a 256-byte map, in place.
 void MapBytes(const std::uint8_t* map, std::uint8_t* data, std::size_t count);
+// The offsets of whole groups of 32 steps; returns how many were laid out.
+int LayOffsets(const std::uint32_t* at, int n, const OffsetRule& rule, std::uint8_t* out);
 // Text mode's filter over whole vectors of 32 input bytes: each byte's code through `map`,
 // codes of kTextSkipped and above dropped, a line feed right after a carriage return (`prev`
 // is the byte before the first) dropped. Stops at the end of the whole vectors or before the
@@ -135,9 +150,10 @@ class StreamCipher {
   std::uint8_t EncryptOne(std::uint8_t code);
   std::uint8_t DecryptOne(std::uint8_t code);
   // Encryption with fillers: chain i is codes[i] followed by lengths[i] - 1 fillers, each
-  // the encryption of the symbol before it. Writes the sum of the lengths (at most kWindow)
-  // codes to `out` in stream order. Chains are independent of one another, so several are
-  // enciphered side by side.
+  // the encryption of the symbol before it. Writes the sum of the lengths (totalSteps) codes
+  // to `out` in stream order. Chains are independent of one another, so several are
+  // enciphered side by side, in windows of at most kWindow steps (a chain longer than that
+  // goes on from one window to the next).
   static constexpr std::size_t kWindow = 16384;
   void EncryptChains(const std::uint8_t* codes, const std::uint32_t* lengths, std::size_t count,
                      std::size_t totalSteps, std::uint8_t* out);
@@ -174,13 +190,23 @@ class StreamCipher {
   // on the slow wheels stand still.
   std::uint32_t OffsetAtStep(int k, std::uint64_t steps) const;
   std::uint64_t StillSteps(std::uint64_t steps) const;
-  // Chains of a window that spans at most one stretch of still slow wheels: `pieces` starts
-  // of chains (or of the rest of one) at steps `at` from the current one, with their codes.
-  void EncryptChainWindow(const std::uint32_t* at, const std::uint8_t* heads, std::size_t pieces,
-                          std::size_t steps, std::uint8_t* out);
+  // Where chain encryption stands: the chain at the current step, and how many of its steps
+  // are done (0 when it starts there).
+  struct ChainCursor {
+    const std::uint8_t* codes;
+    const std::uint32_t* lengths;
+    std::size_t chain;
+    std::uint32_t done;
+  };
+  // The chains of a window that spans at most one stretch of still slow wheels, from the
+  // cursor on; `carry` is the code before the window (where a chain goes on from it).
+  void EncryptChainWindow(ChainCursor& cursor, std::uint8_t carry, std::size_t steps,
+                          std::uint8_t* out);
   // The codes of a chain window's lanes (chainOut_) to their places in the stream.
   void LanesToStream(std::uint32_t iterations, const std::uint32_t* laneStart,
                      const std::uint32_t* laneLength, std::uint8_t* out);
+  // Lays out in heads_ the rotation offsets of fast wheel k at steps first + at[j], j < n.
+  void LayHeadOffsets(int k, std::uint64_t first, const std::uint32_t* at, int n);
   // Decrypts `count` codes at their offsets laid out per fast wheel in heads_.
   void DecryptLaidOut(std::uint8_t* codes, int count, bool composite);
   // Runs `work(codes, take)` on the stretches of codes that lie in one block each.
@@ -201,14 +227,20 @@ class StreamCipher {
   bool oneToOne_ = false;
   // Codes are the bytes themselves (Binary mode's alphabet is the byte values in order).
   bool sameCodes_ = false;
+  // Every wheel in use turns the alphabet's codes into codes of the alphabet, so no code
+  // passes a wheel unchanged on its way from a plain symbol.
+  bool closed_ = false;
+  // A chain window's fast wheels, the last with the slow wheels' map after it.
+  alignas(64) std::array<std::array<std::uint8_t, 256>, kMaxWheels> foldedTables_{};
 
   std::array<std::uint8_t, 256> codeOf_{};
   std::array<std::uint8_t, 256> byteOf_{};
   // Wheels in codes; and where each code first stands in a wheel (0xFF: nowhere, text only).
   alignas(64) std::array<std::array<std::uint8_t, 256>, kMaxWheels> wheelCodes_{};
   alignas(64) std::array<std::array<std::uint8_t, 256>, kMaxWheels> wheelPositions_{};
-  // Decryption through damaged wheels: per wheel and rotation offset, the map of the 256 codes.
-  std::vector<std::uint8_t> maps_;
+  // Decryption through damaged wheels: per wheel and rotation offset, the map of the 256 codes
+  // (shared by the copies of a cipher: made once, never changed).
+  std::shared_ptr<const std::vector<std::uint8_t>> maps_;
 
   // Odometer: per wheel the step period of its moves, the offset change per move, the
   // offset at blockStart_ and blockStart_ modulo the period.
@@ -241,7 +273,8 @@ class StreamCipher {
   // Staging of a chain window, kChainLanes bytes per iteration.
   std::vector<std::uint8_t> chainStarts_, chainHeads_, chainOut_;
   // Decryption with fillers: per fast wheel, the offsets of the symbols gathered.
-  static constexpr int kHeadBatch = 512;
+  static constexpr int kHeadBatch = 1024;
+  static constexpr std::uint64_t kHeadSpan = std::uint64_t{1} << 18;  // steps of a batch at most
   std::vector<std::uint8_t> heads_;
   // Where the block at blockStart_ begins in each wheel's pattern.
   std::array<std::uint32_t, kMaxWheels> start_{};

@@ -288,6 +288,51 @@ CORVANE_AVX2 inline void MoveOn(const Chains& c, ChainLanes& lanes) {
   }
 }
 
+// Lookups of several vectors at once, each row of the table loaded once for all of them: the
+// first `count` rows of a half (Text mode's codes and wheel positions are below 16 * count),
+// and the whole table.
+template <int kV>
+CORVANE_AVX2 inline void LookupRowsSide(__m256i (&x)[kV], const __m256i* rows, int count) {
+  const __m256i step = _mm256_set1_epi8(16);
+  __m256i index[kV], y[kV];
+  for (int v = 0; v < kV; ++v) {
+    index[v] = x[v];
+    y[v] = _mm256_shuffle_epi8(rows[0], index[v]);
+  }
+  for (int i = 1; i < count; ++i) {
+    const __m256i row = rows[i];
+    for (int v = 0; v < kV; ++v) {
+      index[v] = _mm256_sub_epi8(index[v], step);
+      y[v] = _mm256_xor_si256(y[v], _mm256_shuffle_epi8(row, index[v]));
+    }
+  }
+  for (int v = 0; v < kV; ++v) x[v] = y[v];
+}
+
+template <int kV>
+CORVANE_AVX2 inline void Lookup256Side(__m256i (&x)[kV], const Chained& t) {
+  const __m256i step = _mm256_set1_epi8(16);
+  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+  __m256i low[kV], high[kV], lowIndex[kV], highIndex[kV];
+  for (int v = 0; v < kV; ++v) {
+    lowIndex[v] = x[v];
+    highIndex[v] = _mm256_xor_si256(x[v], flip);
+    low[v] = _mm256_shuffle_epi8(t.rows[0], lowIndex[v]);
+    high[v] = _mm256_shuffle_epi8(t.rows[8], highIndex[v]);
+  }
+  for (int i = 1; i < 8; ++i) {
+    const __m256i lowRow = t.rows[i];
+    const __m256i highRow = t.rows[8 + i];
+    for (int v = 0; v < kV; ++v) {
+      lowIndex[v] = _mm256_sub_epi8(lowIndex[v], step);
+      highIndex[v] = _mm256_sub_epi8(highIndex[v], step);
+      low[v] = _mm256_xor_si256(low[v], _mm256_shuffle_epi8(lowRow, lowIndex[v]));
+      high[v] = _mm256_xor_si256(high[v], _mm256_shuffle_epi8(highRow, highIndex[v]));
+    }
+  }
+  for (int v = 0; v < kV; ++v) x[v] = _mm256_blendv_epi8(low[v], high[v], x[v]);
+}
+
 template <bool kText>
 CORVANE_AVX2 void EncryptChains(const Chains& c) {
   Tables t;
@@ -312,19 +357,22 @@ CORVANE_AVX2 void EncryptChains(const Chains& c) {
     }
     for (int pass = 0; pass < c.passes; ++pass) {
       for (int k = 0; k < c.wheelCount; ++k) {
+        __m256i index[kVectors];
         for (int v = 0; v < kVectors; ++v) {
-          __m256i index = _mm256_add_epi8(x[v], lanes.offsets[k][v]);
-          if constexpr (kText) {
-            index = _mm256_min_epu8(index, _mm256_sub_epi8(index, size));
-            const __m256i y = LookupHalf(index, t.wheel[k].rows, kTextRows);
-            x[v] = _mm256_blendv_epi8(y, x[v], AtLeast(x[v], kTextSize));
-          } else {
-            x[v] = Lookup256(index, t.wheel[k]);
-          }
+          index[v] = _mm256_add_epi8(x[v], lanes.offsets[k][v]);
+          if constexpr (kText)
+            index[v] = _mm256_min_epu8(index[v], _mm256_sub_epi8(index[v], size));
+        }
+        if constexpr (kText) {
+          LookupRowsSide(index, t.wheel[k].rows, kTextRows);
+          for (int v = 0; v < kVectors; ++v)
+            x[v] = _mm256_blendv_epi8(index[v], x[v], AtLeast(x[v], kTextSize));
+        } else {
+          Lookup256Side(index, t.wheel[k]);
+          for (int v = 0; v < kVectors; ++v) x[v] = index[v];
         }
       }
-      if (c.composite)
-        for (auto& v : x) v = Lookup256(v, t.composite);
+      if (c.composite) Lookup256Side(x, t.composite);
     }
     for (int v = 0; v < kVectors; ++v) StoreLanes(c.out + row + v * kLanes, x[v]);
     MoveOn<kText>(c, lanes);
@@ -345,6 +393,50 @@ CORVANE_AVX2 void EncryptChainsBinary(const Chains& c) {
 
 CORVANE_AVX2 void EncryptChainsText(const Chains& c) {
   EncryptChains<true>(c);
+}
+
+// Rotation offsets of one wheel at many steps, 8 quotients to a vector.
+namespace {
+
+// (x * m) >> 32 for each 32-bit lane.
+CORVANE_AVX2 inline __m256i HighProduct(__m256i x, __m256i m) {
+  const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(x, m), 32);
+  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(x, 32), m);
+  return _mm256_blend_epi32(even, odd, 0xAA);
+}
+
+}  // namespace
+
+CORVANE_AVX2 int LayOffsets(const std::uint32_t* at, int n, const OffsetRule& rule,
+                            std::uint8_t* out) {
+  const __m256i phase = _mm256_set1_epi32(static_cast<int>(rule.phase));
+  const __m256i reciprocal = _mm256_set1_epi32(static_cast<int>(rule.reciprocal));
+  const __m256i base = _mm256_set1_epi32(static_cast<int>(rule.base));
+  const __m256i delta = _mm256_set1_epi32(static_cast<int>(rule.delta));
+  const __m256i bySize = _mm256_set1_epi32(static_cast<int>(rule.bySize));
+  const __m256i size = _mm256_set1_epi32(rule.size);
+  const __m256i low = _mm256_set1_epi32(0xFF);
+  int j = 0;
+  for (; j + 32 <= n; j += 32) {
+    __m256i v[4];
+    for (int g = 0; g < 4; ++g) {
+      const __m256i x = _mm256_add_epi32(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + j + 8 * g)), phase);
+      const __m256i moves = rule.reciprocal != 0 ? HighProduct(x, reciprocal) : x;
+      __m256i turned = _mm256_add_epi32(base, _mm256_mullo_epi32(moves, delta));
+      if (rule.size != 256)
+        turned = _mm256_sub_epi32(turned, _mm256_mullo_epi32(HighProduct(turned, bySize), size));
+      v[g] = _mm256_and_si256(turned, low);
+    }
+    // Dwords to bytes: the packs work within 128-bit lanes, leaving the groups of four in
+    // the order 0, 2, 4, 6, 1, 3, 5, 7.
+    const __m256i bytes =
+        _mm256_packus_epi16(_mm256_packus_epi32(v[0], v[1]), _mm256_packus_epi32(v[2], v[3]));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(out + j),
+        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+  }
+  return j;
 }
 
 // Byte maps, and the packing and spreading of Text mode's line ends, on vectors.
@@ -474,6 +566,9 @@ std::size_t FilterText(const std::uint8_t*, const std::uint8_t*, std::size_t, st
 }
 std::size_t ExpandLines(const std::uint8_t*, std::uint8_t, const std::uint8_t*, std::size_t,
                         std::uint8_t*, std::size_t&) {
+  return 0;
+}
+int LayOffsets(const std::uint32_t*, int, const OffsetRule&, std::uint8_t*) {
   return 0;
 }
 }  // namespace corvane::cipher::simd::avx2

@@ -6,7 +6,9 @@
 // interleaved with openssl's, and printed as its median with the rounds' minimum and maximum
 // ("figure: median unit", "figure_min: ...", "figure_max: ..."); a ratio to openssl is taken
 // within each round. Files go to /dev/shm when it exists (CORVANE_BENCH_DIR overrides);
-// CORVANE_CIPHER_KERNEL=portable|avx2|avx512 measures the kernel named alone.
+// CORVANE_CIPHER_KERNEL=portable|avx2|avx512 measures the kernel named alone;
+// CORVANE_BENCH_EXPANSION_ONLY=1 measures expansion alone (no openssl, no 256 MiB file);
+// CORVANE_CIPHER_THREADS=N runs the parts of expansion on N threads.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "cipher/expansion.h"
 #include "cipher/file_crypt.h"
 #include "cipher/stream_cipher.h"
+#include "cipher/stream_cipher_crew.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
@@ -141,14 +144,18 @@ int main() {
          {cipher::Kernel::Avx512, cipher::Kernel::Avx2, cipher::Kernel::Portable})
       if (cipher::KernelAvailable(k)) kernels.push_back(k);
   }
+  if (const char* n = std::getenv("CORVANE_CIPHER_THREADS"); n && *n)
+    cipher::ForceCipherThreads(static_cast<unsigned>(std::max(1, std::atoi(n))));
   int rounds = 3;
   if (const char* r = std::getenv("CORVANE_BENCH_ROUNDS")) rounds = std::max(1, std::atoi(r));
+  const char* only = std::getenv("CORVANE_BENCH_EXPANSION_ONLY");
+  const bool expansionOnly = only && *only && std::string(only) != "0";
   const bench::BenchDrive benchDrive;
 
   const cipher_test::KeySet set = cipher_test::MakeKeySet(99, 1, 1);  // as Create System makes them
   set.Write();
   cipher_test::ChooseFirstRecords(set, "7", false);
-  WriteData(kPlain, kDataBytes);
+  WriteData(kPlain, expansionOnly ? kReferenceSample : kDataBytes);
   WriteData(kSample, kExpansionSample);
   std::printf("kernels:");
   for (cipher::Kernel k : kernels) std::printf(" %s", cipher::KernelName(k));
@@ -157,12 +164,13 @@ int main() {
   Figures figures;
   double streamFactor = 0;
   for (int round = 0; round < rounds; ++round) {
-    const double aes = OpensslMBps();
-    figures.Add("openssl_aes256ctr_MBps", aes, "MB/s");
+    const double aes = expansionOnly ? 0 : OpensslMBps();
+    if (!expansionOnly) figures.Add("openssl_aes256ctr_MBps", aes, "MB/s");
     for (cipher::Kernel kernel : kernels) {
       cipher::ForceKernel(kernel);
       const std::string k = cipher::KernelName(kernel);
       for (bool text : {false, true}) {
+        if (expansionOnly) break;
         const std::string mode = text ? "text" : "binary";
         const double enc = EncryptMBps(text, kPlain, kDataBytes);
         const double dec = DecryptMBps(text, kDataBytes);
