@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -160,7 +162,54 @@ std::size_t SymbolsInAWindow() {
   return symbols;
 }
 
-TEST_F(CipherThreadsTest, AnyNumberOfThreadsGivesTheSymbolOperationsResults) {
+// A key set and a mode per test, so that the table runs side by side.
+struct KeysAndMode {
+  Keys keys;
+  bool text;
+};
+class CipherThreadsKeys : public CipherThreadsTest,
+                          public testing::WithParamInterface<KeysAndMode> {};
+
+TEST_P(CipherThreadsKeys, AnyNumberOfThreadsGivesTheSymbolOperationsResults) {
+  const auto& [keys, text] = GetParam();
+  Use(keys);
+  ASSERT_TRUE(LoadSetupOf(false));
+  const std::size_t window = SymbolsInAWindow();
+  std::vector<std::size_t> sizes{0, 1, 2};
+  if (keys.key == 0) {
+    sizes.insert(sizes.end(), {window - 1, window, window + 1});
+  } else {
+    ASSERT_GT(*std::max_element(cipher::ExpansionTable.begin(), cipher::ExpansionTable.end()),
+              static_cast<std::int32_t>(cipher::StreamCipher::kWindow));
+    sizes.push_back(5);
+  }
+  for (std::size_t size : sizes) {
+    const Bytes plain = Plain(text, size);
+    const Outcome encrypted = SymbolByStepEncryption(text, plain);
+    // Decryption also of a stream cut inside a run of fillers.
+    const Bytes cut(encrypted.bytes.begin(),
+                    encrypted.bytes.end() - (encrypted.bytes.size() > 12 ? 2 : 0));
+    const Outcome decrypted = SymbolByStepDecryption(text, cut);
+    for (cipher::Kernel kernel : kEveryKernel) {
+      if (!cipher::KernelAvailable(kernel)) continue;
+      cipher::ForceKernel(kernel);
+      for (unsigned threads : {1u, 2u, 5u}) {
+        cipher::ForceCipherThreads(threads);
+        SCOPED_TRACE(std::string(keys.name) + (text ? " text " : " binary ") +
+                     std::to_string(size) + " symbols, " + cipher::KernelName(kernel) + ", " +
+                     std::to_string(threads) + " threads");
+        EXPECT_TRUE(Routine(text, true, plain) == encrypted);
+        EXPECT_TRUE(Routine(text, false, cut) == decrypted);
+      }
+    }
+  }
+}
+
+void PrintTo(const KeysAndMode& table, std::ostream* out) {
+  *out << table.keys.name << (table.text ? ", Text" : ", Binary");
+}
+
+std::vector<KeysAndMode> KeysAndModes() {
   const Keys keySets[] = {
       {"typical", 0, 0},
       {"all triggers 1", 1, 0},  // every wheel moves at every step: no still wheels
@@ -168,42 +217,19 @@ TEST_F(CipherThreadsTest, AnyNumberOfThreadsGivesTheSymbolOperationsResults) {
       {"triggers 300", 300, 0},  // counts beyond a byte: one chain after the other
       {"chains longer than a window", 0, 12000},
   };
-  for (const Keys& keys : keySets) {
-    Use(keys);
-    ASSERT_TRUE(LoadSetupOf(false));
-    const std::size_t window = SymbolsInAWindow();
-    std::vector<std::size_t> sizes{0, 1, 2};
-    if (keys.key == 0) {
-      sizes.insert(sizes.end(), {window - 1, window, window + 1});
-    } else {
-      ASSERT_GT(*std::max_element(cipher::ExpansionTable.begin(), cipher::ExpansionTable.end()),
-                static_cast<std::int32_t>(cipher::StreamCipher::kWindow));
-      sizes.push_back(5);
-    }
-    for (bool text : {false, true}) {
-      for (std::size_t size : sizes) {
-        const Bytes plain = Plain(text, size);
-        const Outcome encrypted = SymbolByStepEncryption(text, plain);
-        // Decryption also of a stream cut inside a run of fillers.
-        const Bytes cut(encrypted.bytes.begin(),
-                        encrypted.bytes.end() - (encrypted.bytes.size() > 12 ? 2 : 0));
-        const Outcome decrypted = SymbolByStepDecryption(text, cut);
-        for (cipher::Kernel kernel : kEveryKernel) {
-          if (!cipher::KernelAvailable(kernel)) continue;
-          cipher::ForceKernel(kernel);
-          for (unsigned threads : {1u, 2u, 5u}) {
-            cipher::ForceCipherThreads(threads);
-            SCOPED_TRACE(std::string(keys.name) + (text ? " text " : " binary ") +
-                         std::to_string(size) + " symbols, " + cipher::KernelName(kernel) + ", " +
-                         std::to_string(threads) + " threads");
-            EXPECT_TRUE(Routine(text, true, plain) == encrypted);
-            EXPECT_TRUE(Routine(text, false, cut) == decrypted);
-          }
-        }
-      }
-    }
-  }
+  std::vector<KeysAndMode> out;
+  for (const Keys& keys : keySets)
+    for (bool text : {false, true}) out.push_back({keys, text});
+  return out;
 }
+
+INSTANTIATE_TEST_SUITE_P(KeySets, CipherThreadsKeys, testing::ValuesIn(KeysAndModes()),
+                         [](const testing::TestParamInfo<KeysAndMode>& info) {
+                           std::string name;
+                           for (const char* c = info.param.keys.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name + (info.param.text ? "Text" : "Binary");
+                         });
 
 // A file longer than a batch of the routines' work: several batches in flight one after the
 // other, parts of them on every thread.
