@@ -26,26 +26,25 @@ namespace corvane::transfer {
 
 namespace {
 
-// A bounded run of byte buffers from one thread to another: the producer fills a buffer and
-// hands it on when full, the consumer takes whole buffers in order and gives them back. A
-// side that waits on the window's thread (`pump`) lets the windows repaint and the timers
-// tick meanwhile; user input stays dropped.
+// A bounded run of byte buffers from one thread to others: the producer fills a buffer and
+// hands it on when full; each reader takes the buffers in order and gives each back, and a
+// buffer is free again once every reader has given it back. A side that waits on the
+// window's thread (`pump`) lets the windows repaint and the timers tick meanwhile; user input
+// stays dropped.
 class BytePipe {
  public:
-  static constexpr std::size_t kBuffers = 4;
-  static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
-
   struct Buffer {
     std::unique_ptr<std::uint8_t[]> data;
     std::size_t size = 0;
   };
 
-  BytePipe() {
-    for (std::size_t i = 0; i < kBuffers; ++i)
-      free_.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(kBufferBytes), 0});
+  BytePipe(std::size_t buffers, std::size_t bufferBytes, std::size_t readers = 1)
+      : bufferBytes_(bufferBytes), next_(readers, 0), left_(readers, false), readers_(readers) {
+    for (std::size_t i = 0; i < buffers; ++i)
+      free_.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes), 0});
   }
 
-  // Producer: appends bytes; false once the pipe is stopped.
+  // Producer: appends bytes; false once the pipe is stopped or every reader has left.
   bool Write(const std::uint8_t* data, std::size_t size, bool pump) {
     while (size > 0) {
       if (!current_) {
@@ -54,15 +53,15 @@ class BytePipe {
         current_ = std::move(free_.front());
         free_.pop_front();
       }
-      const std::size_t take = std::min(size, kBufferBytes - current_->size);
+      const std::size_t take = std::min(size, bufferBytes_ - current_->size);
       std::memcpy(current_->data.get() + current_->size, data, take);
       current_->size += take;
       data += take;
       size -= take;
-      if (current_->size == kBufferBytes) HandOn();
+      if (current_->size == bufferBytes_) HandOn();
     }
     std::lock_guard lock(mutex_);
-    return !stopped_;
+    return !stopped_ && readers_ > 0;
   }
 
   // Producer: no more bytes.
@@ -73,22 +72,30 @@ class BytePipe {
     changed_.notify_all();
   }
 
-  // Consumer: the next buffer; nothing at the end or once stopped. Without `wait`, nothing
-  // also when no buffer is ready yet.
-  std::optional<Buffer> Take(bool pump, bool wait = true) {
+  // Reader: its next buffer, to be given back; nothing at the end or once stopped. Without
+  // `wait`, nothing also when no buffer is ready yet.
+  Buffer* Take(std::size_t reader, bool pump, bool wait = true) {
     std::unique_lock lock(mutex_);
-    auto ready = [&] { return stopped_ || closed_ || !full_.empty(); };
-    if (!(wait ? Wait(lock, pump, ready) : !stopped_) || full_.empty()) return std::nullopt;
-    Buffer buffer = std::move(full_.front());
-    full_.pop_front();
-    return buffer;
+    auto ready = [&] { return stopped_ || closed_ || next_[reader] - base_ < full_.size(); };
+    if (!(wait ? Wait(lock, pump, ready) : !stopped_)) return nullptr;
+    if (next_[reader] - base_ >= full_.size()) return nullptr;
+    return &full_[next_[reader]++ - base_].buffer;
   }
 
-  void Give(Buffer buffer) {
-    buffer.size = 0;
+  // Reader: gives back the buffer it took last.
+  void Give(std::size_t reader) {
     std::lock_guard lock(mutex_);
-    free_.push_back(std::move(buffer));
-    changed_.notify_all();
+    Release(next_[reader] - 1, next_[reader]);
+  }
+
+  // Reader: takes nothing more; what it has not given back is given back (a buffer it holds
+  // must not be used after this).
+  void Leave(std::size_t reader, bool holding) {
+    std::lock_guard lock(mutex_);
+    if (left_[reader]) return;
+    left_[reader] = true;
+    --readers_;
+    Release(next_[reader] - (holding ? 1 : 0), base_ + full_.size());
   }
 
   // Either side: every wait ends and nothing more passes.
@@ -115,14 +122,40 @@ class BytePipe {
   }
 
  private:
+  struct Handed {
+    Buffer buffer;
+    std::size_t readers;  // that have yet to give it back
+  };
+
   void HandOn() {
     std::lock_guard lock(mutex_);
-    full_.push_back(std::move(*current_));
+    if (readers_ == 0) {
+      // Nobody reads any more: the bytes go nowhere.
+      current_->size = 0;
+      free_.push_back(std::move(*current_));
+    } else {
+      full_.push_back({std::move(*current_), readers_});
+    }
     current_.reset();
     changed_.notify_all();
   }
 
-  // True when `ready` holds (or the pipe is stopped, for waits that say so themselves).
+  // Buffers `from` to `to` (counted from the stream's start) lose one reader; those at the
+  // front that every reader has given back are free again.
+  void Release(std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t i = from; i < to; ++i) --full_[i - base_].readers;
+    while (!full_.empty() && full_.front().readers == 0) {
+      full_.front().buffer.size = 0;
+      free_.push_back(std::move(full_.front().buffer));
+      full_.pop_front();
+      ++base_;
+    }
+    changed_.notify_all();
+  }
+
+  // True when `ready` holds (or the pipe is stopped, for waits that say so themselves). A
+  // wait on the window's thread lets the events in at a steady pace, not at every wait, so
+  // that bytes that come meanwhile are taken at once.
   template <typename Ready>
   bool Wait(std::unique_lock<std::mutex>& lock, bool pump, const Ready& ready) {
     // Often enough that the windows repaint well within a tenth of a second.
@@ -132,19 +165,29 @@ class BytePipe {
         changed_.wait(lock);
         continue;
       }
-      lock.unlock();
-      ui::ProcessPendingEvents();
-      lock.lock();
-      if (!ready()) changed_.wait_for(lock, kPumpInterval);
+      if (std::chrono::steady_clock::now() - lastPump_ >= kPumpInterval) {
+        lock.unlock();
+        ui::ProcessPendingEvents();
+        lock.lock();
+        lastPump_ = std::chrono::steady_clock::now();
+        continue;
+      }
+      changed_.wait_until(lock, lastPump_ + kPumpInterval);
     }
     return !stopped_;
   }
 
+  const std::size_t bufferBytes_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Buffer> free_;
-  std::deque<Buffer> full_;
-  std::optional<Buffer> current_;  // the producer's alone
+  std::deque<Handed> full_;
+  std::uint64_t base_ = 0;           // the number of the buffer at the front of full_
+  std::vector<std::uint64_t> next_;  // per reader: the number of the buffer it takes next
+  std::vector<bool> left_;           // per reader
+  std::size_t readers_;              // that have not left
+  std::optional<Buffer> current_;    // the producer's alone
+  std::chrono::steady_clock::time_point lastPump_ = std::chrono::steady_clock::now();
   bool closed_ = false;
   bool stopped_ = false;
   bool done_ = false;
@@ -203,17 +246,17 @@ struct DecryptingDownload::Boxes : ui::UserInterface {
 struct DecryptingDownload::Work {
   std::unique_ptr<drive::WholeFileWriter> out;
   std::unique_ptr<cipher::FileDecryption> decryption;
-  BytePipe pipe;
+  BytePipe pipe{4, std::size_t{1} << 20};
   std::thread thread;
   bool ok = false;  // the worker's verdict, read after Done
 
   void Run() {
     bool good = true;
     try {
-      while (auto buffer = pipe.Take(/*pump=*/false)) {
+      while (BytePipe::Buffer* buffer = pipe.Take(0, /*pump=*/false)) {
         // After a failed write the rest only drains: the download goes on regardless.
         good = good && decryption->Put(std::span<std::uint8_t>(buffer->data.get(), buffer->size));
-        pipe.Give(std::move(*buffer));
+        pipe.Give(0);
       }
       // A stopped download leaves its file alone; a whole one is flushed and put in place
       // here, not on the window's thread.
@@ -327,38 +370,66 @@ CryptResult DecryptingDownload::Finish() {
 
 // ---- Encrypted upload
 
+// Between the cipher and the wire: enough bytes in hand that the upload does not wait while
+// a busy machine keeps one of the cipher's threads from its turn for a few milliseconds.
+constexpr std::size_t kUploadBuffers = 32;
+constexpr std::size_t kUploadBufferBytes = 256 * 1024;
+constexpr std::size_t kSenderReader = 0;    // the component's read callback, on the window's thread
+constexpr std::size_t kCryptDatReader = 1;  // the thread that writes crypt.dat
+constexpr std::size_t kReadBytes = std::size_t{1} << 20;
+
 struct EncryptingUpload::Work {
   bool text = false;
   drive::File in;
   std::uint64_t plainBytes = 0;
   std::unique_ptr<drive::WholeFileWriter> cryptDat;
-  bool cryptDatOk = true;
   std::unique_ptr<cipher::FileEncryption> encryption;
-  BytePipe pipe;
-  std::thread thread;
+  // The encrypted bytes go once into the pipe, which both the upload and crypt.dat's writer
+  // read: writing crypt.dat never holds up the bytes sent, nor the other way round.
+  BytePipe pipe{kUploadBuffers, kUploadBufferBytes, 2};
+  std::thread thread;                   // reads and encrypts
+  std::thread writer;                   // writes crypt.dat
+  bool cryptDatOk = true;               // the writer's, read after it is joined
   bool ok = false;                      // the worker's verdict, read after Done
   std::atomic<bool> readFailed{false};  // set by the worker before it stops the pipe
-  // The upload ended before the encryption: crypt.dat is still made whole.
-  std::atomic<bool> uploadEnded{false};
   // The component's side: the buffer being sent and how far.
-  std::optional<BytePipe::Buffer> sending;
+  BytePipe::Buffer* sending = nullptr;
   std::size_t sent = 0;
+  bool senderLeft = false;
 
-  // Both the component and crypt.dat get the encrypted bytes; once the upload has ended,
-  // crypt.dat alone.
   bool Out(std::span<const std::uint8_t> bytes) {
-    if (cryptDatOk) cryptDatOk = cryptDat->Out().Write(bytes);
-    if (!uploadEnded && pipe.Write(bytes.data(), bytes.size(), /*pump=*/false)) return true;
-    return uploadEnded && cryptDatOk;
+    return pipe.Write(bytes.data(), bytes.size(), /*pump=*/false);
+  }
+
+  // The upload has ended, whole or not: crypt.dat alone takes the rest, so that it is made
+  // whole from the file all the same.
+  void SenderLeaves() {
+    if (senderLeft) return;
+    senderLeft = true;
+    pipe.Leave(kSenderReader, sending != nullptr);
+    sending = nullptr;
+  }
+
+  void WriteCryptDat() {
+    while (BytePipe::Buffer* buffer = pipe.Take(kCryptDatReader, /*pump=*/false)) {
+      cryptDatOk =
+          cryptDat->Out().Write(std::span<const std::uint8_t>(buffer->data.get(), buffer->size));
+      if (!cryptDatOk) {
+        // The upload goes on without it.
+        pipe.Leave(kCryptDatReader, /*holding=*/true);
+        return;
+      }
+      pipe.Give(kCryptDatReader);
+    }
   }
 
   void Run() {
     bool good = true;
     try {
-      auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(BytePipe::kBufferBytes);
+      auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes);
       for (std::uint64_t left = plainBytes; left > 0 && good;) {
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(left, BytePipe::kBufferBytes));
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadBytes));
         const std::size_t n = in.Read(std::span<std::uint8_t>(buffer.get(), want));
         if (n == 0) break;
         left -= n;
@@ -371,10 +442,15 @@ struct EncryptingUpload::Work {
         pipe.Stop();
       }
       good = good && encryption->End();
+    } catch (...) {
+      good = false;
+    }
+    pipe.Close();
+    writer.join();
+    try {
       // crypt.dat is whole: it takes its place now, off the window's thread.
       cryptDatOk = cryptDatOk && good && cryptDat->Commit();
     } catch (...) {
-      good = false;
       cryptDatOk = false;
     }
     // The file was read whole and sent, at least in part, but crypt.dat could not be made
@@ -382,7 +458,6 @@ struct EncryptingUpload::Work {
     // that could not be read was never sent whole; its crypt.dat stays, as after a failed
     // encryption.)
     if (!cryptDatOk && !readFailed) drive::RemoveFile(paths::kCryptDat);
-    pipe.Close();
     ok = good;
     pipe.Done();
   }
@@ -395,8 +470,7 @@ EncryptingUpload::~EncryptingUpload() {
   // The upload failed midway. Encrypted before the upload, as it once was, crypt.dat would
   // hold this file whole: the encryption goes on to the end into crypt.dat alone, the windows
   // painted meanwhile.
-  work_->uploadEnded = true;
-  work_->pipe.Stop();
+  work_->SenderLeaves();
   work_->pipe.WaitDone(/*pump=*/true);
   if (work_->thread.joinable()) work_->thread.join();
 }
@@ -429,11 +503,11 @@ CryptResult EncryptingUpload::Prepare() {
     // Text mode drops and joins characters: the file is counted first, so that the upload
     // knows its size and the dropped characters are told before the file is sent.
     cipher::TextSymbolCount count(engine);
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(BytePipe::kBufferBytes);
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes);
     std::uint64_t at = 0;
     while (at < work->plainBytes) {
-      const std::size_t want = static_cast<std::size_t>(
-          std::min<std::uint64_t>(BytePipe::kBufferBytes, work->plainBytes - at));
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(kReadBytes, work->plainBytes - at));
       const std::size_t n = work->in.ReadAt(static_cast<std::int64_t>(at),
                                             std::span<std::uint8_t>(buffer.get(), want));
       if (n == 0) break;
@@ -456,6 +530,7 @@ CryptResult EncryptingUpload::Prepare() {
   work->encryption = std::make_unique<cipher::FileEncryption>(
       text, [w](std::span<const std::uint8_t> bytes) { return w->Out(bytes); });
   work_ = std::move(work);
+  work_->writer = std::thread([w] { w->WriteCryptDat(); });
   work_->thread = std::thread([w] { w->Run(); });
   return CryptResult::Done;
 }
@@ -465,13 +540,13 @@ ftp::UploadSource EncryptingUpload::Source() {
 }
 
 std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
-  if (!work_) return 0;
+  if (!work_ || work_->senderLeft) return 0;
   Work& work = *work_;
   std::size_t got = 0;
   while (got < capacity) {
     if (!work.sending) {
       // Waits only while nothing is in hand: what is ready goes out at once.
-      work.sending = work.pipe.Take(/*pump=*/true, /*wait=*/got == 0);
+      work.sending = work.pipe.Take(kSenderReader, /*pump=*/true, /*wait=*/got == 0);
       work.sent = 0;
       if (!work.sending && work.readFailed)
         throw ftp::FtpError(0, "The file " + path_ + " could not be read.");
@@ -482,8 +557,8 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
     got += take;
     work.sent += take;
     if (work.sent == work.sending->size) {
-      work.pipe.Give(std::move(*work.sending));
-      work.sending.reset();
+      work.sending = nullptr;
+      work.pipe.Give(kSenderReader);
     }
   }
   return got;
@@ -492,6 +567,7 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
 void EncryptingUpload::Finish() {
   if (!work_) return;
   Work& work = *work_;
+  work.SenderLeaves();
   work.pipe.WaitDone(/*pump=*/true);
   work.thread.join();
   const bool written = work.ok && work.cryptDatOk;
