@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -192,6 +194,38 @@ class BytePipe {
   bool stopped_ = false;
   bool done_ = false;
 };
+
+// Runs `work` on a thread of its own while the window's thread lets the events in, at once
+// and then every 20 ms, so that the windows stay painted however long the work takes; user
+// input stays dropped. An exception of the work is thrown here.
+void RunBesideTheWindow(const std::function<void()>& work) {
+  constexpr std::chrono::milliseconds kPumpInterval{20};
+  ui::BlockingCall call;
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::exception_ptr failure;
+  std::thread thread([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard lock(mutex);
+    done = true;
+    ended.notify_all();
+  });
+  std::unique_lock lock(mutex);
+  while (!done) {
+    lock.unlock();
+    ui::ProcessPendingEvents();
+    lock.lock();
+    ended.wait_for(lock, kPumpInterval, [&] { return done; });
+  }
+  lock.unlock();
+  thread.join();
+  if (failure) std::rethrow_exception(failure);
+}
 
 const std::uint8_t* Bytes(const char* data) {
   return reinterpret_cast<const std::uint8_t*>(data);
@@ -501,19 +535,24 @@ CryptResult EncryptingUpload::Prepare() {
   std::uint64_t symbols = work->plainBytes;
   if (text) {
     // Text mode drops and joins characters: the file is counted first, so that the upload
-    // knows its size and the dropped characters are told before the file is sent.
+    // knows its size and the dropped characters are told before the file is sent. A large
+    // file takes a while: it is counted beside the window.
     cipher::TextSymbolCount count(engine);
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes);
     std::uint64_t at = 0;
-    while (at < work->plainBytes) {
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(kReadBytes, work->plainBytes - at));
-      const std::size_t n = work->in.ReadAt(static_cast<std::int64_t>(at),
-                                            std::span<std::uint8_t>(buffer.get(), want));
-      if (n == 0) break;
-      count.Put(std::span<const std::uint8_t>(buffer.get(), n));
-      at += n;
-    }
+    drive::File& in = work->in;
+    const std::uint64_t plainBytes = work->plainBytes;
+    RunBesideTheWindow([&] {
+      auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes);
+      while (at < plainBytes) {
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadBytes, plainBytes - at));
+        const std::size_t n =
+            in.ReadAt(static_cast<std::int64_t>(at), std::span<std::uint8_t>(buffer.get(), want));
+        if (n == 0) break;
+        count.Put(std::span<const std::uint8_t>(buffer.get(), n));
+        at += n;
+      }
+    });
     // A file the disk fails to give whole is not sent cut.
     if (work->in.ReadFailed()) {
       engine.SetupReady = false;

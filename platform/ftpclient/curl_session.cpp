@@ -176,7 +176,11 @@ CURLcode CurlSession::Perform(const Request& request) {
         break;
       }
       Pump(false);
-      curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+      // Woken in time for the next turn of the events, not a whole poll later.
+      const std::int64_t untilPump = lastPumpNs_ + kPumpIntervalNs - NowNs();
+      const int pollMs =
+          static_cast<int>(std::clamp<std::int64_t>((untilPump + 999'999) / 1'000'000, 1, kPollMs));
+      curl_multi_poll(multi_, nullptr, 0, pollMs, nullptr);
     }
   } catch (...) {
     failure_ = std::current_exception();

@@ -8,6 +8,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,6 +116,36 @@ TEST_F(CipherPaint, TheFtpWindowPaintsDuringTheEncryptedUploadAndTheDecryptingDo
   }
   EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
   EXPECT_EQ(drive.ReadText("c:\\get\\big.bin"), content);
+}
+
+// Text mode counts the file before it is sent, to know its size and the characters it drops:
+// the window gets its events during the count too, and what is sent is crypt.dat, the
+// dropped character told before "Sending".
+TEST_F(CipherPaint, TheCountOfATextFileLetsTheWindowRepaint) {
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "Line " + std::to_string(i) + " of the text\r\n";
+  text += "a tab\there";
+  drive.Write("c:\\s\\notes.txt", text);
+  window->FileListBox1->Update();
+  window->ComboBox6->setEditText("Text");
+  window->CheckBox1->setChecked(false);
+  std::vector<std::string> seen;  // the status line at each turn of the events
+  QTimer mover;
+  QObject::connect(&mover, &QTimer::timeout,
+                   [&] { seen.push_back(window->Label4->text().toStdString()); });
+  mover.start(0);
+  for (int i = 0; i < window->FileListBox1->count(); ++i)
+    window->FileListBox1->item(i)->setSelected(window->FileListBox1->Text(i) == "notes.txt");
+  window->SpeedButton2Click();
+  mover.stop();
+  EXPECT_TRUE(Showed(seen, "Encrypting notes.txt"));
+  EXPECT_TRUE(Showed(seen, "Sending notes.txt"));
+  ASSERT_EQ(user.boxes.size(), 1u);
+  EXPECT_EQ(user.boxes[0].rfind("Errors Detected: ", 0), 0u) << user.boxes[0];
+  const std::string sent = drive.ReadText("c:\\quorix\\ftp\\crypt.dat");
+  EXPECT_EQ(sent.size(), 10 + text.size() - 4000 - 1);  // a CR LF pair is one symbol, the tab goes
+  std::ifstream stored(server.Root() / "notes.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), sent);
 }
 
 // The whole-file routine (the road a download takes when its decryption could not run beside
