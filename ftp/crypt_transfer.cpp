@@ -1,5 +1,7 @@
 #include "ftp/crypt_transfer.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,6 +29,27 @@
 namespace corvane::transfer {
 
 namespace {
+
+using PumpClock = std::chrono::steady_clock::time_point;
+
+// Waits on the window's thread until `ready` holds, letting the events in every 20 ms (often
+// enough that the windows repaint well within a tenth of a second) at a steady pace, not at
+// every wait, so that what comes meanwhile is taken at once.
+template <typename Ready>
+void WaitPumping(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
+                 PumpClock& lastPump, const Ready& ready) {
+  constexpr std::chrono::milliseconds kPumpInterval{20};
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() - lastPump >= kPumpInterval) {
+      lock.unlock();
+      ui::ProcessPendingEvents();
+      lock.lock();
+      lastPump = std::chrono::steady_clock::now();
+      continue;
+    }
+    changed.wait_until(lock, lastPump + kPumpInterval);
+  }
+}
 
 // A bounded run of byte buffers from one thread to others: the producer fills a buffer and
 // hands it on when full; each reader takes the buffers in order and gives each back, and a
@@ -155,27 +178,13 @@ class BytePipe {
     changed_.notify_all();
   }
 
-  // True when `ready` holds (or the pipe is stopped, for waits that say so themselves). A
-  // wait on the window's thread lets the events in at a steady pace, not at every wait, so
-  // that bytes that come meanwhile are taken at once.
+  // True when `ready` holds (or the pipe is stopped, for waits that say so themselves).
   template <typename Ready>
   bool Wait(std::unique_lock<std::mutex>& lock, bool pump, const Ready& ready) {
-    // Often enough that the windows repaint well within a tenth of a second.
-    constexpr std::chrono::milliseconds kPumpInterval{20};
-    while (!ready()) {
-      if (!pump) {
-        changed_.wait(lock);
-        continue;
-      }
-      if (std::chrono::steady_clock::now() - lastPump_ >= kPumpInterval) {
-        lock.unlock();
-        ui::ProcessPendingEvents();
-        lock.lock();
-        lastPump_ = std::chrono::steady_clock::now();
-        continue;
-      }
-      changed_.wait_until(lock, lastPump_ + kPumpInterval);
-    }
+    if (pump)
+      WaitPumping(lock, changed_, lastPump_, ready);
+    else
+      changed_.wait(lock, ready);
     return !stopped_;
   }
 
@@ -189,7 +198,7 @@ class BytePipe {
   std::vector<bool> left_;           // per reader
   std::size_t readers_;              // that have not left
   std::optional<Buffer> current_;    // the producer's alone
-  std::chrono::steady_clock::time_point lastPump_ = std::chrono::steady_clock::now();
+  PumpClock lastPump_ = std::chrono::steady_clock::now();
   bool closed_ = false;
   bool stopped_ = false;
   bool done_ = false;
@@ -404,57 +413,97 @@ CryptResult DecryptingDownload::Finish() {
 
 // ---- Encrypted upload
 
-// Between the cipher and the wire: enough bytes in hand that the upload does not wait while
-// a busy machine keeps one of the cipher's threads from its turn for a few milliseconds.
-constexpr std::size_t kUploadBuffers = 32;
+// Between the cipher and crypt.dat's writer, and between the cipher and the wire when the
+// upload must take the bytes from memory.
+constexpr std::size_t kUploadBuffers = 16;
 constexpr std::size_t kUploadBufferBytes = 256 * 1024;
 constexpr std::size_t kSenderReader = 0;    // the component's read callback, on the window's thread
 constexpr std::size_t kCryptDatReader = 1;  // the thread that writes crypt.dat
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
+// crypt.dat as it is being written, opened again for reading; not open where the system
+// cannot do that.
+drive::File ReadBack(const drive::File& written) {
+  const std::string self = "/proc/self/fd/" + std::to_string(written.Descriptor());
+  return drive::File::Adopt(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
+}
+
+// The encryption writes crypt.dat as fast as it can, and the upload reads crypt.dat behind
+// it, as a plain upload reads its file: the cipher is never held up by the wire, and it gets
+// ahead while the server and the component agree on the transfer. Should crypt.dat fail to
+// take the bytes (a full disk), the upload takes the rest from memory, so that the file is
+// sent whole all the same; so it does from the start where crypt.dat cannot be read back.
 struct EncryptingUpload::Work {
-  bool text = false;
   drive::File in;
   std::uint64_t plainBytes = 0;
   std::unique_ptr<drive::WholeFileWriter> cryptDat;
   std::unique_ptr<cipher::FileEncryption> encryption;
-  // The encrypted bytes go once into the pipe, which both the upload and crypt.dat's writer
-  // read: writing crypt.dat never holds up the bytes sent, nor the other way round.
   BytePipe pipe{kUploadBuffers, kUploadBufferBytes, 2};
   std::thread thread;                   // reads and encrypts
   std::thread writer;                   // writes crypt.dat
   bool cryptDatOk = true;               // the writer's, read after it is joined
   bool ok = false;                      // the worker's verdict, read after Done
   std::atomic<bool> readFailed{false};  // set by the worker before it stops the pipe
-  // The component's side: the buffer being sent and how far.
-  BytePipe::Buffer* sending = nullptr;
+
+  // Between the writer and the upload.
+  std::mutex mutex;
+  std::condition_variable moved;
+  std::uint64_t written = 0;  // bytes of crypt.dat written
+  bool writerEnded = false;   // no more will be
+  // After a failed write: the writer's buffer and its place in the pipe, for the upload.
+  BytePipe::Buffer* handedOver = nullptr;
+  bool senderGone = false;
+
+  // The upload's side, on the window's thread.
+  drive::File readBack;      // open: the upload reads crypt.dat
+  std::uint64_t readAt = 0;  // how far it has read crypt.dat
+  std::size_t slot = kSenderReader;
+  BytePipe::Buffer* sending = nullptr;  // from memory: the buffer being sent and how far
   std::size_t sent = 0;
-  bool senderLeft = false;
+  PumpClock lastPump = std::chrono::steady_clock::now();
 
   bool Out(std::span<const std::uint8_t> bytes) {
     return pipe.Write(bytes.data(), bytes.size(), /*pump=*/false);
   }
 
-  // The upload has ended, whole or not: crypt.dat alone takes the rest, so that it is made
-  // whole from the file all the same.
+  // The upload has ended, whole or not: what it did not take is not kept for it, and the
+  // encryption goes on into crypt.dat alone, so that crypt.dat is made whole all the same.
   void SenderLeaves() {
-    if (senderLeft) return;
-    senderLeft = true;
-    pipe.Leave(kSenderReader, sending != nullptr);
+    std::lock_guard lock(mutex);
+    if (senderGone) return;
+    senderGone = true;
+    if (handedOver) {
+      pipe.Leave(kCryptDatReader, /*holding=*/true);
+      handedOver = nullptr;
+    } else if (!readBack) {
+      pipe.Leave(slot, sending != nullptr);
+    }
     sending = nullptr;
   }
 
   void WriteCryptDat() {
     while (BytePipe::Buffer* buffer = pipe.Take(kCryptDatReader, /*pump=*/false)) {
-      cryptDatOk =
-          cryptDat->Out().Write(std::span<const std::uint8_t>(buffer->data.get(), buffer->size));
-      if (!cryptDatOk) {
-        // The upload goes on without it.
-        pipe.Leave(kCryptDatReader, /*holding=*/true);
+      const std::size_t size = buffer->size;
+      if (!cryptDat->Out().Write(std::span<const std::uint8_t>(buffer->data.get(), size))) {
+        cryptDatOk = false;
+        std::lock_guard lock(mutex);
+        // The upload goes on: from memory, where it was reading crypt.dat.
+        if (readBack && !senderGone)
+          handedOver = buffer;
+        else
+          pipe.Leave(kCryptDatReader, /*holding=*/true);
+        writerEnded = true;
+        moved.notify_all();
         return;
       }
       pipe.Give(kCryptDatReader);
+      std::lock_guard lock(mutex);
+      written += size;
+      moved.notify_all();
     }
+    std::lock_guard lock(mutex);
+    writerEnded = true;
+    moved.notify_all();
   }
 
   void Run() {
@@ -495,6 +544,32 @@ struct EncryptingUpload::Work {
     ok = good;
     pipe.Done();
   }
+
+  // The upload's next bytes from crypt.dat: some, or none at its end; false when crypt.dat
+  // can give no more and the rest comes from memory.
+  bool ReadCryptDat(char* buffer, std::size_t capacity, std::size_t& got) {
+    std::unique_lock lock(mutex);
+    WaitPumping(lock, moved, lastPump,
+                [&] { return written > readAt || writerEnded || readFailed; });
+    if (readFailed) return true;
+    if (written > readAt) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(capacity, written - readAt));
+      lock.unlock();
+      got = readBack.ReadAt(static_cast<std::int64_t>(readAt),
+                            std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), want));
+      if (got < want) throw drive::ReadError(paths::kCryptDat);
+      readAt += got;
+      return true;
+    }
+    if (!handedOver) return true;  // the end
+    // crypt.dat took no more: the writer's buffer and its place go to the upload.
+    readBack.Close();
+    slot = kCryptDatReader;
+    sending = std::exchange(handedOver, nullptr);
+    sent = 0;
+    return false;
+  }
 };
 
 EncryptingUpload::EncryptingUpload(std::string localPath) : path_(std::move(localPath)) {}
@@ -514,7 +589,6 @@ CryptResult EncryptingUpload::Prepare() {
   if (!LoadSetup(text)) return CryptResult::SetupFailed;
   cipher::WheelEngine& engine = EngineOf(text);
   auto work = std::make_unique<Work>();
-  work->text = text;
   work->in = drive::File(path_, drive::OpenMode::Read);
   // The whole-file routine's checks and messages, in its order.
   const bool failed = !work->in                   ? !cipher::TellNotRead(path_)
@@ -531,6 +605,8 @@ CryptResult EncryptingUpload::Prepare() {
     cipher::TellCryptDatNotWritten();
     return CryptResult::FileFailed;
   }
+  work->readBack = ReadBack(work->cryptDat->Out());
+  if (work->readBack) work->pipe.Leave(kSenderReader, /*holding=*/false);
   work->plainBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(work->in.Size(), 0));
   std::uint64_t symbols = work->plainBytes;
   if (text) {
@@ -579,13 +655,18 @@ ftp::UploadSource EncryptingUpload::Source() {
 }
 
 std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
-  if (!work_ || work_->senderLeft) return 0;
+  if (!work_ || work_->senderGone) return 0;
   Work& work = *work_;
   std::size_t got = 0;
+  if (work.readBack && work.ReadCryptDat(buffer, capacity, got)) {
+    if (got == 0 && work.readFailed)
+      throw ftp::FtpError(0, "The file " + path_ + " could not be read.");
+    return got;
+  }
   while (got < capacity) {
     if (!work.sending) {
       // Waits only while nothing is in hand: what is ready goes out at once.
-      work.sending = work.pipe.Take(kSenderReader, /*pump=*/true, /*wait=*/got == 0);
+      work.sending = work.pipe.Take(work.slot, /*pump=*/true, /*wait=*/got == 0);
       work.sent = 0;
       if (!work.sending && work.readFailed)
         throw ftp::FtpError(0, "The file " + path_ + " could not be read.");
@@ -597,7 +678,7 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
     work.sent += take;
     if (work.sent == work.sending->size) {
       work.sending = nullptr;
-      work.pipe.Give(kSenderReader);
+      work.pipe.Give(work.slot);
     }
   }
   return got;

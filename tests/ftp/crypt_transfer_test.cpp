@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cipher/cipher_setup.h"
@@ -188,6 +190,37 @@ INSTANTIATE_TEST_SUITE_P(KeysAndModes, CryptTransferRoads,
                                   (info.param.text ? "Text" : "Binary") +
                                   (info.param.large ? "Large" : "");
                          });
+
+// The encryption does not wait for the wire: before the component has taken a byte, crypt.dat
+// (under its temporary name, then its own) grows to the whole encrypted file, far more than
+// the memory between the cipher and the upload holds; the upload then sends it as it is.
+TEST_F(CryptTransfer, TheEncryptionRunsAheadOfTheWire) {
+  transfer::FillCipherSettings(
+      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
+  const Bytes plain = Pattern(12 * kMiB + 5, false, 3);
+  drive.Write("c:\\out\\ahead.dat", plain);
+  drive.Write(paths::kCryptDat, std::string_view("the previous file's crypt.dat"));
+  transfer::EncryptingUpload upload("c:\\out\\ahead.dat");
+  ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+  const auto whole = static_cast<std::uintmax_t>(upload.Size());
+  const std::filesystem::path ftpFolder = drive.Host("c:\\quorix\\ftp");
+  auto written = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(ftpFolder))
+      if (entry.is_regular_file() && entry.file_size() == whole) return true;
+    return false;
+  };
+  // Only a bound against a hang: the verdict is the file, not the time.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!written() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_TRUE(written()) << "crypt.dat was not made ahead of the upload";
+  ftp.Upload(upload.Source(), upload.Size(), "ahead.dat");
+  upload.Finish();
+  const Bytes sent = ReadServer(server.Root() / "ahead.dat");
+  EXPECT_EQ(sent.size(), whole);
+  EXPECT_TRUE(sent == drive.Read(paths::kCryptDat));
+  EXPECT_TRUE(user.Boxes().empty());
+}
 
 mode_t ModeOf(const std::filesystem::path& path) {
   struct stat st {};
