@@ -64,6 +64,7 @@ class BenchUi : public ui::UserInterface {
   void StartPress() {
     pressing_ = true;
     pressGapMs = 0;
+    pressLastWhere_ = "press";
     gapWhere.clear();
     pressLast_ = Clock::now();
   }
@@ -92,9 +93,11 @@ class BenchUi : public ui::UserInterface {
   void MarkPress() {
     if (!pressing_) return;
     double gap = std::chrono::duration<double, std::milli>(Clock::now() - pressLast_).count();
-    if (gap > pressGapMs && where) gapWhere = where();
+    if (gap > pressGapMs && where) gapWhere = pressLastWhere_ + " -> " + where();
     pressGapMs = std::max(pressGapMs, gap);
+    if (where) pressLastWhere_ = where();
   }
+  std::string pressLastWhere_;
   ui::UserInterface* real_;
   int depth_ = 0;
   Clock::time_point last_{};
