@@ -184,8 +184,7 @@ class SideBySide {
         work_(work),
         deliver_(std::move(deliver)),
         roomPerCode_(roomPerCode) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    threads_ = std::clamp(cores - 1, 1u, kMostThreads);
+    threads_ = std::clamp(CipherThreads(), 1u, kMostThreads);
     ring_.resize(threads_ + 3);
   }
 
