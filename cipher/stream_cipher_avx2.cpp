@@ -338,7 +338,12 @@ CORVANE_AVX2 void EncryptChains(const Chains& c) {
   Tables t;
   for (int k = 0; k < c.wheelCount; ++k)
     Chain(c.tables + k * 256, kText ? kTextRows : 8, t.wheel[k]);
-  if (c.composite) Chain(c.composite, 8, t.composite);
+  // Without still wheels the composite is never looked up; cleared all the same, since an
+  // optimising compiler cannot see that and warns of a read of it.
+  if (c.composite)
+    Chain(c.composite, 8, t.composite);
+  else
+    t.composite = Chained{};
   ChainLanes lanes;
   for (int k = 0; k < c.wheelCount; ++k) {
     for (int v = 0; v < kVectors; ++v) {
