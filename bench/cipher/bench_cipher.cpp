@@ -8,7 +8,7 @@
 // within each round. Files go to /dev/shm when it exists (CORVANE_BENCH_DIR overrides);
 // CORVANE_CIPHER_KERNEL=portable|avx2|avx512 measures the kernel named alone;
 // CORVANE_BENCH_EXPANSION_ONLY=1 measures expansion alone (no openssl, no 256 MiB file);
-// CORVANE_CIPHER_THREADS=N runs the parts of expansion on N threads.
+// CORVANE_CIPHER_THREADS=N runs the cipher on N threads.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
