@@ -224,13 +224,15 @@ void RunBesideTheWindow(const std::function<void()>& work) {
     done = true;
     ended.notify_all();
   });
+  // The events come in at once even when the work has ended by then (a short file, or a
+  // busy machine that let the work run first): the window shows what it is doing every time.
   std::unique_lock lock(mutex);
-  while (!done) {
+  do {
     lock.unlock();
     ui::ProcessPendingEvents();
     lock.lock();
     ended.wait_for(lock, kPumpInterval, [&] { return done; });
-  }
+  } while (!done);
   lock.unlock();
   thread.join();
   if (failure) std::rethrow_exception(failure);
