@@ -75,8 +75,7 @@ close_by_window_manager() {
 
 "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
-main=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorix Encryption FTP v4\.0$' |
-  head -n 1) || fail "main window never appeared"
+main=$(find_window '^Quorix Encryption FTP v4\.0$' 60) || fail "main window never appeared"
 xdotool mousemove 1000 700
 shoot "$main" "$work/main-before.png"
 

@@ -43,8 +43,7 @@ shoot() {
 
 "$program" >"$work/app.log" 2>&1 &
 app_pid=$!
-main=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorix Encryption FTP v4\.0$' |
-  head -n 1) || fail "main window never appeared"
+main=$(find_window '^Quorix Encryption FTP v4\.0$' 60) || fail "main window never appeared"
 
 # Connect (the first toolbar button); without a key set the program says so first, and the FTP
 # window, without a site defined, asks for one.

@@ -14,7 +14,7 @@ start=$(date +%s.%N)
 app_pid=$!
 
 # Wait for the main window to be mapped (an event, with a generous limit for slow builds).
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorix Encryption FTP v4\.0$' | head -n 1) || {
+wid=$(find_window '^Quorix Encryption FTP v4\.0$' 60) || {
   echo "main window never appeared"; cat "$work/app.log"; exit 1; }
 appeared=$(date +%s.%N)
 elapsed=$(awk -v a="$start" -v b="$appeared" 'BEGIN { printf "%.1f", b - a }')
@@ -55,7 +55,7 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --clearmodifiers alt+f
 sleep 0.3
 xdotool key a
-aid=$(timeout 30 xdotool search --sync --onlyvisible --name '^About Skarvolin FTP' | head -n 1) || {
+aid=$(find_window '^About Skarvolin FTP' 30) || {
   echo "About never appeared"; exit 1; }
 expect_name "$aid" "About Skarvolin FTP"
 eval "$(xdotool getwindowgeometry --shell "$aid")"
@@ -76,7 +76,7 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key --clearmodifiers alt+s
 sleep 0.3
 xdotool key Down Return
-bid=$(timeout 30 xdotool search --sync --onlyvisible --name '^System Not in Place' | head -n 1) || {
+bid=$(find_window '^System Not in Place' 30) || {
   echo "the System Not in Place box never appeared"; exit 1; }
 expect_name "$bid" "System Not in Place"
 xdotool windowfocus --sync "$bid" 2>/dev/null || true

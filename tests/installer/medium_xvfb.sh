@@ -32,7 +32,7 @@ drive_c=$HOME/.local/share/corvane/drive_c
 # says which windows are shown and keeps a picture of the screen beside the screenshot.
 window() {
   local wid
-  wid=$(timeout 120 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || true
+  wid=$(find_window "$1" 120) || true
   if [ -z "$wid" ]; then
     echo "no window /$1/; shown:" >&2
     for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do

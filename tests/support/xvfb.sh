@@ -18,3 +18,20 @@ xvfb_pid=$!
 read -r -t 30 display <&3 || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM
+
+# Prints the id of the first visible window whose caption matches $1 once one is mapped, waiting
+# at most $2 seconds (30 by default); fails when none comes. xdotool's own waiting search ends
+# with an X error when a window goes away while it looks (a splash closing, a box answered), so
+# the search is asked again until one is found or the time is up.
+find_window() {
+  local deadline=$((SECONDS + ${2:-30})) id
+  while :; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+    if [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}

@@ -5,7 +5,7 @@ fail() { echo "$*" >&2; cat "$work/app.log" >&2 2>/dev/null || true; exit 1; }
 # The id of the visible window whose caption matches, once it is mapped (bounded wait).
 window() {
   local id
-  id=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1) || true
+  id=$(find_window "$1" 30) || true
   [ -n "$id" ] || fail "no window captioned /$1/ appeared"
   echo "$id"
 }
