@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -17,6 +14,7 @@
 #include "cipher/cipher_setup.h"
 #include "cipher/errors_report.h"
 #include "cipher/expansion.h"
+#include "cipher/side_by_side.h"
 #include "cipher/stream_cipher.h"
 #include "cipher/stream_cipher_crew.h"
 #include "cipher/wheel_engine.h"
@@ -149,176 +147,6 @@ class Output {
   ByteSink sink_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::size_t used_ = 0;
-  bool ok_ = true;
-};
-
-// Without fillers every symbol step stands alone: the wheels' rotations at a step follow from
-// its place in the stream, not from the symbols before it. So the stream is cut into pieces
-// that a few threads encipher side by side, each with its own copy of the cipher moved on to
-// its piece's first step, while one more thread hands the results on in stream order; the
-// caller only cuts and hands in, so reading, enciphering and writing all go on at once. A
-// bounded ring of pieces holds the work in flight; the caller's cipher is moved on past every
-// piece it hands in. A short stream alone is done on the caller's thread, without threads.
-class SideBySide {
- public:
-  struct Piece {
-    std::vector<std::uint8_t> codes;  // the piece's codes, worked on in place
-    std::vector<std::uint8_t> lines;  // room for a result longer than the piece
-    std::size_t count = 0;
-    std::uint64_t start = 0;  // the symbol step of the first code
-    // The result, set by the work: its bytes and the last plain or cipher byte.
-    const std::uint8_t* bytes = nullptr;
-    std::size_t size = 0;
-    std::uint8_t last = 0;
-    bool done = false;
-  };
-  // Turns a piece's codes into its result with a cipher standing at the piece's first step.
-  using Work = void (*)(StreamCipher& cipher, Piece& piece);
-  // Takes each result in stream order, on a thread of its own once threads run; false when
-  // it could not be taken (nothing more is handed on then).
-  using Deliver = std::function<bool(const Piece& piece)>;
-
-  SideBySide(StreamCipher& main, Work work, Deliver deliver, std::size_t roomPerCode = 1)
-      : main_(main),
-        origin_(main),
-        work_(work),
-        deliver_(std::move(deliver)),
-        roomPerCode_(roomPerCode) {
-    threads_ = std::clamp(CipherThreads(), 1u, kMostThreads);
-    ring_.resize(threads_ + 3);
-  }
-
-  ~SideBySide() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    work_ready_.notify_all();
-    piece_done_.notify_all();
-    for (auto& thread : running_) thread.join();
-  }
-
-  SideBySide(const SideBySide&) = delete;
-  SideBySide& operator=(const SideBySide&) = delete;
-
-  // Hands in the next `count` codes of the stream; false once a result could not be taken.
-  bool Put(const std::uint8_t* codes, std::size_t count) {
-    while (count > 0) {
-      const std::size_t take = std::min(count, kPieceCodes);
-      if (take < kLeastPiece && running_.empty()) {
-        Piece& piece = Fill(ring_[0], codes, take);
-        work_(main_, piece);
-        ok_ = ok_ && deliver_(piece);
-      } else {
-        if (running_.empty()) Start();
-        Piece* piece = nullptr;
-        {
-          std::unique_lock lock(mutex_);
-          handed_on_.wait(lock, [&] { return !ok_ || submitted_ - delivered_ < ring_.size(); });
-          if (ok_) piece = &ring_[submitted_ % ring_.size()];
-        }
-        if (!piece) return false;
-        Fill(*piece, codes, take);
-        main_.Skip(take);
-        {
-          std::lock_guard lock(mutex_);
-          piece->done = false;
-          ++submitted_;
-        }
-        work_ready_.notify_one();
-      }
-      codes += take;
-      count -= take;
-    }
-    std::lock_guard lock(mutex_);
-    return ok_;
-  }
-
-  bool Ok() {
-    std::lock_guard lock(mutex_);
-    return ok_;
-  }
-
-  // Waits until every piece handed in has been handed on.
-  bool Finish() {
-    std::unique_lock lock(mutex_);
-    handed_on_.wait(lock, [&] { return !ok_ || delivered_ == submitted_; });
-    return ok_;
-  }
-
- private:
-  static constexpr unsigned kMostThreads = 6;
-  static constexpr std::size_t kPieceCodes = 128 * 1024;
-  static constexpr std::size_t kLeastPiece = 16 * 1024;
-
-  void Start() {
-    for (unsigned i = 0; i < threads_; ++i) running_.emplace_back([this] { Serve(); });
-    running_.emplace_back([this] { HandOn(); });
-  }
-
-  Piece& Fill(Piece& piece, const std::uint8_t* codes, std::size_t count) {
-    if (piece.codes.size() < kPieceCodes) piece.codes.resize(kPieceCodes);
-    if (roomPerCode_ > 1 && piece.lines.size() < roomPerCode_ * kPieceCodes)
-      piece.lines.resize(roomPerCode_ * kPieceCodes);
-    std::copy_n(codes, count, piece.codes.data());
-    piece.count = count;
-    piece.start = main_.Steps();
-    return piece;
-  }
-
-  // Each thread has its own cipher and takes the pieces in stream order, so its cipher only
-  // ever moves forward.
-  void Serve() {
-    StreamCipher cipher = origin_;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      work_ready_.wait(lock, [&] { return stop_ || taken_ < submitted_; });
-      if (stop_) return;
-      Piece& piece = ring_[taken_++ % ring_.size()];
-      lock.unlock();
-      cipher.Skip(piece.start - cipher.Steps());
-      work_(cipher, piece);
-      lock.lock();
-      piece.done = true;
-      // Only the thread that hands on waits for a piece, and only for the oldest.
-      if (&piece == &ring_[delivered_ % ring_.size()]) piece_done_.notify_one();
-    }
-  }
-
-  void HandOn() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      piece_done_.wait(lock, [&] {
-        return stop_ || (ok_ && delivered_ < submitted_ && ring_[delivered_ % ring_.size()].done);
-      });
-      if (stop_) return;
-      const Piece& piece = ring_[delivered_ % ring_.size()];
-      lock.unlock();
-      const bool taken = deliver_(piece);
-      lock.lock();
-      ok_ = taken;
-      ++delivered_;
-      handed_on_.notify_one();
-    }
-  }
-
-  StreamCipher& main_;
-  const StreamCipher origin_;  // as the stream started, for the threads to copy
-  Work work_;
-  Deliver deliver_;
-  std::size_t roomPerCode_;
-  unsigned threads_ = 1;
-  std::vector<Piece> ring_;
-  std::vector<std::thread> running_;
-  std::mutex mutex_;
-  std::condition_variable work_ready_;  // for the enciphering threads
-  std::condition_variable piece_done_;  // for the thread that hands on
-  std::condition_variable handed_on_;   // for the caller
-  // Pieces handed in, taken by a thread, and handed on, counted from the stream's start.
-  std::uint64_t submitted_ = 0;
-  std::uint64_t taken_ = 0;
-  std::uint64_t delivered_ = 0;
-  bool stop_ = false;
   bool ok_ = true;
 };
 

@@ -40,68 +40,74 @@ std::size_t CipherCrew::PartsFor(std::size_t units, std::size_t least) const {
                                  kPartsPerThread * threads);
 }
 
+void CipherCrew::Hire() {
+  if (copies_.empty()) copies_.push_back(origin_);  // the caller's
+  const std::size_t helpers = Helpers();
+  while (threads_.size() < helpers) {
+    // The thread is given its copy itself: the caller adds copies meanwhile.
+    StreamCipher& cipher = copies_.emplace_back(origin_);
+    threads_.emplace_back([this, &cipher] { Serve(cipher); });
+  }
+}
+
+void CipherCrew::Post(std::size_t parts, Work work) {
+  if (parts == 0) return;
+  Hire();
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back({std::move(work), parts});
+    left_ += parts;
+  }
+  if (parts == 1)
+    wake_.notify_one();
+  else
+    wake_.notify_all();
+}
+
 void CipherCrew::Start(std::size_t parts, Work work) {
   Wait();
   if (parts <= 1) {
     work(0, main_);
     return;
   }
-  if (copies_.empty()) copies_.push_back(origin_);  // the caller's
-  const std::size_t helpers = CipherThreads() - 1;
-  while (threads_.size() < helpers) {
-    copies_.push_back(origin_);
-    const std::size_t helper = threads_.size();
-    threads_.emplace_back([this, helper, seen = generation_] { Serve(helper, seen); });
-  }
-  {
-    std::lock_guard lock(mutex_);
-    work_ = std::move(work);
-    parts_ = parts;
-    next_ = 0;
-    left_ = parts;
-    ++generation_;
-  }
-  wake_.notify_all();
+  Post(parts, std::move(work));
 }
 
-bool CipherCrew::TakeParts(StreamCipher& cipher, std::uint64_t generation) {
-  bool last = false;
+void CipherCrew::TakeParts(StreamCipher& cipher, std::unique_lock<std::mutex>& lock) {
   for (;;) {
-    std::size_t j = 0;
-    {
-      std::lock_guard lock(mutex_);
-      if (generation != generation_ || next_ >= parts_) return last;
-      j = next_++;
-    }
-    work_(j, cipher);
-    std::lock_guard lock(mutex_);
-    last = --left_ == 0;
+    // Jobs whose parts have all been taken stand before the others.
+    auto job =
+        std::find_if(jobs_.begin(), jobs_.end(), [](const Job& j) { return j.taken < j.parts; });
+    if (job == jobs_.end()) return;
+    const std::size_t j = job->taken++;
+    // A job stays where it is until its parts are done: pushing and popping at the ends of a
+    // deque leaves the other elements in place.
+    Job& taken = *job;
+    lock.unlock();
+    taken.work(j, cipher);
+    lock.lock();
+    ++taken.done;
+    while (!jobs_.empty() && jobs_.front().done == jobs_.front().parts) jobs_.pop_front();
+    if (--left_ == 0) done_.notify_all();
   }
 }
 
 void CipherCrew::Wait() {
   if (copies_.empty()) return;
-  std::uint64_t generation = 0;
-  {
-    std::lock_guard lock(mutex_);
-    if (left_ == 0) return;
-    generation = generation_;
-  }
-  TakeParts(copies_.front(), generation);
   std::unique_lock lock(mutex_);
+  TakeParts(copies_.front(), lock);
   done_.wait(lock, [this] { return left_ == 0; });
 }
 
-void CipherCrew::Serve(std::size_t helper, std::uint64_t seen) {
+void CipherCrew::Serve(StreamCipher& cipher) {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
-    }
-    // The work does not change before every part of it has been done.
-    if (TakeParts(copies_[helper + 1], seen)) done_.notify_all();
+    wake_.wait(lock, [&] {
+      return stop_ || std::any_of(jobs_.begin(), jobs_.end(),
+                                  [](const Job& j) { return j.taken < j.parts; });
+    });
+    if (stop_) return;
+    TakeParts(cipher, lock);
   }
 }
 

@@ -25,36 +25,54 @@ unsigned CipherThreads();
 // automatic choice.
 void ForceCipherThreads(std::optional<unsigned> threads);
 
+// The run's threads, each with a copy of the cipher of its own. Work is handed in as parts,
+// which the threads take in the order they were handed in: a thread's cipher is only ever moved
+// on, as long as the parts handed in start at later and later steps.
 class CipherCrew {
  public:
   // The crew of the run that `main` enciphers, which has not moved yet; threads and their
   // copies of the cipher are made when first needed.
   explicit CipherCrew(StreamCipher& main) : main_(main), origin_(main) {}
+  // Waits until every part handed in has been done.
   ~CipherCrew();
   CipherCrew(const CipherCrew&) = delete;
   CipherCrew& operator=(const CipherCrew&) = delete;
+
+  // How many threads beside the caller's the crew has once it runs.
+  static std::size_t Helpers() { return CipherThreads() - 1; }
 
   // In how many parts to do work of `units`, where a part is worth doing apart from `least`
   // units on. There are more parts than threads, so that a thread that the machine holds up
   // leaves its share to the others.
   std::size_t PartsFor(std::size_t units, std::size_t least) const;
 
-  // Starts work(j, cipher) for the parts j = 0 to parts - 1, after the work before has ended.
-  // A part alone runs at once on the caller's thread with the main cipher. Several are taken
-  // in order by the crew's threads, each with a copy of the cipher of its own, while the
-  // caller goes on; Wait takes parts as well until none is left, then returns when all are
-  // done. A part moves its cipher on (Skip) to its first step itself: each thread takes parts
-  // in the order of their steps, and parts of later work start later.
+  // work(j, cipher) for the parts j = 0 to parts - 1 of a work. The part moves its cipher on
+  // (Skip) to its first step itself.
   using Work = std::function<void(std::size_t part, StreamCipher& cipher)>;
+
+  // Hands the parts to the crew's threads, behind the work handed in before, and returns at
+  // once; the work tells itself when it is done. For a crew with threads only.
+  void Post(std::size_t parts, Work work);
+
+  // Batches: starts the work after the work before has ended. A part alone runs at once on the
+  // caller's thread with the main cipher; several are taken by the crew's threads while the
+  // caller goes on, and Wait takes parts as well until none is left, then returns when all are
+  // done.
   void Start(std::size_t parts, Work work);
   void Wait();
 
  private:
-  // Parts of the work handed out as `generation` until none is left, with `cipher`; whether
-  // this thread did the work's last.
-  bool TakeParts(StreamCipher& cipher, std::uint64_t generation);
-  // A helper's loop: each work handed out after the `seen`th.
-  void Serve(std::size_t helper, std::uint64_t seen);
+  struct Job {
+    Work work;
+    std::size_t parts = 0;
+    std::size_t taken = 0;
+    std::size_t done = 0;
+  };
+  void Hire();
+  // Takes and does parts with `cipher` while there are any; `lock` is held between parts.
+  void TakeParts(StreamCipher& cipher, std::unique_lock<std::mutex>& lock);
+  // A helper's loop, with its copy of the cipher.
+  void Serve(StreamCipher& cipher);
 
   StreamCipher& main_;
   const StreamCipher origin_;        // the copies' start
@@ -62,11 +80,8 @@ class CipherCrew {
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  Work work_;
-  std::size_t parts_ = 0;
-  std::size_t next_ = 0;          // the next part to take
-  std::size_t left_ = 0;          // parts not yet done
-  std::uint64_t generation_ = 0;  // one more for every work handed out
+  std::deque<Job> jobs_;  // in the order handed in; a job leaves once all its parts are done
+  std::size_t left_ = 0;  // parts handed in and not yet done
   bool stop_ = false;
 };
 

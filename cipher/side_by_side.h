@@ -1,0 +1,82 @@
+// Without fillers every symbol step stands alone: the wheels' rotations at a step follow from
+// its place in the stream, not from the symbols before it. So the stream is cut into pieces
+// that the run's crew enciphers side by side, each thread with its own copy of the cipher moved
+// on to its piece's first step, while one more thread hands the results on in stream order;
+// the caller only cuts and hands in, so reading, enciphering and writing all go on at once. A
+// bounded ring of pieces holds the work in flight; the caller's cipher is moved on past every
+// piece it hands in. A short stream alone, or a run of one thread, is done on the caller's
+// thread.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "cipher/stream_cipher.h"
+#include "cipher/stream_cipher_crew.h"
+
+namespace corvane::cipher {
+
+class SideBySide {
+ public:
+  struct Piece {
+    std::vector<std::uint8_t> codes;  // the piece's codes, worked on in place
+    std::vector<std::uint8_t> lines;  // room for a result longer than the piece
+    std::size_t count = 0;
+    std::uint64_t start = 0;  // the symbol step of the first code
+    // The result, set by the work: its bytes and the last plain or cipher byte.
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    std::uint8_t last = 0;
+    bool done = false;
+  };
+  // Turns a piece's codes into its result with a cipher standing at the piece's first step.
+  using Work = void (*)(StreamCipher& cipher, Piece& piece);
+  // Takes each result in stream order, on a thread of its own once threads run; false when
+  // it could not be taken (nothing more is handed on then).
+  using Deliver = std::function<bool(const Piece& piece)>;
+
+  SideBySide(StreamCipher& main, Work work, Deliver deliver, std::size_t roomPerCode = 1);
+  ~SideBySide();
+  SideBySide(const SideBySide&) = delete;
+  SideBySide& operator=(const SideBySide&) = delete;
+
+  // Hands in the next `count` codes of the stream; false once a result could not be taken.
+  bool Put(const std::uint8_t* codes, std::size_t count);
+  bool Ok();
+  // Waits until every piece handed in has been handed on.
+  bool Finish();
+
+ private:
+  static constexpr std::size_t kPieceCodes = 128 * 1024;
+  static constexpr std::size_t kLeastPiece = 16 * 1024;
+
+  Piece& Fill(Piece& piece, const std::uint8_t* codes, std::size_t count);
+  // The crew's work for the piece: enciphered, then told to the thread that hands on.
+  void Encipher(Piece& piece, StreamCipher& cipher);
+  void HandOn();
+
+  StreamCipher& main_;
+  Work work_;
+  Deliver deliver_;
+  std::size_t roomPerCode_;
+  std::vector<Piece> ring_;
+  std::mutex mutex_;
+  std::condition_variable piece_done_;  // for the thread that hands on
+  std::condition_variable handed_on_;   // for the caller
+  // Pieces handed in and handed on, counted from the stream's start.
+  std::uint64_t submitted_ = 0;
+  std::uint64_t delivered_ = 0;
+  bool stop_ = false;
+  bool ok_ = true;
+  std::optional<std::thread> handing_;
+  // Last: its parts, which use the members above, are done before they go.
+  CipherCrew crew_;
+};
+
+}  // namespace corvane::cipher
