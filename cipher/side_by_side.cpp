@@ -9,8 +9,9 @@ SideBySide::SideBySide(StreamCipher& main, Work work, Deliver deliver, std::size
       work_(work),
       deliver_(std::move(deliver)),
       roomPerCode_(roomPerCode),
-      ring_(std::max<std::size_t>(CipherCrew::Helpers(), 1) + 3),
-      crew_(main) {}
+      crew_(main, kMostHelpers) {
+  ring_.resize(std::max<std::size_t>(crew_.Helpers(), 1) + 3);
+}
 
 SideBySide::~SideBySide() {
   {
@@ -24,7 +25,7 @@ SideBySide::~SideBySide() {
 bool SideBySide::Put(const std::uint8_t* codes, std::size_t count) {
   while (count > 0) {
     const std::size_t take = std::min(count, kPieceCodes);
-    if (!handing_ && (take < kLeastPiece || CipherCrew::Helpers() == 0)) {
+    if (!handing_ && (take < kLeastPiece || crew_.Helpers() == 0)) {
       Piece& piece = Fill(ring_[0], codes, take);
       work_(main_, piece);
       ok_ = ok_ && deliver_(piece);

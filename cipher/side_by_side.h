@@ -53,6 +53,8 @@ class SideBySide {
   bool Finish();
 
  private:
+  // Reading and handing on keep two cores of eight busy beside the crew.
+  static constexpr std::size_t kMostHelpers = 6;
   static constexpr std::size_t kPieceCodes = 128 * 1024;
   static constexpr std::size_t kLeastPiece = 16 * 1024;
 

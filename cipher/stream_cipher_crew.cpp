@@ -7,7 +7,6 @@ namespace corvane::cipher {
 
 namespace {
 
-constexpr unsigned kMostThreads = 8;
 constexpr std::size_t kPartsPerThread = 4;
 std::atomic<unsigned> g_forcedThreads{0};
 

@@ -3,6 +3,7 @@
 // cipher moved on to that step, beside the other parts.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace corvane::cipher {
 // How many threads a run uses at most, the caller's own included: one per core, up to eight,
 // unless a number was forced.
 unsigned CipherThreads();
+inline constexpr unsigned kMostThreads = 8;
 // Forces the number of threads (tests, benchmarks); a forced number also parts work that is
 // too small to be worth it, so that small cases take every road. nullopt restores the
 // automatic choice.
@@ -32,14 +34,17 @@ class CipherCrew {
  public:
   // The crew of the run that `main` enciphers, which has not moved yet; threads and their
   // copies of the cipher are made when first needed.
-  explicit CipherCrew(StreamCipher& main) : main_(main), origin_(main) {}
+  // At most `mostHelpers` threads beside the caller's: a road whose caller has other work
+  // leaves cores to it.
+  explicit CipherCrew(StreamCipher& main, std::size_t mostHelpers = kMostThreads)
+      : main_(main), origin_(main), mostHelpers_(mostHelpers) {}
   // Waits until every part handed in has been done.
   ~CipherCrew();
   CipherCrew(const CipherCrew&) = delete;
   CipherCrew& operator=(const CipherCrew&) = delete;
 
   // How many threads beside the caller's the crew has once it runs.
-  static std::size_t Helpers() { return CipherThreads() - 1; }
+  std::size_t Helpers() const { return std::min<std::size_t>(CipherThreads() - 1, mostHelpers_); }
 
   // In how many parts to do work of `units`, where a part is worth doing apart from `least`
   // units on. There are more parts than threads, so that a thread that the machine holds up
@@ -75,7 +80,8 @@ class CipherCrew {
   void Serve(StreamCipher& cipher);
 
   StreamCipher& main_;
-  const StreamCipher origin_;        // the copies' start
+  const StreamCipher origin_;  // the copies' start
+  const std::size_t mostHelpers_;
   std::deque<StreamCipher> copies_;  // the caller's, then each helper's; never moved
   std::vector<std::thread> threads_;
   std::mutex mutex_;
