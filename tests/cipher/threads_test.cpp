@@ -255,8 +255,12 @@ TEST_F(CipherThreadsTest, FilesOfManyBatches) {
 
 // Keys without fillers take the other road: pieces of the stream enciphered side by side by
 // the crew and handed on in stream order. A file of more pieces than are ever in flight at
-// once, its last piece short of a whole one.
-TEST_F(CipherThreadsTest, FilesWithoutFillersOfManyPieces) {
+// once, its last piece short of a whole one; a mode per test, so that the two run side by side.
+class CipherThreadsWithoutFillers : public CipherThreadsTest,
+                                    public testing::WithParamInterface<bool> {};
+
+TEST_P(CipherThreadsWithoutFillers, FilesOfManyPieces) {
+  const bool text = GetParam();
   KeySet set = MakeKeySet(5, 1, 1);
   for (auto* p : {&set.textParameters[0], &set.binaryParameters[0]})
     for (auto& key : p->Keys) key = 0;  // ten zero keys: no fillers
@@ -266,18 +270,21 @@ TEST_F(CipherThreadsTest, FilesWithoutFillersOfManyPieces) {
   ASSERT_TRUE(std::all_of(cipher::ExpansionTable.begin(), cipher::ExpansionTable.end(),
                           [](std::int32_t n) { return n == 0; }));
   const std::size_t size = 12 * 128 * 1024 + 5000;
-  for (bool text : {false, true}) {
-    const Bytes plain = Plain(text, size);
-    const Outcome encrypted = SymbolByStepEncryption(text, plain);
-    const Outcome decrypted = SymbolByStepDecryption(text, encrypted.bytes);
-    for (unsigned threads : {1u, 2u, 5u}) {
-      cipher::ForceCipherThreads(threads);
-      SCOPED_TRACE((text ? "text, " : "binary, ") + std::to_string(threads) + " threads");
-      EXPECT_TRUE(Routine(text, true, plain) == encrypted);
-      EXPECT_TRUE(Routine(text, false, encrypted.bytes) == decrypted);
-    }
+  const Bytes plain = Plain(text, size);
+  const Outcome encrypted = SymbolByStepEncryption(text, plain);
+  const Outcome decrypted = SymbolByStepDecryption(text, encrypted.bytes);
+  for (unsigned threads : {1u, 2u, 5u}) {
+    cipher::ForceCipherThreads(threads);
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    EXPECT_TRUE(Routine(text, true, plain) == encrypted);
+    EXPECT_TRUE(Routine(text, false, encrypted.bytes) == decrypted);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, CipherThreadsWithoutFillers, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Text" : "Binary");
+                         });
 
 }  // namespace
 }  // namespace corvane::cipher_test
