@@ -242,6 +242,20 @@ class Breather {
   std::thread::id thread_ = std::this_thread::get_id();
 };
 
+// Feeds the whole input to a whole-file routine, the windows breathing between pieces; stops
+// early where the routine takes no more (its output failed). The caller tells a read error from
+// the end of the file.
+template <typename Routine>
+void FeedWhole(drive::File& in, Routine& routine, Breather& breathe) {
+  const std::size_t bufferBytes = BufferFor(in);
+  auto input = Buffer(bufferBytes);
+  for (;;) {
+    const std::size_t n = in.Read(std::span<std::uint8_t>(input.get(), bufferBytes));
+    if (n == 0 || !routine.Put(std::span<std::uint8_t>(input.get(), n))) break;
+    breathe();
+  }
+}
+
 bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
   if (!engine.SetupReady) return false;
   drive::File in(plainPath, drive::OpenMode::Read);
@@ -260,14 +274,7 @@ bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
     breathe();
     return outFile.Out().Write(bytes);
   });
-  const std::size_t bufferBytes = BufferFor(in);
-  auto input = Buffer(bufferBytes);
-  for (;;) {
-    std::size_t n = in.Read(std::span<std::uint8_t>(input.get(), bufferBytes));
-    // The end, or a write failed: nothing more to do.
-    if (n == 0 || !encryption.Put(std::span<std::uint8_t>(input.get(), n))) break;
-    breathe();
-  }
+  FeedWhole(in, encryption, breathe);
   // A read error is no end of the file: the cut input leaves crypt.dat as it was.
   if (in.ReadFailed()) return CannotRead(plainPath);
   in.Close();
@@ -590,13 +597,7 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
     breathe();
     return outFile.Out().Write(bytes);
   });
-  const std::size_t bufferBytes = BufferFor(in);
-  auto input = Buffer(bufferBytes);
-  for (;;) {
-    std::size_t n = in.Read(std::span<std::uint8_t>(input.get(), bufferBytes));
-    if (n == 0 || !decryption.Put(std::span<std::uint8_t>(input.get(), n))) break;
-    breathe();
-  }
+  FeedWhole(in, decryption, breathe);
   // A download that could not be read to its end is left as it is, never replaced by the
   // decryption of its first part.
   if (in.ReadFailed()) return CannotRead(downloadedPath);
