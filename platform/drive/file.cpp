@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "platform/core/text.h"
 #include "platform/drive/drive.h"
@@ -195,6 +196,29 @@ mode_t UsualNewFileMode() {
   return 0666 & ~mask;
 }
 
+// Freeing a large file's blocks, which the rename that drops its last link does, takes tens
+// of milliseconds, more on a busy machine, on the thread that renames: for a download, the
+// window's, which must keep repainting. So a large file about to be replaced is held open
+// across the rename and let go on a thread of its own, where it is freed.
+class ReplacedFile {
+ public:
+  explicit ReplacedFile(const std::string& path) {
+    constexpr off_t kLarge = off_t{8} << 20;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        st.st_size >= kLarge)
+      fd_ = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  }
+  ~ReplacedFile() {
+    if (fd_ >= 0) std::thread([fd = fd_] { ::close(fd); }).detach();
+  }
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 WholeFileWriter::WholeFileWriter(std::string_view winPath, bool durable, NewFileMode mode)
@@ -234,7 +258,9 @@ bool WholeFileWriter::Commit() {
   }
   ok = ok && (!durable_ || file_.Sync());
   ok = file_.Close() && ok;
-  if (!ok || ::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  if (!ok) return false;
+  ReplacedFile replaced(target_);
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
   committed_ = true;
   return true;
 }

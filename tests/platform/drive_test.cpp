@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
+#include "tests/support/small_fs.h"
 #include "tests/support/temp_drive.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +98,38 @@ TEST(File, NewFilesAreOwnerOnlyAndWholeWritesReplaceAtOnce) {
   int entries = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(c.Host(paths::kSystemFolder))) ++entries;
   EXPECT_EQ(entries, 2);
+}
+
+// A large file that a whole write replaces is let go beside the writer: its room must still
+// come back, or the disk would fill with files replaced long ago.
+TEST(File, ALargeReplacedFileGivesBackItsRoom) {
+  test::TempDriveC c;
+  const fs::path folder = c.Host("c:\\big");
+  MOUNT_OR_SKIP(disk, folder, "40m");
+  constexpr std::size_t kSize = 18u << 20;
+  auto freeBytes = [&] {
+    struct statvfs st {};
+    EXPECT_EQ(::statvfs(folder.c_str(), &st), 0);
+    return static_cast<std::size_t>(st.f_bavail) * st.f_frsize;
+  };
+  for (std::uint8_t round = 1; round <= 3; ++round) {
+    // Room for the next copy comes back once the one before is let go (a bound against a
+    // hang only).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (freeBytes() < kSize + (1u << 20) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::vector<std::uint8_t> bytes(kSize, round);
+    drive::WholeFileWriter out("c:\\big\\file.bin");
+    ASSERT_TRUE(out);
+    ASSERT_TRUE(out.Out().Write(bytes)) << "round " << int{round};
+    ASSERT_TRUE(out.Commit()) << "round " << int{round};
+  }
+  const auto kept = drive::ReadWholeFile("c:\\big\\file.bin");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->size(), kSize);
+  EXPECT_EQ(kept->front(), 3);
+  EXPECT_EQ(kept->back(), 3);
+  EXPECT_EQ(disk.Names(), std::vector<std::string>{"file.bin"});
 }
 
 TEST(File, WholeWriteIntoAMissingFolderFailsAndLeavesNothing) {
