@@ -4,6 +4,9 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config lld
+  # The test build's compiler, and its sanitizers' run times (only recommended by clang, so
+  # not installed with it here).
+  clang libclang-rt-14-dev
   qt6-base-dev libicu-dev libgl-dev fonts-dejavu-core fonts-liberation2
   libcurl4-openssl-dev libsodium-dev libssl-dev openssl
   libgtest-dev libgmock-dev

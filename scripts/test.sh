@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up and runs every test: installs what is missing, builds with AddressSanitizer and
+# Sets up and runs every test: installs what is missing, builds with clang, AddressSanitizer and
 # UBSan, and runs the whole suite headless; then names the ten slowest tests.
 #
 #   bash scripts/test.sh [--quick] [CTEST_ARGS...]
@@ -17,8 +17,21 @@ bash "$top/scripts/deps.sh"
 # Sources that differ from .clang-format fail the run, before anything is built.
 bash "$top/scripts/format.sh" --check
 build="$top/build-test"
+# The suite is built by clang: with its precompiled headers it compiles the tests in about half
+# the time GCC takes, and that build is most of the run. The builds of the program for its users
+# (run.sh, medium.sh, the Release build of test-hard.sh) stay on GCC: the sources stay
+# warning-free under both. A build folder keeps the compiler it was first configured with: one configured with
+# another (build-test/ of earlier checkouts was GCC's) is started afresh.
+cc=$(command -v clang)
+cxx=$(command -v clang++)
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+if [ -f "$build/CMakeCache.txt" ] &&
+  { [ "$(cached CMAKE_C_COMPILER)" != "$cc" ] || [ "$(cached CMAKE_CXX_COMPILER)" != "$cxx" ]; }; then
+  echo "$build was configured with another compiler; starting it afresh with clang"
+  rm -rf "$build"
+fi
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON \
-  -DCORVANE_PCH=ON >/dev/null
+  -DCORVANE_PCH=ON -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1"

@@ -20,7 +20,8 @@ struct PreloadTheReadErrorLibrary {
     std::string libraries = CORVANE_READ_ERROR_LIBRARY;
     if (preload != nullptr && *preload != '\0') libraries += std::string(":") + preload;
     ::setenv("LD_PRELOAD", libraries.c_str(), 1);
-    // The address sanitizer's run time wants to come first; the library must, to be seen.
+    // The address sanitizer's shared run time (GCC's) wants to come first; the library must, to
+    // be seen. A run time linked into the program (clang's) has no such check.
     std::string asan = "verify_asan_link_order=0";
     if (const char* options = std::getenv("ASAN_OPTIONS")) asan = std::string(options) + ":" + asan;
     ::setenv("ASAN_OPTIONS", asan.c_str(), 1);
