@@ -17,6 +17,7 @@
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "tests/cipher/key_fixture.h"
+#include "tests/support/host_file.h"
 #include "tests/support/scripted_answers.h"
 #include "tests/support/temp_drive.h"
 
@@ -73,8 +74,7 @@ std::filesystem::path Golden(const std::string& name) {
 }
 
 Bytes ReadHost(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return test::ReadHostFile<Bytes>(path);
 }
 
 struct Fixture {

@@ -25,6 +25,7 @@
 #include "tests/cipher/kernel_tests.h"
 #include "tests/cipher/key_fixture.h"
 #include "tests/cipher/reference_cipher.h"
+#include "tests/support/host_file.h"
 #include "tests/support/scripted_answers.h"
 #include "tests/support/temp_drive.h"
 
@@ -387,8 +388,7 @@ std::optional<std::filesystem::path> ResultsFile(const std::string& part) {
 std::vector<Expected> ExpectedOf(const Part& part) {
   std::vector<Expected> out;
   if (auto file = ResultsFile(part.name); file && std::filesystem::exists(*file)) {
-    std::ifstream in(*file, std::ios::binary);
-    Record record(std::string(std::istreambuf_iterator<char>(in), {}));
+    Record record(test::ReadHostFile<std::string>(*file));
     while (!record.AtEnd()) out.push_back(record.TakeExpected());
     if (out.size() != part.cases.size())
       throw std::runtime_error("stale results in " + file->string());

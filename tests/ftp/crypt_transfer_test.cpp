@@ -27,6 +27,7 @@
 #include "system/records/text_alphabet.h"
 #include "tests/ftp/key_set_fixture.h"
 #include "tests/support/ftp_server.h"
+#include "tests/support/host_file.h"
 #include "tests/support/hostile_ftp_server.h"
 #include "tests/support/scripted_answers.h"
 #include "tests/support/small_fs.h"
@@ -59,8 +60,7 @@ std::string AddEveryWheelMovesRecord() {
 }
 
 Bytes ReadServer(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  return test::ReadHostFile<Bytes>(path);
 }
 
 Bytes Pattern(std::size_t size, bool text, std::uint32_t seed) {

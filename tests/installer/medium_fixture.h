@@ -15,16 +15,12 @@
 
 #include "installer/install.h"
 #include "platform/drive/drive.h"
+#include "tests/support/host_file.h"
 #include "tests/support/pattern.h"
 
 namespace corvane::test {
 
 namespace fs = std::filesystem;
-
-inline std::vector<std::uint8_t> ReadHostFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 inline void WriteHostFile(const fs::path& path, std::string_view content, bool runnable = false) {
   fs::create_directories(path.parent_path());

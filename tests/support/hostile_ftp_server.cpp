@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "tests/support/child_process.h"
+#include "tests/support/host_file.h"
 
 namespace fs = std::filesystem;
 
@@ -55,8 +56,7 @@ void HostileFtpServer::Put(const std::string& name, const std::string& content) 
 }
 
 std::string HostileFtpServer::Read(const std::string& name) const {
-  std::ifstream in(work_ / "root" / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadHostFile<std::string>(work_ / "root" / name);
 }
 
 void HostileFtpServer::SetListing(const std::string& bytes) const {

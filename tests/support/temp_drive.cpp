@@ -8,6 +8,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/drive/drive.h"
+#include "tests/support/host_file.h"
 
 namespace fs = std::filesystem;
 
@@ -64,8 +65,7 @@ void TempDriveC::Write(std::string_view winPath, const std::vector<std::uint8_t>
 }
 
 std::vector<std::uint8_t> TempDriveC::Read(std::string_view winPath) const {
-  std::ifstream in(Host(winPath), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ReadHostFile(Host(winPath));
 }
 
 std::string TempDriveC::ReadText(std::string_view winPath) const {

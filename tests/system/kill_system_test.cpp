@@ -16,6 +16,7 @@
 #include "system/records/key_records.h"
 #include "system/records/system_log.h"
 #include "system/records/system_present.h"
+#include "tests/support/host_file.h"
 #include "tests/support/pattern.h"
 #include "tests/support/scripted_answers.h"
 #include "tests/support/temp_drive.h"
@@ -80,8 +81,7 @@ class KillSystem : public ::testing::Test {
     std::map<fs::path, Bytes> all;
     for (const auto& entry : fs::recursive_directory_iterator(drive.Root())) {
       if (!entry.is_regular_file()) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      all[entry.path()] = Bytes(std::istreambuf_iterator<char>(in), {});
+      all[entry.path()] = test::ReadHostFile<Bytes>(entry.path());
     }
     return all;
   }

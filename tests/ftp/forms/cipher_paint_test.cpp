@@ -19,6 +19,7 @@
 #include "platform/forms/application.h"
 #include "tests/ftp/key_set_fixture.h"
 #include "tests/support/ftp_server.h"
+#include "tests/support/host_file.h"
 #include "tests/support/real_events_user.h"
 #include "tests/support/temp_drive.h"
 
@@ -144,8 +145,7 @@ TEST_F(CipherPaint, TheCountOfATextFileLetsTheWindowRepaint) {
   EXPECT_EQ(user.boxes[0].rfind("Errors Detected: ", 0), 0u) << user.boxes[0];
   const std::string sent = drive.ReadText("c:\\quorix\\ftp\\crypt.dat");
   EXPECT_EQ(sent.size(), 10 + text.size() - 4000 - 1);  // a CR LF pair is one symbol, the tab goes
-  std::ifstream stored(server.Root() / "notes.txt", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), sent);
+  EXPECT_EQ(test::ReadHostFile<std::string>(server.Root() / "notes.txt"), sent);
 }
 
 // The whole-file routine (the road a download takes when its decryption could not run beside

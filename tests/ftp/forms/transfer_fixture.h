@@ -16,14 +16,14 @@
 #include "platform/forms/application.h"
 #include "tests/ftp/key_set_fixture.h"
 #include "tests/support/ftp_server.h"
+#include "tests/support/host_file.h"
 #include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane::test {
 
 inline std::string ReadHost(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return ReadHostFile<std::string>(path);
 }
 
 // Every line end (CR LF, a lone LF, a lone CR) as CR LF: what a Text-mode round trip gives.

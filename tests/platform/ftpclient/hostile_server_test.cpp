@@ -15,6 +15,7 @@
 #include "platform/core/ui.h"
 #include "platform/ftpclient/ftp_text.h"
 #include "platform/ftpclient/nmftp.h"
+#include "tests/support/host_file.h"
 #include "tests/support/hostile_ftp_server.h"
 #include "tests/support/temp_drive.h"
 
@@ -163,8 +164,8 @@ TEST_F(HostileServerTest, ANameWithAColonIsAFileNameInItsFolderNotADrive) {
   for (const auto& name : names) {
     SCOPED_TRACE(name);
     ftp.Download(name, kFolder + name);
-    std::ifstream in(drive.Root() / "quorix" / "ftp" / name, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "content of " + name);
+    EXPECT_EQ(test::ReadHostFile<std::string>(drive.Root() / "quorix" / "ftp" / name),
+              "content of " + name);
   }
   // Nothing landed at the root of drive C or Z, and the file "victim.txt" is the user's.
   EXPECT_TRUE(Same(drive.ReadText(std::string(kFolder) + "victim.txt"), kOld));
