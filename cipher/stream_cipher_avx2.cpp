@@ -1,9 +1,13 @@
 // The AVX2 kernels: 32 symbols at a time through each wheel. AVX2 has only in-lane 16-byte
-// shuffles, so a 256-entry table is looked up as sixteen 16-entry tables: the index less
-// 16 * i picks from table i for every i up to the index's high nibble (a shuffle gives 0 for an
-// index with its top bit set), so table i holds the XOR of rows i and i - 1 and the chain of
-// XORs leaves the one row asked for. The two halves of the table are chained apart and the
-// index's top bit chooses between them. Called only on a CPU that has AVX2 (KernelAvailable).
+// shuffles, so a 256-entry table is looked up as sixteen rows of 16 entries. The index less
+// 16 * i picks from row i exactly when that difference has its top bit clear (a shuffle gives 0
+// for an index with its top bit set, and the subtraction leaves the low four bits alone). For
+// an index below 128 that holds for every i up to its row, so the low half's row i holds the
+// XOR of rows i and i - 1 and the chain of XORs leaves the one row asked for. For an index from
+// 128 on, the index less 16 * (i + 1) has its top bit clear exactly for the high half's rows i
+// from the index's own on, so there row i holds the XOR of rows i and i + 1. One running
+// subtraction thus serves both halves, and its last value, the index less 128, chooses between
+// them. Called only on a CPU that has AVX2 (KernelAvailable).
 #include <array>
 #include <cstring>
 
@@ -14,6 +18,8 @@
 #include <immintrin.h>
 
 #define CORVANE_AVX2 __attribute__((target("avx2")))
+// The lookups, inlined where they run: a call would keep their vectors in memory.
+#define CORVANE_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 namespace corvane::cipher::simd::avx2 {
 
@@ -24,7 +30,8 @@ constexpr int kLanes = 32;
 // Text codes and wheel positions of the alphabet are below 96: the first six rows.
 constexpr int kTextRows = 6;
 
-// A 256-entry table as XOR-chained rows, each row in both 128-bit lanes.
+// A table's rows, each in both 128-bit lanes, XOR-chained: a whole table as Chain lays it out,
+// or Text mode's first rows in one chain (ChainRows).
 struct Chained {
   __m256i rows[16];
 };
@@ -34,40 +41,109 @@ CORVANE_AVX2 inline __m256i Row(const std::uint8_t* table, int i) {
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * i)));
 }
 
-// Rows first to `rows` of each half (8 at most) of the table.
-CORVANE_AVX2 inline void Chain(const std::uint8_t* table, int rows, Chained& out) {
-  for (int half = 0; half < 16; half += 8) {
-    if (half > 0 && rows < 8) break;
-    out.rows[half] = Row(table, half);
-    for (int i = half + 1; i < half + rows; ++i)
-      out.rows[i] = _mm256_xor_si256(Row(table, i), Row(table, i - 1));
+// Rows `first` to `first + count - 1`, each XORed with the one before (the first as it is).
+CORVANE_AVX2 inline void ChainRows(const std::uint8_t* table, int first, int count, __m256i* out) {
+  __m256i before = Row(table, first);
+  out[0] = before;
+  for (int i = 1; i < count; ++i) {
+    const __m256i row = Row(table, first + i);
+    out[i] = _mm256_xor_si256(row, before);
+    before = row;
   }
 }
 
-// The index less 16 * i, for each i in a half.
-CORVANE_AVX2 inline __m256i Minus16(__m256i index, int i) {
-  return _mm256_sub_epi8(index, _mm256_set1_epi8(static_cast<char>(16 * i)));
-}
-
-// Entries 0 to 16 * rows - 1 of a half (at least two rows); other indices give bytes that
-// mean nothing.
-CORVANE_AVX2 inline __m256i LookupHalf(__m256i index, const __m256i* rows, int count) {
-  // Two running XORs, of the even rows and of the odd ones, halve the chain of dependencies.
-  __m256i even = _mm256_shuffle_epi8(rows[0], index);
-  __m256i odd = _mm256_shuffle_epi8(rows[1], Minus16(index, 1));
-  for (int i = 2; i < count; i += 2) {
-    even = _mm256_xor_si256(even, _mm256_shuffle_epi8(rows[i], Minus16(index, i)));
-    if (i + 1 < count)
-      odd = _mm256_xor_si256(odd, _mm256_shuffle_epi8(rows[i + 1], Minus16(index, i + 1)));
+// A whole table, for Lookup256: rows 0 to 7 each XORed with the one before, rows 8 to 15 with
+// the one after (row 15 as it is).
+CORVANE_AVX2 inline void Chain(const std::uint8_t* table, Chained& out) {
+  ChainRows(table, 0, 8, out.rows);
+  __m256i after = Row(table, 15);
+  out.rows[15] = after;
+  for (int i = 14; i >= 8; --i) {
+    const __m256i row = Row(table, i);
+    out.rows[i] = _mm256_xor_si256(row, after);
+    after = row;
   }
-  return _mm256_xor_si256(even, odd);
 }
 
-CORVANE_AVX2 inline __m256i Lookup256(__m256i index, const Chained& t) {
-  const __m256i low = LookupHalf(index, t.rows, 8);
-  const __m256i high =
-      LookupHalf(_mm256_xor_si256(index, _mm256_set1_epi8(static_cast<char>(0x80))), t.rows + 8, 8);
-  return _mm256_blendv_epi8(low, high, index);
+// Holds a value where it stands: the compiler would otherwise fold the running subtractions
+// into constants of their own, regroup the XORs and keep the many partial results in memory.
+CORVANE_AVX2 inline void Pin(__m256i& x) {
+  asm("" : "+x"(x));
+}
+
+// Entries 0 to 16 * count - 1 of a table chained in one (ChainRows from row 0), for several
+// vectors at once, each row loaded once for all of them; other indices give bytes that mean
+// nothing.
+template <int kV>
+CORVANE_AVX2_INLINE void LookupRows(__m256i (&x)[kV], const __m256i* rows, int count) {
+  const __m256i step = _mm256_set1_epi8(16);
+  __m256i index[kV];
+  for (int v = 0; v < kV; ++v) {
+    index[v] = x[v];
+    x[v] = _mm256_shuffle_epi8(rows[0], index[v]);
+  }
+#pragma GCC unroll 8
+  for (int i = 1; i < count; ++i) {
+    __m256i row = rows[i];
+    Pin(row);
+    for (int v = 0; v < kV; ++v) {
+      index[v] = _mm256_sub_epi8(index[v], step);
+      Pin(index[v]);
+      x[v] = _mm256_xor_si256(x[v], _mm256_shuffle_epi8(row, index[v]));
+      Pin(x[v]);
+    }
+  }
+}
+
+CORVANE_AVX2 inline __m256i LookupRows(__m256i x, const __m256i* rows, int count) {
+  __m256i v[1] = {x};
+  LookupRows(v, rows, count);
+  return v[0];
+}
+
+// All 256 entries of a table (Chain), for several vectors at once.
+template <int kV>
+CORVANE_AVX2_INLINE void Lookup256(__m256i (&x)[kV], const Chained& t) {
+  const __m256i step = _mm256_set1_epi8(16);
+  __m256i index[kV], low[kV], high[kV];
+  {
+    __m256i row = t.rows[0];
+    Pin(row);
+    for (int v = 0; v < kV; ++v) {
+      index[v] = x[v];
+      low[v] = _mm256_shuffle_epi8(row, index[v]);
+    }
+  }
+#pragma GCC unroll 8
+  for (int i = 1; i <= 8; ++i) {
+    for (int v = 0; v < kV; ++v) {
+      index[v] = _mm256_sub_epi8(index[v], step);
+      Pin(index[v]);
+    }
+    if (i < 8) {
+      __m256i row = t.rows[i];
+      Pin(row);
+      for (int v = 0; v < kV; ++v) {
+        low[v] = _mm256_xor_si256(low[v], _mm256_shuffle_epi8(row, index[v]));
+        Pin(low[v]);
+      }
+    }
+    __m256i row = t.rows[7 + i];
+    Pin(row);
+    for (int v = 0; v < kV; ++v) {
+      const __m256i y = _mm256_shuffle_epi8(row, index[v]);
+      high[v] = i == 1 ? y : _mm256_xor_si256(high[v], y);
+      Pin(high[v]);
+    }
+  }
+  // The last index is the first less 128: its top bit is set for the low half's indices.
+  for (int v = 0; v < kV; ++v) x[v] = _mm256_blendv_epi8(high[v], low[v], index[v]);
+}
+
+CORVANE_AVX2 inline __m256i Lookup256(__m256i x, const Chained& t) {
+  __m256i v[1] = {x};
+  Lookup256(v, t);
+  return v[0];
 }
 
 // x >= bound, unsigned, as a byte mask.
@@ -93,22 +169,24 @@ CORVANE_AVX2 inline void Store(std::uint8_t* p, int n, __m256i x) {
   std::memcpy(p, buffer, static_cast<std::size_t>(n));
 }
 
-// Rotation offsets of wheel k for the lanes from symbol `at` of the block (before reduction
-// modulo the wheel size).
-CORVANE_AVX2 inline __m256i RawOffsets(const Block& b, int n, int at, int k) {
-  return _mm256_add_epi8(Load(b.patterns[k] + at, n),
-                         _mm256_set1_epi8(static_cast<char>(b.bases[k])));
-}
-
-// The block's tables, chained: one per wheel, then the composite map.
+// The block's tables, chained: one per wheel, then the composite map; and each wheel's base
+// offset in every lane.
 struct Tables {
   Chained wheel[kMaxWheels];
   Chained composite;
+  __m256i bases[kMaxWheels];
 };
 
+// Wheel tables chained whole, or (Text mode) their first `rows` rows in one chain.
 CORVANE_AVX2 void ChainTables(const Block& b, int rows, Tables& t) {
-  for (int k = 0; k < b.wheelCount; ++k) Chain(b.tables + k * 256, rows, t.wheel[k]);
-  if (b.composite) Chain(b.composite, 8, t.composite);
+  for (int k = 0; k < b.wheelCount; ++k) {
+    if (rows == 16)
+      Chain(b.tables + k * 256, t.wheel[k]);
+    else
+      ChainRows(b.tables + k * 256, 0, rows, t.wheel[k].rows);
+    t.bases[k] = _mm256_set1_epi8(static_cast<char>(b.bases[k]));
+  }
+  if (b.composite) Chain(b.composite, t.composite);
 }
 
 // Whether a text wheel's positions hold no code from 16 * kTextRows on.
@@ -120,92 +198,177 @@ CORVANE_AVX2 bool OnlyFirstRows(const std::uint8_t* positions) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(all, absent)) == 0xFFFF;
 }
 
-}  // namespace
-
 // Several vectors of a block go through each wheel side by side, so that one's lookups run
-// while another's wait for theirs. Lanes past the block's end hold 0 and are not stored.
-constexpr int kSide = 2;
+// while another's wait for theirs, and each row of a table is loaded once for all of them.
+constexpr int kSide = 4;
 
-struct Side {
-  __m256i x[kSide];
-  int n[kSide];  // symbols of each vector; 0 or less past the end
+// kV vectors of a block from symbol `at`: `n` symbols (fewer than kV * 32 only at the block's
+// end, where lanes past it hold 0 and are not stored).
+template <int kV>
+struct Vectors {
+  const Block& b;
+  const Tables& t;
+  int at;
+  int n;
+  __m256i x[kV];
+
+  CORVANE_AVX2 bool Whole() const { return n >= kV * kLanes; }
+  CORVANE_AVX2 void LoadCodes() {
+    for (int v = 0; v < kV; ++v) x[v] = Load(b.codes + at + v * kLanes, n - v * kLanes);
+  }
+  CORVANE_AVX2 void StoreCodes() const {
+    for (int v = 0; v < kV; ++v) Store(b.codes + at + v * kLanes, n - v * kLanes, x[v]);
+  }
+  // Wheel k's rotation offsets for vector v (before reduction modulo the wheel size).
+  CORVANE_AVX2 __m256i Offsets(int k, int v) const {
+    return _mm256_add_epi8(Load(b.patterns[k] + at + v * kLanes, n - v * kLanes), t.bases[k]);
+  }
 };
 
-CORVANE_AVX2 inline void LoadSide(const Block& b, int at, Side& s) {
-  for (int v = 0; v < kSide; ++v) {
-    s.n[v] = b.count - at - v * kLanes;
-    s.x[v] = s.n[v] > 0 ? Load(b.codes + at + v * kLanes, s.n[v]) : _mm256_setzero_si256();
+template <int kV>
+CORVANE_AVX2 inline void EncryptBinaryVectors(Vectors<kV>& s) {
+  const Block& b = s.b;
+  s.LoadCodes();
+  for (int pass = 0; pass < b.passes; ++pass) {
+    for (int k = 0; k < b.wheelCount; ++k) {
+      for (int v = 0; v < kV; ++v) s.x[v] = _mm256_add_epi8(s.x[v], s.Offsets(k, v));
+      Lookup256(s.x, s.t.wheel[k]);
+    }
+    if (b.composite) Lookup256(s.x, s.t.composite);
+  }
+  s.StoreCodes();
+}
+
+template <int kV>
+CORVANE_AVX2 inline void DecryptBinaryVectors(Vectors<kV>& s) {
+  const Block& b = s.b;
+  s.LoadCodes();
+  for (int pass = 0; pass < b.passes; ++pass) {
+    if (b.composite) Lookup256(s.x, s.t.composite);
+    for (int k = b.wheelCount - 1; k >= 0; --k) {
+      Lookup256(s.x, s.t.wheel[k]);
+      for (int v = 0; v < kV; ++v) s.x[v] = _mm256_sub_epi8(s.x[v], s.Offsets(k, v));
+    }
+  }
+  s.StoreCodes();
+}
+
+// Runs `work` on the block's whole groups of kV vectors, then vector by vector on the rest.
+template <template <int> class Work, int kV>
+CORVANE_AVX2 inline void OverBlock(const Block& b, const Tables& t) {
+  int at = 0;
+  for (; at + kV * kLanes <= b.count; at += kV * kLanes) {
+    Vectors<kV> s{b, t, at, kV * kLanes, {}};
+    Work<kV>::Run(s);
+  }
+  for (; at < b.count; at += kLanes) {
+    Vectors<1> s{b, t, at, b.count - at, {}};
+    Work<1>::Run(s);
   }
 }
 
-CORVANE_AVX2 inline void StoreSide(const Block& b, int at, const Side& s) {
-  for (int v = 0; v < kSide; ++v)
-    if (s.n[v] > 0) Store(b.codes + at + v * kLanes, s.n[v], s.x[v]);
-}
+template <int kV>
+struct EncryptBinaryWork {
+  CORVANE_AVX2 static void Run(Vectors<kV>& s) { EncryptBinaryVectors(s); }
+};
+template <int kV>
+struct DecryptBinaryWork {
+  CORVANE_AVX2 static void Run(Vectors<kV>& s) { DecryptBinaryVectors(s); }
+};
 
-CORVANE_AVX2 inline __m256i SideOffsets(const Block& b, const Side& s, int at, int v, int k) {
-  return s.n[v] > 0 ? RawOffsets(b, s.n[v], at + v * kLanes, k) : _mm256_setzero_si256();
-}
+}  // namespace
 
 CORVANE_AVX2 void EncryptBinary(const Block& b) {
   Tables t;
-  ChainTables(b, 8, t);
-  Side s;
-  for (int at = 0; at < b.count; at += kSide * kLanes) {
-    LoadSide(b, at, s);
-    for (int pass = 0; pass < b.passes; ++pass) {
-      for (int k = 0; k < b.wheelCount; ++k)
-        for (int v = 0; v < kSide; ++v)
-          s.x[v] = Lookup256(_mm256_add_epi8(s.x[v], SideOffsets(b, s, at, v, k)), t.wheel[k]);
-      if (b.composite)
-        for (auto& x : s.x) x = Lookup256(x, t.composite);
-    }
-    StoreSide(b, at, s);
-  }
+  ChainTables(b, 16, t);
+  OverBlock<EncryptBinaryWork, kSide>(b, t);
 }
 
 CORVANE_AVX2 void DecryptBinary(const Block& b) {
   Tables t;
-  ChainTables(b, 8, t);
-  Side s;
-  for (int at = 0; at < b.count; at += kSide * kLanes) {
-    LoadSide(b, at, s);
-    for (int pass = 0; pass < b.passes; ++pass) {
-      if (b.composite)
-        for (auto& x : s.x) x = Lookup256(x, t.composite);
-      for (int k = b.wheelCount - 1; k >= 0; --k)
-        for (int v = 0; v < kSide; ++v)
-          s.x[v] = _mm256_sub_epi8(Lookup256(s.x[v], t.wheel[k]), SideOffsets(b, s, at, v, k));
-    }
-    StoreSide(b, at, s);
-  }
+  ChainTables(b, 16, t);
+  OverBlock<DecryptBinaryWork, kSide>(b, t);
 }
+
+namespace {
+
+template <int kV>
+CORVANE_AVX2 inline void EncryptTextVectors(Vectors<kV>& s) {
+  const Block& b = s.b;
+  const __m256i size = _mm256_set1_epi8(kTextSize);
+  s.LoadCodes();
+  for (int pass = 0; pass < b.passes; ++pass) {
+    for (int k = 0; k < b.wheelCount; ++k) {
+      __m256i y[kV];
+      for (int v = 0; v < kV; ++v) {
+        __m256i offset = s.Offsets(k, v);
+        offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
+        // (x + offset) mod 94, both below 94.
+        y[v] = _mm256_add_epi8(s.x[v], offset);
+        y[v] = _mm256_min_epu8(y[v], _mm256_sub_epi8(y[v], size));
+      }
+      LookupRows(y, s.t.wheel[k].rows, kTextRows);
+      // Codes outside the alphabet pass the wheel unchanged.
+      for (int v = 0; v < kV; ++v)
+        s.x[v] = _mm256_blendv_epi8(y[v], s.x[v], AtLeast(s.x[v], kTextSize));
+    }
+    if (b.composite) Lookup256(s.x, s.t.composite);
+  }
+  s.StoreCodes();
+}
+
+// kShortRows: every wheel holds only alphabet codes, so the first rows of its positions are
+// all there is to look up.
+template <int kV, bool kShortRows>
+CORVANE_AVX2 inline void DecryptTextVectors(Vectors<kV>& s) {
+  const Block& b = s.b;
+  const __m256i size = _mm256_set1_epi8(kTextSize);
+  const __m256i absent = _mm256_set1_epi8(static_cast<char>(0xFF));
+  s.LoadCodes();
+  for (int pass = 0; pass < b.passes; ++pass) {
+    if (b.composite) Lookup256(s.x, s.t.composite);
+    for (int k = b.wheelCount - 1; k >= 0; --k) {
+      __m256i p[kV];
+      for (int v = 0; v < kV; ++v) p[v] = s.x[v];
+      if constexpr (kShortRows) {
+        LookupRows(p, s.t.wheel[k].rows, kTextRows);
+        for (int v = 0; v < kV; ++v) p[v] = _mm256_or_si256(p[v], AtLeast(s.x[v], 16 * kTextRows));
+      } else {
+        Lookup256(p, s.t.wheel[k]);
+      }
+      for (int v = 0; v < kV; ++v) {
+        __m256i offset = s.Offsets(k, v);
+        offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
+        // (p - offset) mod 94.
+        __m256i i = _mm256_sub_epi8(p[v], offset);
+        i = _mm256_min_epu8(i, _mm256_add_epi8(i, size));
+        // A code the wheel does not hold passes it unchanged.
+        s.x[v] = _mm256_blendv_epi8(i, s.x[v], _mm256_cmpeq_epi8(p[v], absent));
+      }
+    }
+  }
+  s.StoreCodes();
+}
+
+template <int kV>
+struct EncryptTextWork {
+  CORVANE_AVX2 static void Run(Vectors<kV>& s) { EncryptTextVectors(s); }
+};
+template <int kV>
+struct DecryptTextShortWork {
+  CORVANE_AVX2 static void Run(Vectors<kV>& s) { DecryptTextVectors<kV, true>(s); }
+};
+template <int kV>
+struct DecryptTextWholeWork {
+  CORVANE_AVX2 static void Run(Vectors<kV>& s) { DecryptTextVectors<kV, false>(s); }
+};
+
+}  // namespace
 
 CORVANE_AVX2 void EncryptText(const Block& b) {
   Tables t;
   ChainTables(b, kTextRows, t);
-  const __m256i size = _mm256_set1_epi8(kTextSize);
-  Side s;
-  for (int at = 0; at < b.count; at += kSide * kLanes) {
-    LoadSide(b, at, s);
-    for (int pass = 0; pass < b.passes; ++pass) {
-      for (int k = 0; k < b.wheelCount; ++k) {
-        for (int v = 0; v < kSide; ++v) {
-          __m256i offset = SideOffsets(b, s, at, v, k);
-          offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
-          // (x + offset) mod 94, both below 94.
-          __m256i index = _mm256_add_epi8(s.x[v], offset);
-          index = _mm256_min_epu8(index, _mm256_sub_epi8(index, size));
-          const __m256i y = LookupHalf(index, t.wheel[k].rows, kTextRows);
-          // Codes outside the alphabet pass the wheel unchanged.
-          s.x[v] = _mm256_blendv_epi8(y, s.x[v], AtLeast(s.x[v], kTextSize));
-        }
-      }
-      if (b.composite)
-        for (auto& x : s.x) x = Lookup256(x, t.composite);
-    }
-    StoreSide(b, at, s);
-  }
+  OverBlock<EncryptTextWork, kSide>(b, t);
 }
 
 CORVANE_AVX2 void DecryptText(const Block& b) {
@@ -214,33 +377,11 @@ CORVANE_AVX2 void DecryptText(const Block& b) {
   bool shortRows = true;
   for (int k = 0; k < b.wheelCount && shortRows; ++k) shortRows = OnlyFirstRows(b.tables + k * 256);
   Tables t;
-  ChainTables(b, shortRows ? kTextRows : 8, t);
-  const __m256i size = _mm256_set1_epi8(kTextSize);
-  const __m256i absent = _mm256_set1_epi8(static_cast<char>(0xFF));
-  Side s;
-  for (int at = 0; at < b.count; at += kSide * kLanes) {
-    LoadSide(b, at, s);
-    for (int pass = 0; pass < b.passes; ++pass) {
-      if (b.composite)
-        for (auto& x : s.x) x = Lookup256(x, t.composite);
-      for (int k = b.wheelCount - 1; k >= 0; --k) {
-        for (int v = 0; v < kSide; ++v) {
-          const __m256i x = s.x[v];
-          __m256i offset = SideOffsets(b, s, at, v, k);
-          offset = _mm256_min_epu8(offset, _mm256_sub_epi8(offset, size));
-          const __m256i p = shortRows ? _mm256_or_si256(LookupHalf(x, t.wheel[k].rows, kTextRows),
-                                                        AtLeast(x, 16 * kTextRows))
-                                      : Lookup256(x, t.wheel[k]);
-          // (p - offset) mod 94.
-          __m256i i = _mm256_sub_epi8(p, offset);
-          i = _mm256_min_epu8(i, _mm256_add_epi8(i, size));
-          // A code the wheel does not hold passes it unchanged.
-          s.x[v] = _mm256_blendv_epi8(i, x, _mm256_cmpeq_epi8(p, absent));
-        }
-      }
-    }
-    StoreSide(b, at, s);
-  }
+  ChainTables(b, shortRows ? kTextRows : 16, t);
+  if (shortRows)
+    OverBlock<DecryptTextShortWork, kSide>(b, t);
+  else
+    OverBlock<DecryptTextWholeWork, kSide>(b, t);
 }
 
 }  // namespace corvane::cipher::simd::avx2
@@ -288,60 +429,19 @@ CORVANE_AVX2 inline void MoveOn(const Chains& c, ChainLanes& lanes) {
   }
 }
 
-// Lookups of several vectors at once, each row of the table loaded once for all of them: the
-// first `count` rows of a half (Text mode's codes and wheel positions are below 16 * count),
-// and the whole table.
-template <int kV>
-CORVANE_AVX2 inline void LookupRowsSide(__m256i (&x)[kV], const __m256i* rows, int count) {
-  const __m256i step = _mm256_set1_epi8(16);
-  __m256i index[kV], y[kV];
-  for (int v = 0; v < kV; ++v) {
-    index[v] = x[v];
-    y[v] = _mm256_shuffle_epi8(rows[0], index[v]);
-  }
-  for (int i = 1; i < count; ++i) {
-    const __m256i row = rows[i];
-    for (int v = 0; v < kV; ++v) {
-      index[v] = _mm256_sub_epi8(index[v], step);
-      y[v] = _mm256_xor_si256(y[v], _mm256_shuffle_epi8(row, index[v]));
-    }
-  }
-  for (int v = 0; v < kV; ++v) x[v] = y[v];
-}
-
-template <int kV>
-CORVANE_AVX2 inline void Lookup256Side(__m256i (&x)[kV], const Chained& t) {
-  const __m256i step = _mm256_set1_epi8(16);
-  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
-  __m256i low[kV], high[kV], lowIndex[kV], highIndex[kV];
-  for (int v = 0; v < kV; ++v) {
-    lowIndex[v] = x[v];
-    highIndex[v] = _mm256_xor_si256(x[v], flip);
-    low[v] = _mm256_shuffle_epi8(t.rows[0], lowIndex[v]);
-    high[v] = _mm256_shuffle_epi8(t.rows[8], highIndex[v]);
-  }
-  for (int i = 1; i < 8; ++i) {
-    const __m256i lowRow = t.rows[i];
-    const __m256i highRow = t.rows[8 + i];
-    for (int v = 0; v < kV; ++v) {
-      lowIndex[v] = _mm256_sub_epi8(lowIndex[v], step);
-      highIndex[v] = _mm256_sub_epi8(highIndex[v], step);
-      low[v] = _mm256_xor_si256(low[v], _mm256_shuffle_epi8(lowRow, lowIndex[v]));
-      high[v] = _mm256_xor_si256(high[v], _mm256_shuffle_epi8(highRow, highIndex[v]));
-    }
-  }
-  for (int v = 0; v < kV; ++v) x[v] = _mm256_blendv_epi8(low[v], high[v], x[v]);
-}
-
 template <bool kText>
 CORVANE_AVX2 void EncryptChains(const Chains& c) {
   Tables t;
-  for (int k = 0; k < c.wheelCount; ++k)
-    Chain(c.tables + k * 256, kText ? kTextRows : 8, t.wheel[k]);
+  for (int k = 0; k < c.wheelCount; ++k) {
+    if constexpr (kText)
+      ChainRows(c.tables + k * 256, 0, kTextRows, t.wheel[k].rows);
+    else
+      Chain(c.tables + k * 256, t.wheel[k]);
+  }
   // Without still wheels the composite is never looked up; cleared all the same, since an
   // optimising compiler cannot see that and warns of a read of it.
   if (c.composite)
-    Chain(c.composite, 8, t.composite);
+    Chain(c.composite, t.composite);
   else
     t.composite = Chained{};
   ChainLanes lanes;
@@ -369,15 +469,15 @@ CORVANE_AVX2 void EncryptChains(const Chains& c) {
             index[v] = _mm256_min_epu8(index[v], _mm256_sub_epi8(index[v], size));
         }
         if constexpr (kText) {
-          LookupRowsSide(index, t.wheel[k].rows, kTextRows);
+          LookupRows(index, t.wheel[k].rows, kTextRows);
           for (int v = 0; v < kVectors; ++v)
             x[v] = _mm256_blendv_epi8(index[v], x[v], AtLeast(x[v], kTextSize));
         } else {
-          Lookup256Side(index, t.wheel[k]);
+          Lookup256(index, t.wheel[k]);
           for (int v = 0; v < kVectors; ++v) x[v] = index[v];
         }
       }
-      if (c.composite) Lookup256Side(x, t.composite);
+      if (c.composite) Lookup256(x, t.composite);
     }
     for (int v = 0; v < kVectors; ++v) StoreLanes(c.out + row + v * kLanes, x[v]);
     MoveOn<kText>(c, lanes);
@@ -482,7 +582,7 @@ CORVANE_AVX2 inline __m128i Shuffle(__m128i x, const std::array<std::uint8_t, 16
 
 CORVANE_AVX2 void MapBytes(const std::uint8_t* map, std::uint8_t* data, std::size_t count) {
   Chained t;
-  Chain(map, 8, t);
+  Chain(map, t);
   std::size_t at = 0;
   for (; at + kLanes <= count; at += kLanes)
     Store(data + at, kLanes, Lookup256(Load(data + at, kLanes), t));
@@ -496,7 +596,7 @@ CORVANE_AVX2 std::size_t FilterText(const std::uint8_t* map, const std::uint8_t*
                                     std::size_t count, std::uint8_t prev, std::uint8_t* out,
                                     std::size_t& written) {
   Chained t;
-  Chain(map, 8, t);
+  Chain(map, t);
   const __m256i lineFeed = _mm256_set1_epi8('\n');
   const __m256i carriageReturn = _mm256_set1_epi8('\r');
   const __m256i rejected = _mm256_set1_epi8(static_cast<char>(kTextRejected));
@@ -531,7 +631,7 @@ CORVANE_AVX2 std::size_t ExpandLines(const std::uint8_t* byteOf, std::uint8_t ca
                                      const std::uint8_t* codes, std::size_t count,
                                      std::uint8_t* lines, std::size_t& written) {
   Chained t;
-  Chain(byteOf, 8, t);
+  Chain(byteOf, t);
   const __m256i cr = _mm256_set1_epi8(static_cast<char>(carriageReturn));
   const __m128i lineFeeds = _mm_set1_epi8('\n');
   std::size_t at = 0;
