@@ -169,24 +169,56 @@ CORVANE_AVX2 inline void Store(std::uint8_t* p, int n, __m256i x) {
   std::memcpy(p, buffer, static_cast<std::size_t>(n));
 }
 
+// A table chained for the lookups, kept from one block to the next: the wheels stay the same
+// through a run and the composite for thousands of steps, so a table is chained again only when
+// its entries differ from those it was chained from.
+struct KeptTable {
+  alignas(32) std::uint8_t entries[256];
+  int rows = 0;  // rows chained (16: Chain's layout); 0 before the first
+  Chained chained;
+};
+
+// Each thread's tables, by place: wheel k at k, the composite after them.
+thread_local KeptTable keptTables[kMaxWheels + 1];
+
+CORVANE_AVX2 inline bool SameEntries(const std::uint8_t* a, const std::uint8_t* b) {
+  __m256i differ = _mm256_setzero_si256();
+  for (int at = 0; at < 256; at += kLanes)
+    differ = _mm256_or_si256(
+        differ, _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at)),
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at))));
+  return _mm256_testz_si256(differ, differ);
+}
+
+// `table` chained whole (rows 16), or its first `rows` rows in one chain (Text mode's wheels).
+CORVANE_AVX2 const Chained& KeptChain(int place, const std::uint8_t* table, int rows) {
+  KeptTable& kept = keptTables[place];
+  if (kept.rows != rows || !SameEntries(kept.entries, table)) {
+    std::memcpy(kept.entries, table, sizeof kept.entries);
+    if (rows == 16)
+      Chain(table, kept.chained);
+    else
+      ChainRows(table, 0, rows, kept.chained.rows);
+    kept.rows = rows;
+  }
+  return kept.chained;
+}
+
 // The block's tables, chained: one per wheel, then the composite map; and each wheel's base
 // offset in every lane.
 struct Tables {
-  Chained wheel[kMaxWheels];
-  Chained composite;
+  const Chained* wheel[kMaxWheels];
+  const Chained* composite;
   __m256i bases[kMaxWheels];
 };
 
 // Wheel tables chained whole, or (Text mode) their first `rows` rows in one chain.
 CORVANE_AVX2 void ChainTables(const Block& b, int rows, Tables& t) {
   for (int k = 0; k < b.wheelCount; ++k) {
-    if (rows == 16)
-      Chain(b.tables + k * 256, t.wheel[k]);
-    else
-      ChainRows(b.tables + k * 256, 0, rows, t.wheel[k].rows);
+    t.wheel[k] = &KeptChain(k, b.tables + k * 256, rows);
     t.bases[k] = _mm256_set1_epi8(static_cast<char>(b.bases[k]));
   }
-  if (b.composite) Chain(b.composite, t.composite);
+  t.composite = b.composite ? &KeptChain(kMaxWheels, b.composite, 16) : nullptr;
 }
 
 // Whether a text wheel's positions hold no code from 16 * kTextRows on.
@@ -232,9 +264,9 @@ CORVANE_AVX2 inline void EncryptBinaryVectors(Vectors<kV>& s) {
   for (int pass = 0; pass < b.passes; ++pass) {
     for (int k = 0; k < b.wheelCount; ++k) {
       for (int v = 0; v < kV; ++v) s.x[v] = _mm256_add_epi8(s.x[v], s.Offsets(k, v));
-      Lookup256(s.x, s.t.wheel[k]);
+      Lookup256(s.x, *s.t.wheel[k]);
     }
-    if (b.composite) Lookup256(s.x, s.t.composite);
+    if (b.composite) Lookup256(s.x, *s.t.composite);
   }
   s.StoreCodes();
 }
@@ -244,9 +276,9 @@ CORVANE_AVX2 inline void DecryptBinaryVectors(Vectors<kV>& s) {
   const Block& b = s.b;
   s.LoadCodes();
   for (int pass = 0; pass < b.passes; ++pass) {
-    if (b.composite) Lookup256(s.x, s.t.composite);
+    if (b.composite) Lookup256(s.x, *s.t.composite);
     for (int k = b.wheelCount - 1; k >= 0; --k) {
-      Lookup256(s.x, s.t.wheel[k]);
+      Lookup256(s.x, *s.t.wheel[k]);
       for (int v = 0; v < kV; ++v) s.x[v] = _mm256_sub_epi8(s.x[v], s.Offsets(k, v));
     }
   }
@@ -307,12 +339,12 @@ CORVANE_AVX2 inline void EncryptTextVectors(Vectors<kV>& s) {
         y[v] = _mm256_add_epi8(s.x[v], offset);
         y[v] = _mm256_min_epu8(y[v], _mm256_sub_epi8(y[v], size));
       }
-      LookupRows(y, s.t.wheel[k].rows, kTextRows);
+      LookupRows(y, s.t.wheel[k]->rows, kTextRows);
       // Codes outside the alphabet pass the wheel unchanged.
       for (int v = 0; v < kV; ++v)
         s.x[v] = _mm256_blendv_epi8(y[v], s.x[v], AtLeast(s.x[v], kTextSize));
     }
-    if (b.composite) Lookup256(s.x, s.t.composite);
+    if (b.composite) Lookup256(s.x, *s.t.composite);
   }
   s.StoreCodes();
 }
@@ -326,15 +358,15 @@ CORVANE_AVX2 inline void DecryptTextVectors(Vectors<kV>& s) {
   const __m256i absent = _mm256_set1_epi8(static_cast<char>(0xFF));
   s.LoadCodes();
   for (int pass = 0; pass < b.passes; ++pass) {
-    if (b.composite) Lookup256(s.x, s.t.composite);
+    if (b.composite) Lookup256(s.x, *s.t.composite);
     for (int k = b.wheelCount - 1; k >= 0; --k) {
       __m256i p[kV];
       for (int v = 0; v < kV; ++v) p[v] = s.x[v];
       if constexpr (kShortRows) {
-        LookupRows(p, s.t.wheel[k].rows, kTextRows);
+        LookupRows(p, s.t.wheel[k]->rows, kTextRows);
         for (int v = 0; v < kV; ++v) p[v] = _mm256_or_si256(p[v], AtLeast(s.x[v], 16 * kTextRows));
       } else {
-        Lookup256(p, s.t.wheel[k]);
+        Lookup256(p, *s.t.wheel[k]);
       }
       for (int v = 0; v < kV; ++v) {
         __m256i offset = s.Offsets(k, v);
@@ -431,7 +463,10 @@ CORVANE_AVX2 inline void MoveOn(const Chains& c, ChainLanes& lanes) {
 
 template <bool kText>
 CORVANE_AVX2 void EncryptChains(const Chains& c) {
-  Tables t;
+  struct {
+    Chained wheel[kMaxWheels];
+    Chained composite;
+  } t;
   for (int k = 0; k < c.wheelCount; ++k) {
     if constexpr (kText)
       ChainRows(c.tables + k * 256, 0, kTextRows, t.wheel[k].rows);
