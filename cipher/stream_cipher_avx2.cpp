@@ -619,6 +619,12 @@ CORVANE_AVX2 void MapBytes(const std::uint8_t* map, std::uint8_t* data, std::siz
   Chained t;
   Chain(map, t);
   std::size_t at = 0;
+  for (; at + kSide * kLanes <= count; at += kSide * kLanes) {
+    __m256i x[kSide];
+    for (int v = 0; v < kSide; ++v) x[v] = Load(data + at + v * kLanes, kLanes);
+    Lookup256(x, t);
+    for (int v = 0; v < kSide; ++v) Store(data + at + v * kLanes, kLanes, x[v]);
+  }
   for (; at + kLanes <= count; at += kLanes)
     Store(data + at, kLanes, Lookup256(Load(data + at, kLanes), t));
   if (at < count) {
