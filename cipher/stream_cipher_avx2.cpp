@@ -95,12 +95,6 @@ CORVANE_AVX2_INLINE void LookupRows(__m256i (&x)[kV], const __m256i* rows, int c
   }
 }
 
-CORVANE_AVX2 inline __m256i LookupRows(__m256i x, const __m256i* rows, int count) {
-  __m256i v[1] = {x};
-  LookupRows(v, rows, count);
-  return v[0];
-}
-
 // All 256 entries of a table (Chain), for several vectors at once.
 template <int kV>
 CORVANE_AVX2_INLINE void Lookup256(__m256i (&x)[kV], const Chained& t) {
