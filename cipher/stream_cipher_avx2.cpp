@@ -238,7 +238,6 @@ struct Vectors {
   int n;
   __m256i x[kV];
 
-  CORVANE_AVX2 bool Whole() const { return n >= kV * kLanes; }
   CORVANE_AVX2 void LoadCodes() {
     for (int v = 0; v < kV; ++v) x[v] = Load(b.codes + at + v * kLanes, n - v * kLanes);
   }
