@@ -238,7 +238,9 @@ class Breather {
 
  private:
   static constexpr std::chrono::milliseconds kInterval{20};
-  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  // The events come in at the first piece already: a short run may end within the interval,
+  // and the windows still get their turn.
+  std::chrono::steady_clock::time_point last_{};
   std::thread::id thread_ = std::this_thread::get_id();
 };
 
