@@ -6,8 +6,8 @@
 #   (b) every core busy with other work;
 #   (c) the checkout in a folder that only its owner may enter (mode 0700).
 # The suite must give the same answer there as anywhere. First, the Release build that users get
-# (and that the suite itself does not make) must build without a single warning. Not for CI: it
-# loads the machine on purpose and takes a while.
+# (and that the suite itself does not make) must build without a single warning, and the
+# cipher's tests must pass on it. Not for CI: it loads the machine on purpose and takes a while.
 #
 #   bash scripts/test-hard.sh [RUNS] [TEST_SH_ARGS...]     (as root, like scripts/test.sh)
 #
@@ -36,11 +36,17 @@ git clone -q "$top" "$scratch/corvane"
 echo "clone: $scratch/corvane (folder mode $(stat -c %a "$scratch"))"
 
 # The Release build, warnings as errors: -O2 finds what the suite's unoptimised build cannot.
-echo "== Release build, warnings as errors"
+# It is GCC's, as the users' is, while the suite is built by clang: so the cipher's tests run
+# here too, on the kernels as the users' compiler makes them.
+echo "== Release build, warnings as errors; the cipher's tests on it"
 cmake -S "$scratch/corvane" -B "$scratch/release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCORVANE_TESTS=OFF -DCORVANE_WERROR=ON >/dev/null
+  -DCORVANE_WERROR=ON >/dev/null
 cmake --build "$scratch/release" >"$scratch/release.log" 2>&1 || {
   tail -n 40 "$scratch/release.log"; echo "the Release build failed"; exit 1; }
+ctest --test-dir "$scratch/release/tests/cipher" -j "$(nproc)" >"$scratch/release-cipher.log" 2>&1 || {
+  grep -E "Failed|tests passed" "$scratch/release-cipher.log"
+  echo "the cipher's tests failed on the Release build"; exit 1; }
+grep -E "tests passed" "$scratch/release-cipher.log"
 
 # (a) The desktop's fonts: the packages themselves where they are not installed.
 fonts=$scratch/fonts
