@@ -30,8 +30,10 @@ if [ -f "$build/CMakeCache.txt" ] &&
   echo "$build was configured with another compiler; starting it afresh with clang"
   rm -rf "$build"
 fi
+# The benchmarks are left to bench/run, which builds them in Release (and scripts/test-hard.sh
+# builds them with the rest): sanitized and unoptimised here, they would measure nothing.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_WERROR=ON \
-  -DCORVANE_PCH=ON -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+  -DCORVANE_PCH=ON -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCORVANE_BENCH=OFF >/dev/null
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1"
