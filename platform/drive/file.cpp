@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include "platform/core/text.h"
@@ -210,7 +211,12 @@ class ReplacedFile {
       fd_ = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   }
   ~ReplacedFile() {
-    if (fd_ >= 0) std::thread([fd = fd_] { ::close(fd); }).detach();
+    if (fd_ < 0) return;
+    try {
+      std::thread([fd = fd_] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+      ::close(fd_);  // no thread to be had: freed here, late rather than never
+    }
   }
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
