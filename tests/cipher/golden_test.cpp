@@ -73,10 +73,6 @@ std::filesystem::path Golden(const std::string& name) {
   return std::filesystem::path(CIPHER_GOLDEN_DIR) / name;
 }
 
-Bytes ReadHost(const std::filesystem::path& path) {
-  return test::ReadHostFile<Bytes>(path);
-}
-
 struct Fixture {
   std::string file;
   bool text;
@@ -126,7 +122,7 @@ TEST_P(CipherGoldenFileTest, EncryptedTransferFiles) {
             .write(reinterpret_cast<const char*>(encrypted.data()),
                    static_cast<std::streamsize>(encrypted.size()));
       }
-      const Bytes golden = ReadHost(Golden(f.file));
+      const Bytes golden = test::ReadHostFile<Bytes>(Golden(f.file));
       ASSERT_FALSE(golden.empty()) << "missing fixture " << f.file;
       EXPECT_EQ(encrypted, golden) << f.file << " " << cipher::KernelName(kernel);
       // And the fixture decrypts to the plain file.

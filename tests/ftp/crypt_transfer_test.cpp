@@ -59,10 +59,6 @@ std::string AddEveryWheelMovesRecord() {
   return number;
 }
 
-Bytes ReadServer(const std::filesystem::path& path) {
-  return test::ReadHostFile<Bytes>(path);
-}
-
 Bytes Pattern(std::size_t size, bool text, std::uint32_t seed) {
   Bytes out(size);
   std::uint32_t x = seed * 2654435761u + 1;
@@ -166,7 +162,7 @@ TEST_P(CryptTransferRoads, GiveTheWholeFileRoadsBytesForEveryExpansionAndSize) {
         ftp.Upload(upload.Source(), upload.Size(), name);
         upload.Finish();
       }
-      ASSERT_EQ(ReadServer(server.Root() / name), encrypted);
+      ASSERT_EQ(test::ReadHostFile<Bytes>(server.Root() / name), encrypted);
       ASSERT_EQ(drive.Read(paths::kCryptDat), encrypted) << "crypt.dat holds what was sent";
       EXPECT_EQ(ftp.GetBytesSent(), static_cast<std::int64_t>(encrypted.size()));
       {
@@ -216,7 +212,7 @@ TEST_F(CryptTransfer, TheEncryptionRunsAheadOfTheWire) {
   ASSERT_TRUE(written()) << "crypt.dat was not made ahead of the upload";
   ftp.Upload(upload.Source(), upload.Size(), "ahead.dat");
   upload.Finish();
-  const Bytes sent = ReadServer(server.Root() / "ahead.dat");
+  const Bytes sent = test::ReadHostFile<Bytes>(server.Root() / "ahead.dat");
   EXPECT_EQ(sent.size(), whole);
   EXPECT_TRUE(sent == drive.Read(paths::kCryptDat));
   EXPECT_TRUE(user.Boxes().empty());
@@ -393,7 +389,7 @@ TEST(CryptTransferFailure, ACryptDatThatCannotBeWrittenIsToldAndThePreviousOneGo
     ftp.Upload(upload.Source(), upload.Size(), "big.dat");
     upload.Finish();
   }
-  const Bytes sent = ReadServer(server.Root() / "big.dat");
+  const Bytes sent = test::ReadHostFile<Bytes>(server.Root() / "big.dat");
   ASSERT_EQ(sent.size(), plain.size() + cipher::kCryptSignature.size());
   EXPECT_TRUE(
       std::equal(cipher::kCryptSignature.begin(), cipher::kCryptSignature.end(), sent.begin()));

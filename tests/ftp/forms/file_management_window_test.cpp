@@ -425,7 +425,7 @@ TEST_F(FileManagement, ANameThatIsNotUtf8IsShownReadablyAndActedOnByItsBytes) {
   LocalFolder("c:\\get");
   window->ListBox2->item(1)->setSelected(true);
   window->SpeedButton3Click();
-  EXPECT_EQ(test::ReadHost(drive.Host("c:\\get") / latin1), "accents");
+  EXPECT_EQ(test::ReadHostFile<std::string>(drive.Host("c:\\get") / latin1), "accents");
 
   // Edit it.
   window->ListBox2->item(1)->setSelected(true);

@@ -182,7 +182,9 @@ TEST_F(NamesAndKeptEdits, RemoteNamesWithAColonAreFileNamesAndARefusedOneEndsNot
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_NE(user.Boxes()[0].text.find("b..txt"), std::string::npos);
   for (const auto& name : {"Z:tmp7.txt", "a:b.txt", "c:x.txt"})
-    EXPECT_EQ(test::ReadHost(drive.Root() / "get" / name), std::string("server ") + name) << name;
+    EXPECT_EQ(test::ReadHostFile<std::string>(drive.Root() / "get" / name),
+              std::string("server ") + name)
+        << name;
   EXPECT_FALSE(fs::exists(drive.Root() / "get" / "b..txt"));
   EXPECT_EQ(drive.ReadText("c:\\x.txt"), "the user's file at the root");
   EXPECT_TRUE(window->ListBox2->SelectedNames().empty());  // the batch ran to its end
@@ -204,7 +206,7 @@ TEST_F(NamesAndKeptEdits, RemoteNamesWithAColonAreFileNamesAndARefusedOneEndsNot
   EXPECT_EQ(Server("a:b.txt"), "2 server a:b.txt");
   EXPECT_EQ(Server("c:x.txt"), "3 server c:x.txt");
   EXPECT_EQ(Server("b..txt"), "server b..txt");
-  EXPECT_EQ(test::ReadHost(drive.Root() / "quorix" / "ftp" / "tmp" / "a:b.txt"),
+  EXPECT_EQ(test::ReadHostFile<std::string>(drive.Root() / "quorix" / "ftp" / "tmp" / "a:b.txt"),
             "2 server a:b.txt");
   EXPECT_EQ(drive.ReadText("c:\\x.txt"), "the user's file at the root");
   EXPECT_EQ(user.PendingAnswers(), 0u);

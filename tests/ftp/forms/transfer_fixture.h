@@ -22,10 +22,6 @@
 
 namespace corvane::test {
 
-inline std::string ReadHost(const std::filesystem::path& path) {
-  return ReadHostFile<std::string>(path);
-}
-
 // Every line end (CR LF, a lone LF, a lone CR) as CR LF: what a Text-mode round trip gives.
 inline std::string CrLfLineEnds(const std::string& text) {
   std::string out;
@@ -100,7 +96,7 @@ class TransferWindowTest : public ::testing::Test {
   }
 
   std::string Server(const std::string& relative) const {
-    return ReadHost(server.Root() / relative);
+    return ReadHostFile<std::string>(server.Root() / relative);
   }
 
   // The state a batch leaves behind when it ran to its end (or ended at a failure).
