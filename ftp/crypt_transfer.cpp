@@ -288,30 +288,96 @@ struct DecryptingDownload::Boxes : ui::UserInterface {
   std::vector<Box> held;
 };
 
+// The worker writes the download as it arrives and decrypts it behind: the window's thread
+// only receives and hands on, less than a plain download asks of it. The decryption works on
+// each buffer in place, so the buffer is written into the download first.
 struct DecryptingDownload::Work {
+  drive::File* download = nullptr;  // the component's, written by the worker alone
   std::unique_ptr<drive::WholeFileWriter> out;
   std::unique_ptr<cipher::FileDecryption> decryption;
   BytePipe pipe{4, std::size_t{1} << 20};
   std::thread thread;
   bool ok = false;  // the worker's verdict, read after Done
 
+  // Between the worker and the window's thread.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool downloadWritten = false;  // the worker is through with the download's file
+  bool mayCommit = false;        // the download is in place: the result may replace it
+  bool stopped = false;
+  PumpClock lastPump = std::chrono::steady_clock::now();
+  std::atomic<bool> downloadFailed{false};
+  std::atomic<bool> dropped{false};  // the decryption gave its room to the download
+
+  // The download's bytes at `at`; when the disk refuses them, the decryption's file makes
+  // room and the write is tried once more.
+  bool WriteDownload(std::int64_t at, std::span<const std::uint8_t> bytes) {
+    if (download->WriteAt(at, bytes)) return true;
+    if (!decryption) return false;
+    decryption.reset();
+    out.reset();
+    dropped = true;
+    return download->WriteAt(at, bytes);
+  }
+
   void Run() {
     bool good = true;
+    std::int64_t at = 0;
     try {
       while (BytePipe::Buffer* buffer = pipe.Take(0, /*pump=*/false)) {
-        // After a failed write the rest only drains: the download goes on regardless.
-        good = good && decryption->Put(std::span<std::uint8_t>(buffer->data.get(), buffer->size));
+        const std::span<std::uint8_t> bytes(buffer->data.get(), buffer->size);
+        if (!WriteDownload(at, bytes)) {
+          downloadFailed = true;
+          pipe.Stop();
+          break;
+        }
+        at += static_cast<std::int64_t>(bytes.size());
+        // After a failed write of the result the download goes on regardless.
+        good = good && Decrypt(bytes);
         pipe.Give(0);
       }
-      // A stopped download leaves its file alone; a whole one is flushed and put in place
-      // here, not on the window's thread.
-      good = good && !pipe.Stopped() && decryption->End() && out->Commit();
     } catch (...) {
       good = false;
+      downloadFailed = true;
       pipe.Stop();
+    }
+    {
+      std::lock_guard lock(mutex);
+      downloadWritten = true;
+      changed.notify_all();
+    }
+    try {
+      // A stopped download leaves its file alone; a whole one is flushed here, and put in
+      // place over the download once that stands, not on the window's thread.
+      good = good && !pipe.Stopped() && decryption && decryption->End() && WaitToCommit() &&
+             out->Commit();
+    } catch (...) {
+      good = false;
     }
     ok = good;
     pipe.Done();
+  }
+
+  bool Decrypt(std::span<std::uint8_t> bytes) {
+    if (!decryption) return false;
+    try {
+      return decryption->Put(bytes);
+    } catch (...) {
+      return false;
+    }
+  }
+
+  bool WaitToCommit() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return mayCommit || stopped; });
+    return !stopped;
+  }
+
+  void Stop() {
+    pipe.Stop();
+    std::lock_guard lock(mutex);
+    stopped = true;
+    changed.notify_all();
   }
 };
 
@@ -323,12 +389,13 @@ DecryptingDownload::~DecryptingDownload() {
 
 void DecryptingDownload::Stop() {
   if (!work_) return;
-  work_->pipe.Stop();
+  work_->Stop();
   if (work_->thread.joinable()) work_->thread.join();
   work_.reset();  // an unfinished decryption's file goes
+  state_ = State::Dropped;
 }
 
-void DecryptingDownload::Start() {
+void DecryptingDownload::Start(drive::File& download) {
   const bool text = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
   boxes_ = std::make_unique<Boxes>(ui::Installed());
   ui::UserInterface* shown = ui::Install(boxes_.get());
@@ -351,35 +418,45 @@ void DecryptingDownload::Start() {
   drive::File& file = work->out->Out();
   work->decryption = std::make_unique<cipher::FileDecryption>(
       text, [&file](std::span<const std::uint8_t> bytes) { return file.Write(bytes); });
+  work->download = &download;
   work_ = std::move(work);
   work_->thread = std::thread([w = work_.get()] { w->Run(); });
   state_ = State::Running;
 }
 
-void DecryptingDownload::Take(const char* data, std::size_t size) {
+bool DecryptingDownload::Take(const char* data, std::size_t size, drive::File& file) {
   std::string_view piece(data, size);
   if (state_ == State::Heading) {
     const std::size_t need = cipher::kCryptSignature.size() - head_.size();
     head_.append(piece.substr(0, need));
     piece.remove_prefix(std::min(need, piece.size()));
-    if (head_.size() < cipher::kCryptSignature.size()) return;
+    if (head_.size() < cipher::kCryptSignature.size()) return false;
     if (!text::EqualNoCase(head_, cipher::kCryptSignature)) {
       state_ = State::Plain;  // saved as it came
-      return;
+      return false;
     }
-    Start();
-    // The signature goes first: the decryption passes over it as the routine does.
-    if (state_ == State::Running) work_->pipe.Write(Bytes(head_.data()), head_.size(), true);
+    Start(file);
+    if (state_ != State::Running) return false;
+    // The signature goes first: the download's first bytes are written again (the same ones)
+    // and the decryption passes over the signature as the routine does.
+    if (!work_->pipe.Write(Bytes(head_.data()), head_.size(), /*pump=*/true)) return false;
   }
-  if (state_ == State::Running && !piece.empty())
-    work_->pipe.Write(Bytes(piece.data()), piece.size(), /*pump=*/true);
+  if (state_ != State::Running) return false;
+  return (piece.empty() || work_->pipe.Write(Bytes(piece.data()), piece.size(), /*pump=*/true)) &&
+         !work_->downloadFailed;
 }
 
-bool DecryptingDownload::MakeRoom() {
-  if (state_ != State::Running) return false;
-  Stop();
-  state_ = State::Dropped;
-  return true;
+bool DecryptingDownload::Written() {
+  if (state_ != State::Running) return true;
+  Work& work = *work_;
+  work.pipe.Close();
+  std::unique_lock lock(work.mutex);
+  WaitPumping(lock, work.changed, work.lastPump, [&] { return work.downloadWritten; });
+  return !work.downloadFailed;
+}
+
+bool DecryptingDownload::ReplacesDownload() const {
+  return state_ == State::Running && work_ && !work_->dropped;
 }
 
 CryptResult DecryptingDownload::Finish() {
@@ -390,10 +467,20 @@ CryptResult DecryptingDownload::Finish() {
     case State::Running: {
       Work& work = *work_;
       work.pipe.Close();
+      {
+        std::lock_guard lock(work.mutex);
+        work.mayCommit = true;
+        work.changed.notify_all();
+      }
       work.pipe.WaitDone(/*pump=*/true);
       work.thread.join();
       const bool ok = work.ok;
+      const bool dropped = work.dropped;
       work_.reset();
+      if (dropped) {
+        state_ = State::Dropped;
+        break;
+      }
       state_ = State::Plain;
       if (!ok) {
         // The download stays: it was put in place without waiting for the disk, which it

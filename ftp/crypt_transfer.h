@@ -19,8 +19,8 @@ namespace corvane::transfer {
 
 // Given to the component's Download of one file. The file's first bytes decide: with the
 // signature the setup of the chosen mode is loaded (a failure is told only by Finish, in its
-// place after the download) and the decryption starts; without it the tap does nothing and
-// the download stays as it came.
+// place after the download) and a worker thread takes over both the download's writing and
+// the decryption; without it the tap does nothing and the download stays as it came.
 class DecryptingDownload : public ftp::DownloadTap {
  public:
   explicit DecryptingDownload(std::string localPath);
@@ -28,12 +28,14 @@ class DecryptingDownload : public ftp::DownloadTap {
   DecryptingDownload(const DecryptingDownload&) = delete;
   DecryptingDownload& operator=(const DecryptingDownload&) = delete;
 
-  void Take(const char* data, std::size_t size) override;
-  // Gives up the decryption (its file goes) when the download itself lacks room: the
+  // The worker writes each piece into the download, then decrypts it. Should the download
+  // lack room, the decryption is given up (its file goes) and the write tried again: the
   // download comes first, and Finish then decrypts it whole as the routine would.
-  bool MakeRoom() override;
+  bool Take(const char* data, std::size_t size, drive::File& file) override;
+  bool Written() override;
+  void Abandon() override { Stop(); }
   // While the decryption runs, its result (flushed) takes the download's place.
-  bool ReplacesDownload() const override { return state_ == State::Running; }
+  bool ReplacesDownload() const override;
 
   // After the download, for a file that begins with the signature: waits for the decryption
   // to end and puts its result in place of the download. A failed decryption leaves the
@@ -42,7 +44,7 @@ class DecryptingDownload : public ftp::DownloadTap {
 
  private:
   enum class State { Heading, Running, Plain, SetupFailed, Dropped };
-  void Start();
+  void Start(drive::File& download);
   void Stop();
 
   std::string path_;

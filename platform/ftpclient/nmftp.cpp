@@ -301,28 +301,46 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
     }
     if (announced) bytesTotal_ = *announced;
   };
+  // Once the tap writes the pieces, it must be through with the file before the file goes.
+  bool tapWrites = false;
+  bool tapWritten = false;
+  struct TapStop {
+    DownloadTap* tap;
+    const bool& writes;
+    const bool& written;
+    ~TapStop() {
+      if (writes && !written) tap->Abandon();
+    }
+  } tapStop{tap, tapWrites, tapWritten};
+  const std::string cannotWrite = "Cannot write " + std::string(localPath);
   request.onData = [&](const char* data, std::size_t size) {
-    const std::span<const std::uint8_t> piece(reinterpret_cast<const std::uint8_t*>(data), size);
-    // Written at its place, so that a write tried again after the tap made room is exact.
-    if (!part.Out().WriteAt(written, piece) &&
-        !(tap && tap->MakeRoom() && part.Out().WriteAt(written, piece)))
-      throw FtpError(0, "Cannot write " + std::string(localPath));
+    const std::int64_t at = written;
     written += static_cast<std::int64_t>(size);
-    bytesRecvd_ = written;
-    if (announced && !request.ascii && bytesRecvd_ > *announced)
+    if (announced && !request.ascii && written > *announced)
       throw FtpError(0, "The server sent more of " + PrintableName(remoteName) + " than the " +
                             std::to_string(*announced) + " bytes it announced");
-    if (tap) tap->Take(data, size);
+    const bool taken = tap && tap->Take(data, size, part.Out());
+    if (!taken && tapWrites) throw FtpError(0, cannotWrite);
+    tapWrites = taken;
+    if (!taken && !part.Out().WriteAt(at, std::span<const std::uint8_t>(
+                                              reinterpret_cast<const std::uint8_t*>(data), size)))
+      throw FtpError(0, cannotWrite);
+    bytesRecvd_ = written;
     if (OnPacketRecvd) OnPacketRecvd();
   };
   Run(request, CallKind::Download, remoteName);
+  if (tapWrites) {
+    const bool whole = tap->Written();
+    tapWritten = true;
+    if (!whole) throw FtpError(0, cannotWrite);
+  }
   // Text mode changes line ends on the way, so only image transfers are held to the size.
   if (announced && !request.ascii && written != *announced)
     throw FtpError(0, "The download of " + PrintableName(remoteName) + " ended after " +
                           std::to_string(written) + " of " + std::to_string(*announced) +
                           " bytes; the local file was not replaced");
   if (tap && tap->ReplacesDownload()) part.SetDurable(false);
-  if (!part.Commit()) throw FtpError(0, "Cannot write " + std::string(localPath));
+  if (!part.Commit()) throw FtpError(0, cannotWrite);
 }
 
 void TNMFTP::Delete(std::string_view remoteName) {

@@ -16,6 +16,10 @@
 
 #include "platform/ftpclient/ftp_text.h"
 
+namespace corvane::drive {
+class File;
+}
+
 namespace corvane::ftp {
 
 class FtpError : public std::runtime_error {
@@ -39,12 +43,18 @@ struct Request;
 class DownloadTap {
  public:
   virtual ~DownloadTap() = default;
-  // Each piece of the file, once it is written to the file; runs on the caller's thread and
-  // may throw to end the download.
-  virtual void Take(const char* data, std::size_t size) = 0;
-  // A write of the file failed: the tap may give up what it keeps on the same disk. True when
-  // that may have made room, so that the write is tried once more.
-  virtual bool MakeRoom() { return false; }
+  // Each piece of the file as it arrives, before it is written; runs on the caller's thread
+  // and may throw to end the download. True when the tap writes the piece into `file` (at its
+  // place, from the file's first byte on) off the caller's thread: it then writes every later
+  // piece as well, and the caller none. False when the caller is to write the piece, or, once
+  // the tap has said true, when a write failed even after the tap gave up what it keeps on the
+  // same disk.
+  virtual bool Take(const char* data, std::size_t size, drive::File& file) = 0;
+  // After the last piece, when the tap writes them: waits (the windows painted, user input
+  // dropped) until every piece is in the file; false when one could not be written.
+  virtual bool Written() { return true; }
+  // The download ends without its file: the tap stops writing into it at once.
+  virtual void Abandon() {}
   // True when the tap's own result (flushed to the disk itself) replaces the download right
   // after it: the download then need not wait for the disk.
   virtual bool ReplacesDownload() const { return false; }

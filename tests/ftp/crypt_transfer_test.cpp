@@ -306,6 +306,50 @@ TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
   }
 }
 
+// The download comes first: on a disk with room for the download but not for its decryption
+// beside it, the decryption gives up its file and the download arrives whole, to be decrypted
+// whole afterwards (which here fails for the same lack of room, and says so). Without room
+// for the download itself the download fails and leaves nothing behind.
+TEST_F(CryptTransfer, ADownloadShortOfRoomComesFirst) {
+  transfer::FillCipherSettings(
+      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
+  drive.Write("c:\\out\\big.dat", Pattern(15 * kMiB, false, 21));
+  transfer::EncryptingUpload upload("c:\\out\\big.dat");
+  ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+  ftp.Upload(upload.Source(), upload.Size(), "big.dat");
+  upload.Finish();
+  const Bytes encrypted = drive.Read(paths::kCryptDat);
+  const std::string local = "c:\\in\\big.dat";
+  const struct {
+    const char* disk;
+    bool downloads;
+  } cases[] = {{"16m", true}, {"8m", false}};
+  for (const auto& [size, downloads] : cases) {
+    SCOPED_TRACE(std::string("a disk of ") + size);
+    MOUNT_OR_SKIP(disk, drive.Host("c:\\in"), size);
+    const std::size_t boxes = user.Boxes().size();
+    transfer::DecryptingDownload decryption(local);
+    if (downloads) {
+      ftp.Download("big.dat", local, &decryption);
+      ASSERT_TRUE(drive.Read(local) == encrypted) << "the download arrived whole";
+      user.Ok("File Error");
+      EXPECT_EQ(decryption.Finish(), CryptResult::FileFailed);
+      ASSERT_EQ(user.Boxes().size(), boxes + 1);
+      EXPECT_TRUE(drive.Read(local) == encrypted) << "and stays as it arrived";
+      EXPECT_EQ(disk.Names(), (std::vector<std::string>{"big.dat"}));
+    } else {
+      try {
+        ftp.Download("big.dat", local, &decryption);
+        ADD_FAILURE() << "a download without room succeeded";
+      } catch (const ftp::FtpError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + local);
+      }
+      EXPECT_EQ(user.Boxes().size(), boxes);
+      EXPECT_TRUE(disk.Names().empty()) << "nothing left behind";
+    }
+  }
+}
+
 // An upload that fails midway still leaves crypt.dat holding this file's encryption whole,
 // as it would stand had the file been encrypted before the upload: never the previous file's
 // crypt.dat claiming to be this one. The file is larger than the work the encryption may do
