@@ -255,28 +255,20 @@ bool LoadSetup(bool text) {
 
 // ---- Decrypting download
 
-// The setup's boxes held back while it loads during the download, to be shown where the
-// whole-file road shows them: after the download, under "Decrypting".
+// The setup's boxes held back while it loads during the download (on the component's thread,
+// which has no windows), to be shown where the whole-file road shows them: after the
+// download, under "Decrypting".
 struct DecryptingDownload::Boxes : ui::UserInterface {
   struct Box {
     std::string text, caption;
     int flags;
   };
-  explicit Boxes(ui::UserInterface* shown) : real(shown) {}
   int MessageBox(std::string_view text, std::string_view caption, int flags) override {
     held.push_back({std::string(text), std::string(caption), flags});
     return (flags & ui::MB_BUTTONS) == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
   }
   void SetCursor(ui::Cursor) override {}
-  ui::Cursor CurrentCursor() const override {
-    return real ? real->CurrentCursor() : ui::Cursor::Default;
-  }
-  void ProcessPendingEvents() override {
-    if (real) real->ProcessPendingEvents();
-  }
-  void SetCallRunning(bool running) override {
-    if (real) real->SetCallRunning(running);
-  }
+  ui::Cursor CurrentCursor() const override { return ui::Cursor::Default; }
   void Replay() const {
     for (const Box& box : held) {
       ui::SetCursor(ui::Cursor::Default);
@@ -284,11 +276,10 @@ struct DecryptingDownload::Boxes : ui::UserInterface {
     }
   }
 
-  ui::UserInterface* real;
   std::vector<Box> held;
 };
 
-// The worker writes the download as it arrives and decrypts it behind: the window's thread
+// The worker writes the download as it arrives and decrypts it behind: the component's thread
 // only receives and hands on, less than a plain download asks of it. The decryption works on
 // each buffer in place, so the buffer is written into the download first.
 struct DecryptingDownload::Work {
@@ -299,7 +290,7 @@ struct DecryptingDownload::Work {
   std::thread thread;
   bool ok = false;  // the worker's verdict, read after Done
 
-  // Between the worker and the window's thread.
+  // Between the worker and the component's thread (pieces) or the caller's (the end).
   std::mutex mutex;
   std::condition_variable changed;
   bool downloadWritten = false;  // the worker is through with the download's file
@@ -397,10 +388,10 @@ void DecryptingDownload::Stop() {
 
 void DecryptingDownload::Start(drive::File& download) {
   const bool text = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
-  boxes_ = std::make_unique<Boxes>(ui::Installed());
-  ui::UserInterface* shown = ui::Install(boxes_.get());
+  boxes_ = std::make_unique<Boxes>();
+  ui::UserInterface* shown = ui::InstallForThisThread(boxes_.get());
   const bool loaded = LoadSetup(text);
-  ui::Install(shown);
+  ui::InstallForThisThread(shown);
   if (!loaded) {
     state_ = State::SetupFailed;
     return;
@@ -439,10 +430,10 @@ bool DecryptingDownload::Take(const char* data, std::size_t size, drive::File& f
     if (state_ != State::Running) return false;
     // The signature goes first: the download's first bytes are written again (the same ones)
     // and the decryption passes over the signature as the routine does.
-    if (!work_->pipe.Write(Bytes(head_.data()), head_.size(), /*pump=*/true)) return false;
+    if (!work_->pipe.Write(Bytes(head_.data()), head_.size(), /*pump=*/false)) return false;
   }
   if (state_ != State::Running) return false;
-  return (piece.empty() || work_->pipe.Write(Bytes(piece.data()), piece.size(), /*pump=*/true)) &&
+  return (piece.empty() || work_->pipe.Write(Bytes(piece.data()), piece.size(), /*pump=*/false)) &&
          !work_->downloadFailed;
 }
 
@@ -506,7 +497,7 @@ CryptResult DecryptingDownload::Finish() {
 // upload must take the bytes from memory.
 constexpr std::size_t kUploadBuffers = 16;
 constexpr std::size_t kUploadBufferBytes = 256 * 1024;
-constexpr std::size_t kSenderReader = 0;    // the component's read callback, on the window's thread
+constexpr std::size_t kSenderReader = 0;    // the component's read callback, on its thread
 constexpr std::size_t kCryptDatReader = 1;  // the thread that writes crypt.dat
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
@@ -543,13 +534,12 @@ struct EncryptingUpload::Work {
   BytePipe::Buffer* handedOver = nullptr;
   bool senderGone = false;
 
-  // The upload's side, on the window's thread.
+  // The upload's side, on the component's thread.
   drive::File readBack;      // open: the upload reads crypt.dat
   std::uint64_t readAt = 0;  // how far it has read crypt.dat
   std::size_t slot = kSenderReader;
   BytePipe::Buffer* sending = nullptr;  // from memory: the buffer being sent and how far
   std::size_t sent = 0;
-  PumpClock lastPump = std::chrono::steady_clock::now();
 
   bool Out(std::span<const std::uint8_t> bytes) {
     return pipe.Write(bytes.data(), bytes.size(), /*pump=*/false);
@@ -638,8 +628,8 @@ struct EncryptingUpload::Work {
   // can give no more and the rest comes from memory.
   bool ReadCryptDat(char* buffer, std::size_t capacity, std::size_t& got) {
     std::unique_lock lock(mutex);
-    WaitPumping(lock, moved, lastPump,
-                [&] { return written > readAt || writerEnded || readFailed; });
+    // On the component's thread: a plain wait, the windows are painted by the caller's.
+    moved.wait(lock, [&] { return written > readAt || writerEnded || readFailed; });
     if (readFailed) return true;
     if (written > readAt) {
       const std::size_t want =
@@ -755,7 +745,7 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
   while (got < capacity) {
     if (!work.sending) {
       // Waits only while nothing is in hand: what is ready goes out at once.
-      work.sending = work.pipe.Take(work.slot, /*pump=*/true, /*wait=*/got == 0);
+      work.sending = work.pipe.Take(work.slot, /*pump=*/false, /*wait=*/got == 0);
       work.sent = 0;
       if (!work.sending && work.readFailed)
         throw ftp::FtpError(0, "The file " + path_ + " could not be read.");

@@ -2,8 +2,9 @@
 // component moves the bytes. A decrypting download decrypts the bytes as they arrive into the
 // file that replaces the download; an encrypted upload sends the encrypted transfer file as
 // it is made. The results are those of the whole-file routines, byte for byte; the user sees
-// the same steps, boxes and files. The window's thread runs the component's events meanwhile,
-// so the windows stay painted; what the two threads share is a few buffers.
+// the same steps, boxes and files. The component's thread hands the bytes to and from the
+// cipher's, while the window's thread runs the component's events, so the windows stay
+// painted; what the threads share is a few buffers.
 #pragma once
 
 #include <cstddef>

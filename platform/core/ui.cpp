@@ -1,25 +1,38 @@
 #include "platform/core/ui.h"
 
 #include <iostream>
+#include <thread>
+#include <utility>
 
 namespace corvane::ui {
 namespace {
 UserInterface* g_ui = nullptr;
+std::thread::id g_uiThread;
+thread_local UserInterface* t_ui = nullptr;
 Cursor g_cursor = Cursor::Default;
+
+UserInterface* Current() {
+  return t_ui ? t_ui : g_ui;
+}
 }  // namespace
 
 UserInterface* Install(UserInterface* ui) {
   UserInterface* previous = g_ui;
   g_ui = ui;
+  if (ui) g_uiThread = std::this_thread::get_id();
   return previous;
 }
 
+UserInterface* InstallForThisThread(UserInterface* ui) {
+  return std::exchange(t_ui, ui);
+}
+
 UserInterface* Installed() {
-  return g_ui;
+  return Current();
 }
 
 int MessageBox(std::string_view text, std::string_view caption, int flags) {
-  if (g_ui) return g_ui->MessageBox(text, caption, flags);
+  if (UserInterface* ui = Current()) return ui->MessageBox(text, caption, flags);
   std::cerr << caption << ": " << text << '\n';
   return (flags & MB_BUTTONS) == MB_OK ? IDOK : IDNO;
 }
@@ -31,19 +44,24 @@ bool TellFileNotWritten(std::string_view winPath) {
 }
 
 void SetCursor(Cursor cursor) {
-  if (g_ui) {
-    g_ui->SetCursor(cursor);
+  if (UserInterface* ui = Current()) {
+    ui->SetCursor(cursor);
   } else {
     g_cursor = cursor;
   }
 }
 
 Cursor CurrentCursor() {
-  return g_ui ? g_ui->CurrentCursor() : g_cursor;
+  UserInterface* ui = Current();
+  return ui ? ui->CurrentCursor() : g_cursor;
 }
 
 void ProcessPendingEvents() {
-  if (g_ui) g_ui->ProcessPendingEvents();
+  if (t_ui) {
+    t_ui->ProcessPendingEvents();
+  } else if (g_ui && std::this_thread::get_id() == g_uiThread) {
+    g_ui->ProcessPendingEvents();
+  }
 }
 
 }  // namespace corvane::ui

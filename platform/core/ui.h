@@ -39,8 +39,14 @@ class UserInterface {
   virtual void SetCallRunning(bool /*running*/) {}
 };
 
-// Installs the user interface (not owned); returns the one it replaces.
+// Installs the user interface (not owned); returns the one it replaces. The thread that
+// installs it is the one whose windows it paints: a call from another thread to
+// ProcessPendingEvents does nothing.
 UserInterface* Install(UserInterface* ui);
+// For the calling thread alone, in place of the installed one (null: that one again); returns
+// the one it replaces. Work on a thread of its own may hold its boxes back this way.
+UserInterface* InstallForThisThread(UserInterface* ui);
+// The calling thread's own user interface, or else the installed one.
 UserInterface* Installed();
 
 // Routed to the installed user interface. Without one, a message box answers OK (or No)

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/core/ui.h"
@@ -17,6 +19,8 @@ namespace {
 // does not spend its time dispatching events between two reads.
 constexpr std::int64_t kPumpIntervalNs = 25'000'000;
 constexpr int kPollMs = 20;
+// The request's own thread need not wake for the windows.
+constexpr int kWorkerPollMs = 200;
 // Large enough that loopback and LAN transfers are not bound by calls per byte, small enough
 // that one buffer's work stays well inside the pump interval.
 constexpr long kBufferSize = 1024 * 1024;
@@ -133,18 +137,124 @@ void CurlSession::Apply(const Request& r) {
   curl_easy_setopt(e, CURLOPT_PREQUOTE, commands_);
 }
 
-bool CurlSession::Pump(bool force) {
-  std::int64_t now = NowNs();
-  if (!force && now - lastPumpNs_ < kPumpIntervalNs) return false;
-  lastPumpNs_ = now;
+void CurlSession::Pump() {
+  lastPumpNs_ = NowNs();
   ui::ProcessPendingEvents();
-  return true;
+}
+
+void CurlSession::Fail(std::exception_ptr failure) {
+  {
+    std::lock_guard lock(failureMutex_);
+    if (!failure_) failure_ = std::move(failure);
+  }
+  failing_ = true;
+  // A request waiting on the network hears of it at once.
+  curl_multi_wakeup(multi_);
+}
+
+void CurlSession::RunEvent(const std::function<void()>& event) {
+  if (Failing()) return;
+  try {
+    event();
+  } catch (...) {
+    Fail(std::current_exception());
+  }
+}
+
+void CurlSession::Post(std::function<void()> event) {
+  if (inline_) return RunEvent(event);
+  std::lock_guard lock(relayMutex_);
+  posted_.push_back(std::move(event));
+  relayChanged_.notify_all();
+}
+
+void CurlSession::Beside(const std::function<void()>& work) {
+  {
+    std::lock_guard lock(relayMutex_);
+    posted_.clear();
+    workDone_ = false;
+  }
+  std::thread thread;
+  try {
+    thread = std::thread([&] {
+      work();
+      std::lock_guard lock(relayMutex_);
+      workDone_ = true;
+      relayChanged_.notify_all();
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the request runs here, its events as they come.
+    inline_ = true;
+    work();
+    inline_ = false;
+    return;
+  }
+  // The windows' events come first when they are due, so that a stream of posted events
+  // cannot hold them back; then the posted events in order; the loop ends with the work and
+  // every event it posted.
+  std::unique_lock lock(relayMutex_);
+  for (;;) {
+    const std::int64_t untilPump = lastPumpNs_ + kPumpIntervalNs - NowNs();
+    if (untilPump <= 0) {
+      lock.unlock();
+      Pump();
+      lock.lock();
+    } else if (!posted_.empty()) {
+      std::function<void()> event = std::move(posted_.front());
+      posted_.pop_front();
+      lock.unlock();
+      RunEvent(event);
+      lock.lock();
+    } else if (workDone_) {
+      break;
+    } else {
+      relayChanged_.wait_for(lock, std::chrono::nanoseconds(untilPump));
+    }
+  }
+  lock.unlock();
+  thread.join();
+}
+
+CURLcode CurlSession::Drive() {
+  try {
+    for (;;) {
+      int running = 0;
+      const CURLMcode mc = curl_multi_perform(multi_, &running);
+      if (mc != CURLM_OK) {
+        errorText_ = curl_multi_strerror(mc);
+        return CURLE_FAILED_INIT;
+      }
+      int left = 0;
+      CURLcode result = CURLE_OK;
+      bool done = false;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg == CURLMSG_DONE) {
+          result = message->data.result;
+          done = true;
+        }
+      }
+      if (done) return result;
+      // Taking the handle out mid-request ends it and closes its connection.
+      if (Failing()) return CURLE_ABORTED_BY_CALLBACK;
+      if (inline_) {
+        if (NowNs() - lastPumpNs_ >= kPumpIntervalNs) Pump();
+        curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+      } else {
+        // libcurl shortens the wait to its own next timeout; a failure wakes it.
+        curl_multi_poll(multi_, nullptr, 0, kWorkerPollMs, nullptr);
+      }
+    }
+  } catch (...) {
+    Fail(std::current_exception());
+    return CURLE_ABORTED_BY_CALLBACK;
+  }
 }
 
 CURLcode CurlSession::Perform(const Request& request) {
   Apply(request);
   request_ = &request;
   failure_ = nullptr;
+  failing_ = false;
   lastReply_.clear();
   lastCode_ = 0;
   replyBytes_ = 0;
@@ -153,38 +263,7 @@ CURLcode CurlSession::Perform(const Request& request) {
   errorBuffer_[0] = '\0';
   CURLcode result = CURLE_OK;
   curl_multi_add_handle(multi_, easy_);
-  try {
-    for (bool done = false; !done;) {
-      int running = 0;
-      CURLMcode mc = curl_multi_perform(multi_, &running);
-      if (mc != CURLM_OK) {
-        errorText_ = curl_multi_strerror(mc);
-        result = CURLE_FAILED_INIT;
-        break;
-      }
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-        if (message->msg == CURLMSG_DONE) {
-          result = message->data.result;
-          done = true;
-        }
-      }
-      if (done) break;
-      if (failure_) {
-        // Taking the handle out mid-request ends it and closes its connection.
-        result = CURLE_ABORTED_BY_CALLBACK;
-        break;
-      }
-      Pump(false);
-      // Woken in time for the next turn of the events, not a whole poll later.
-      const std::int64_t untilPump = lastPumpNs_ + kPumpIntervalNs - NowNs();
-      const int pollMs =
-          static_cast<int>(std::clamp<std::int64_t>((untilPump + 999'999) / 1'000'000, 1, kPollMs));
-      curl_multi_poll(multi_, nullptr, 0, pollMs, nullptr);
-    }
-  } catch (...) {
-    failure_ = std::current_exception();
-  }
+  Beside([&] { result = Drive(); });
   curl_multi_remove_handle(multi_, easy_);
   request_ = nullptr;
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
@@ -195,27 +274,25 @@ CURLcode CurlSession::Perform(const Request& request) {
 
 std::size_t CurlSession::WriteThunk(char* data, std::size_t size, std::size_t count, void* p) {
   auto* self = static_cast<CurlSession*>(p);
-  std::size_t bytes = size * count;
+  const std::size_t bytes = size * count;
+  if (self->Failing()) return CURL_WRITEFUNC_ERROR;
   try {
     if (self->request_ && self->request_->onData) self->request_->onData(data, bytes);
-    // libcurl may read many buffers in one turn of the loop; events go on between them.
-    self->Pump(false);
     return bytes;
   } catch (...) {
-    self->failure_ = std::current_exception();
+    self->Fail(std::current_exception());
     return CURL_WRITEFUNC_ERROR;
   }
 }
 
 std::size_t CurlSession::ReadThunk(char* data, std::size_t size, std::size_t count, void* p) {
   auto* self = static_cast<CurlSession*>(p);
+  if (self->Failing()) return CURL_READFUNC_ABORT;
   try {
     if (!self->request_ || !self->request_->onRead) return 0;
-    std::size_t got = self->request_->onRead(data, size * count);
-    self->Pump(false);
-    return got;
+    return self->request_->onRead(data, size * count);
   } catch (...) {
-    self->failure_ = std::current_exception();
+    self->Fail(std::current_exception());
     return CURL_READFUNC_ABORT;
   }
 }
@@ -234,11 +311,12 @@ std::size_t CurlSession::HeaderThunk(char* data, std::size_t size, std::size_t c
     self->replyTooLong_ = true;
     return 0;  // ends the request: an endless reply is refused, not collected
   }
+  if (self->Failing()) return 0;
   try {
     if (self->request_ && self->request_->onReply) self->request_->onReply(std::string(line));
     return bytes;
   } catch (...) {
-    self->failure_ = std::current_exception();
+    self->Fail(std::current_exception());
     return 0;
   }
 }
@@ -246,13 +324,13 @@ std::size_t CurlSession::HeaderThunk(char* data, std::size_t size, std::size_t c
 int CurlSession::ProgressThunk(void* p, curl_off_t dltotal, curl_off_t dlnow, curl_off_t,
                                curl_off_t ulnow) {
   auto* self = static_cast<CurlSession*>(p);
+  if (self->Failing()) return 1;
   try {
     if (self->request_ && self->request_->onProgress)
       self->request_->onProgress(dlnow, dltotal, ulnow);
-    self->Pump(false);
     return 0;
   } catch (...) {
-    self->failure_ = std::current_exception();
+    self->Fail(std::current_exception());
     return 1;
   }
 }

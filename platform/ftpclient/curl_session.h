@@ -1,14 +1,20 @@
 // One FTP session on libcurl: one multi handle and one easy handle from Connect to Disconnect.
 // The multi handle holds the connection cache, so every request of the session reuses the one
-// control connection (libcurl logs in again should the server have dropped it). A request is
-// pumped here: while it runs, windows repaint and timers tick through ui::ProcessPendingEvents.
+// control connection (libcurl logs in again should the server have dropped it). A request runs
+// on a thread of its own, libcurl's waits included (it waits for the server's last reply to a
+// transfer without a break), while the caller's thread runs what the request posts for it and
+// lets the windows repaint and the timers tick through ui::ProcessPendingEvents.
 #pragma once
 
 #include <curl/curl.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,8 +32,9 @@ struct SessionSettings {
   int lowSpeedSeconds = 30;  // ... averaged over this many seconds
 };
 
-// One request on the current session. Callbacks may throw: the request ends and Perform
-// rethrows once libcurl is out of the way.
+// One request on the current session. The callbacks run on the request's own thread, not the
+// caller's (see CurlSession::Post); they may throw: the request ends and Perform rethrows once
+// libcurl is out of the way.
 struct Request {
   std::string url;
   bool noBody = false;  // no data connection: change into the URL's folder, send `commands`
@@ -56,9 +63,13 @@ class CurlSession {
   // "ftp://host:port" with the host bracketed when it is an IPv6 address.
   const std::string& BaseUrl() const { return baseUrl_; }
 
-  // Runs the request to its end. Returns libcurl's result; a callback's exception is
-  // rethrown instead.
+  // Runs the request to its end. Returns libcurl's result; a callback's exception (or a
+  // posted event's) is rethrown instead.
   CURLcode Perform(const Request& request);
+  // From a request's callbacks: runs `event` on the caller's thread, after the events posted
+  // before it and before Perform returns. An event that throws ends the request, and the
+  // events after it do not run.
+  void Post(std::function<void()> event);
 
   // After Perform: the last complete reply line of the server, its code (0 when none), and
   // libcurl's words for what went wrong.
@@ -81,14 +92,31 @@ class CurlSession {
   static int ProgressThunk(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                            curl_off_t ulnow);
   void Apply(const Request& request);
-  bool Pump(bool force);
+  // On the request's thread: libcurl's loop, to the request's end.
+  CURLcode Drive();
+  // Runs `work` on a thread of its own while the caller's thread runs the posted events and
+  // the windows' events, until the work ends.
+  void Beside(const std::function<void()>& work);
+  void RunEvent(const std::function<void()>& event);
+  // The first failure ends the request; later ones are dropped.
+  void Fail(std::exception_ptr failure);
+  bool Failing() const { return failing_.load(std::memory_order_relaxed); }
+  void Pump();
 
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
   curl_slist* commands_ = nullptr;
   std::string baseUrl_;
   const Request* request_ = nullptr;
+  std::mutex failureMutex_;
   std::exception_ptr failure_;
+  std::atomic<bool> failing_{false};
+  // Between the request's thread and the caller's.
+  std::mutex relayMutex_;
+  std::condition_variable relayChanged_;
+  std::deque<std::function<void()>> posted_;
+  bool workDone_ = false;
+  bool inline_ = false;  // no thread could be had: the request runs on the caller's
   std::string lastReply_;
   int lastCode_ = 0;
   std::size_t replyBytes_ = 0;

@@ -206,20 +206,25 @@ void TNMFTP::List() {
   RequireConnected();
   Busy busy(*this);
   std::string partial;
-  auto deliver = [this](std::string line) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (OnListItem) OnListItem(line);
+  auto deliver = [this](std::vector<std::string> lines) {
+    for (std::string& line : lines) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (OnListItem) OnListItem(line);
+    }
   };
   Request request;
   request.url = FolderUrl(folder_);
   request.onData = [&](const char* data, std::size_t size) {
     std::string_view chunk(data, size);
+    std::vector<std::string> lines;
     for (size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
       partial.append(chunk.substr(0, end));
       chunk.remove_prefix(end + 1);
-      deliver(std::exchange(partial, {}));
+      lines.push_back(std::exchange(partial, {}));
     }
     partial.append(chunk);
+    if (!lines.empty())
+      session_->Post([&deliver, lines = std::move(lines)]() mutable { deliver(std::move(lines)); });
     if (partial.size() > kMaxListingLine) {
       std::string().swap(partial);
       throw FtpError(0, "The server sent a listing line longer than " +
@@ -227,13 +232,23 @@ void TNMFTP::List() {
     }
   };
   Run(request);
-  if (!partial.empty()) deliver(std::move(partial));
+  if (!partial.empty()) deliver({std::move(partial)});
 }
 
 void TNMFTP::StartCounts(std::int64_t total) {
   bytesSent_ = 0;
   bytesRecvd_ = 0;
   bytesTotal_ = total;
+  sentPosted_ = false;
+  recvdPosted_ = false;
+}
+
+void TNMFTP::PostPacketEvent(std::atomic<bool>& posted, const std::function<void()>& handler) {
+  if (posted.exchange(true)) return;
+  session_->Post([&posted, &handler] {
+    posted = false;
+    if (handler) handler();
+  });
 }
 
 void TNMFTP::Upload(std::string_view localPath, std::string_view remoteName) {
@@ -257,7 +272,7 @@ void TNMFTP::Upload(const UploadSource& source, std::int64_t size, std::string_v
   auto report = [this](std::int64_t sent) {
     if (sent <= bytesSent_) return;
     bytesSent_ = sent;
-    if (OnPacketSent) OnPacketSent();
+    PostPacketEvent(sentPosted_, OnPacketSent);
   };
   Request request;
   request.url = FolderUrl(folder_) + EscapePathSegment(remoteName);
@@ -267,7 +282,11 @@ void TNMFTP::Upload(const UploadSource& source, std::int64_t size, std::string_v
   request.onRead = source;
   request.onProgress = [&](std::int64_t, std::int64_t, std::int64_t ulnow) { report(ulnow); };
   Run(request, CallKind::Upload, remoteName);
-  report(size);
+  // The whole file is sent: the caller hears so here, whatever the last event said.
+  if (size > bytesSent_) {
+    bytesSent_ = size;
+    if (OnPacketSent) OnPacketSent();
+  }
 }
 
 void TNMFTP::Download(std::string_view remoteName, std::string_view localPath) {
@@ -326,7 +345,7 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
                                               reinterpret_cast<const std::uint8_t*>(data), size)))
       throw FtpError(0, cannotWrite);
     bytesRecvd_ = written;
-    if (OnPacketRecvd) OnPacketRecvd();
+    PostPacketEvent(recvdPosted_, OnPacketRecvd);
   };
   Run(request, CallKind::Download, remoteName);
   if (tapWrites) {

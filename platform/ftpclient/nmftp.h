@@ -6,6 +6,7 @@
 // on the way to the server).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,7 +87,9 @@ class TNMFTP {
   int LowSpeedLimit = 64;
   int LowSpeedSeconds = 30;
 
-  // Events, run on the caller's thread during List, Upload and Download.
+  // Events, run on the caller's thread during List, Upload and Download; the component moves
+  // the bytes on a thread of its own meanwhile, so packet events come as often as the caller
+  // takes them, each with the counts as they then stand.
   std::function<void(const std::string& line)> OnListItem;
   std::function<void()> OnPacketSent;
   std::function<void()> OnPacketRecvd;
@@ -173,9 +176,16 @@ class TNMFTP {
   int mode_ = MODE_IMAGE;  // byte for byte unless text mode is asked for
   bool open_ = false;      // logged in, until Disconnect or a loss
   bool busy_ = false;
-  std::int64_t bytesSent_ = 0;
-  std::int64_t bytesRecvd_ = 0;
-  std::int64_t bytesTotal_ = 0;
+  // Set by the transfer's thread, read by the caller's events.
+  std::atomic<std::int64_t> bytesSent_{0};
+  std::atomic<std::int64_t> bytesRecvd_{0};
+  std::atomic<std::int64_t> bytesTotal_{0};
+  // A packet event is on its way to the caller: another one need not be.
+  std::atomic<bool> sentPosted_{false};
+  std::atomic<bool> recvdPosted_{false};
+  // From the transfer's thread: OnPacketSent or OnPacketRecvd, once for all the packets that
+  // came before it ran.
+  void PostPacketEvent(std::atomic<bool>& posted, const std::function<void()>& handler);
 };
 
 }  // namespace corvane::ftp

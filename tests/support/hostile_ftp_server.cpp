@@ -59,6 +59,10 @@ std::string HostileFtpServer::Read(const std::string& name) const {
   return ReadHostFile<std::string>(work_ / "root" / name);
 }
 
+void HostileFtpServer::Release() const {
+  std::ofstream(work_ / "release") << "go";
+}
+
 void HostileFtpServer::SetListing(const std::string& bytes) const {
   std::ofstream(work_ / "listing", std::ios::binary) << bytes;
 }

@@ -143,7 +143,24 @@ class Session:
         data.close()
         if scenario == "late-226":
             time.sleep(30)  # the whole file went, its confirmation does not come
+        if not self.held_until_released():
+            return
         self.send(b"226 Transfer complete.")
+
+    def held_until_released(self):
+        """held-226: a transfer's last reply waits until the test releases it (a file named
+        "release" beside the served folder, taken away again), for 20 seconds at most."""
+        if scenario != "held-226":
+            return True
+        release = os.path.join(os.path.dirname(root), b"release")
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if os.path.exists(release):
+                os.remove(release)
+                return True
+            time.sleep(0.005)
+        self.send(b"451 The release never came.")
+        return False
 
     def listing(self):
         special = os.path.join(os.path.dirname(root), b"listing")
@@ -213,6 +230,8 @@ class Session:
                     f.flush()
                     os._exit(0)  # killed half way through the upload
         data.close()
+        if not self.held_until_released():
+            return
         self.send(b"226 Transfer complete.")
 
     # --- commands -----------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -476,6 +477,59 @@ TEST_F(HostileServerTest, WhileConnectingToASlowServerWindowsKeepGettingEvents) 
   EXPECT_EQ(watching.pumpsOutsideACall, 0);
   EXPECT_EQ(watching.calls, 0);
   EXPECT_EQ(watching.CurrentCursor(), ui::Cursor::Default);
+}
+
+// libcurl waits for a transfer's last reply without a break; the windows keep getting their
+// events all the same while the server holds that reply back, after a download and after an
+// upload. The server lets the reply go once the window has had its events 30 times after the
+// last byte moved: waiting inside libcurl that takes 30 seconds, and the server gives up
+// after 20.
+TEST_F(HostileServerTest, WhileTheServerHoldsBackATransfersLastReplyWindowsKeepGettingEvents) {
+  HostileFtpServer server("held-226");
+  Use(server);
+  const std::string content = Bytes(300000);
+  server.Put("down.bin", content);
+  struct ReleasingUi : WatchingUi {
+    void ProcessPendingEvents() override {
+      WatchingUi::ProcessPendingEvents();
+      if (moved && !released && ++pumpsSinceMoved == 30) {
+        server->Release();
+        released = true;
+      }
+    }
+    const HostileFtpServer* server = nullptr;
+    std::atomic<bool> moved{false};
+    int pumpsSinceMoved = 0;
+    bool released = false;
+  } watching;
+  watching.server = &server;
+  ui::UserInterface* previous = ui::Install(&watching);
+  ftp.Connect();
+
+  ftp.OnPacketRecvd = [&] {
+    if (ftp.GetBytesRcvd() == static_cast<std::int64_t>(content.size())) watching.moved = true;
+  };
+  EXPECT_NO_THROW(ftp.Download("down.bin", std::string(kFolder) + "down.bin"));
+  EXPECT_TRUE(watching.released) << "the download ended without its last reply";
+  EXPECT_TRUE(Same(drive.ReadText(std::string(kFolder) + "down.bin"), content));
+
+  watching.moved = false;
+  watching.released = false;
+  watching.pumpsSinceMoved = 0;
+  std::size_t at = 0;
+  EXPECT_NO_THROW(ftp.Upload(
+      [&](char* buffer, std::size_t capacity) {
+        const std::size_t n = std::min(capacity, content.size() - at);
+        std::copy_n(content.data() + at, n, buffer);
+        at += n;
+        if (at == content.size()) watching.moved = true;
+        return n;
+      },
+      static_cast<std::int64_t>(content.size()), "up.bin"));
+  EXPECT_TRUE(watching.released) << "the upload ended without its last reply";
+  EXPECT_TRUE(Same(server.Read("up.bin"), content));
+  ui::Install(previous);
+  EXPECT_EQ(watching.pumpsOutsideACall, 0);
 }
 
 }  // namespace
