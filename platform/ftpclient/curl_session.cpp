@@ -163,9 +163,10 @@ void CurlSession::RunEvent(const std::function<void()>& event) {
 
 void CurlSession::Post(std::function<void()> event) {
   if (inline_) return RunEvent(event);
+  // The caller's thread is not woken: it takes the events at its next turn, with the windows'
+  // own. Woken for each, it would take the request's thread's time with every packet.
   std::lock_guard lock(relayMutex_);
   posted_.push_back(std::move(event));
-  relayChanged_.notify_all();
 }
 
 void CurlSession::Beside(const std::function<void()>& work) {

@@ -66,8 +66,9 @@ class CurlSession {
   // Runs the request to its end. Returns libcurl's result; a callback's exception (or a
   // posted event's) is rethrown instead.
   CURLcode Perform(const Request& request);
-  // From a request's callbacks: runs `event` on the caller's thread, after the events posted
-  // before it and before Perform returns. An event that throws ends the request, and the
+  // From a request's callbacks: runs `event` on the caller's thread at its next turn (with
+  // the windows' events, every 25 ms), after the events posted before it and before Perform
+  // returns. An event that throws ends the request, and the
   // events after it do not run.
   void Post(std::function<void()> event);
 
