@@ -137,9 +137,11 @@ void CurlSession::Apply(const Request& r) {
   curl_easy_setopt(e, CURLOPT_PREQUOTE, commands_);
 }
 
+// The interval runs from the end of the events: a window slower than the interval would
+// otherwise be due again at once, every time, and nothing posted would ever run.
 void CurlSession::Pump() {
-  lastPumpNs_ = NowNs();
   ui::ProcessPendingEvents();
+  lastPumpNs_ = NowNs();
 }
 
 void CurlSession::Fail(std::exception_ptr failure) {

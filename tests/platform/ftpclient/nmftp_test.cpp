@@ -6,10 +6,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/ui.h"
@@ -345,6 +347,29 @@ TEST_F(FtpClientTest, CallsLetEventsThroughAndRefuseASecondCommand) {
   ftp.OnListItem = [this](const std::string& line) { lines.push_back(line); };
   ftp.Connect();
   EXPECT_EQ(Names(ListNow(), '-').size(), 50u);
+}
+
+// A window slow to repaint (a busy machine, a large window) takes longer over its events than
+// the component waits between two turns of them: the calls still end, and the listing still
+// arrives, while the window stays that slow. After a thousand turns (half a minute) it is
+// quick again, so that a call that waits for that is seen rather than hangs.
+TEST_F(FtpClientTest, CallsEndWhileTheWindowIsSlowerThanTheirTurnOfEvents) {
+  for (int i = 0; i < 20; ++i) server.Put("f" + std::to_string(i), "x");
+  constexpr int kSlowTurns = 1000;
+  struct SlowUi : CountingUi {
+    void ProcessPendingEvents() override {
+      CountingUi::ProcessPendingEvents();
+      if (pumps < kSlowTurns) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+  } slow;
+  ui::UserInterface* previous = ui::Install(&slow);
+  ftp.Connect();
+  const int afterConnect = slow.pumps;
+  const auto listed = ListNow();
+  ui::Install(previous);
+  EXPECT_LT(afterConnect, kSlowTurns) << "logging in waited for a quick window";
+  EXPECT_LT(slow.pumps, kSlowTurns) << "the listing waited for a quick window";
+  EXPECT_EQ(Names(listed, '-').size(), 20u);
 }
 
 }  // namespace
