@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -234,7 +235,8 @@ WholeFileWriter::WholeFileWriter(OnHost host, bool durable, NewFileMode mode)
     : durable_(durable), mode_(mode) {
   const fs::path& target = host.path;
   if (target.empty() || !target.has_filename()) return;
-  static std::uint64_t counter = 0;
+  // Writers are made on more than one thread (a decrypting download's on the component's).
+  static std::atomic<std::uint64_t> counter{0};
   // A short name of its own, not the target's name lengthened: a target whose name has the
   // longest length a folder allows still gets a temporary beside it.
   fs::path temp = target.parent_path() /
