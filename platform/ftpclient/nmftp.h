@@ -44,12 +44,12 @@ struct Request;
 class DownloadTap {
  public:
   virtual ~DownloadTap() = default;
-  // Each piece of the file as it arrives, before it is written; runs on the caller's thread
-  // and may throw to end the download. True when the tap writes the piece into `file` (at its
-  // place, from the file's first byte on) off the caller's thread: it then writes every later
-  // piece as well, and the caller none. False when the caller is to write the piece, or, once
-  // the tap has said true, when a write failed even after the tap gave up what it keeps on the
-  // same disk.
+  // Each piece of the file as it arrives, before it is written; runs on the component's own
+  // thread (so it shows no windows), and may throw to end the download. True when the tap
+  // writes the piece into `file` (at its place, from the file's first byte on) on a thread of
+  // its own: it then writes every later piece as well, and the caller none. False when the
+  // caller is to write the piece, or, once the tap has said true, when a write failed even
+  // after the tap gave up what it keeps on the same disk.
   virtual bool Take(const char* data, std::size_t size, drive::File& file) = 0;
   // After the last piece, when the tap writes them: waits (the windows painted, user input
   // dropped) until every piece is in the file; false when one could not be written.
@@ -62,6 +62,7 @@ class DownloadTap {
 };
 
 // Gives an upload its bytes: fills the buffer and returns how many it holds, 0 at the end.
+// Called on the component's own thread.
 using UploadSource = std::function<std::size_t(char* buffer, std::size_t capacity)>;
 
 class TNMFTP {
