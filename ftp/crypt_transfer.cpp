@@ -389,9 +389,14 @@ void DecryptingDownload::Stop() {
 void DecryptingDownload::Start(drive::File& download) {
   const bool text = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
   boxes_ = std::make_unique<Boxes>();
-  ui::UserInterface* shown = ui::InstallForThisThread(boxes_.get());
-  const bool loaded = LoadSetup(text);
-  ui::InstallForThisThread(shown);
+  bool loaded = false;
+  {
+    struct HeldBoxes {
+      ui::UserInterface* shown;
+      ~HeldBoxes() { ui::InstallForThisThread(shown); }
+    } held{ui::InstallForThisThread(boxes_.get())};
+    loaded = LoadSetup(text);
+  }
   if (!loaded) {
     state_ = State::SetupFailed;
     return;

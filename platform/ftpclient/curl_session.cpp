@@ -200,7 +200,13 @@ void CurlSession::Beside(const std::function<void()>& work) {
     const std::int64_t untilPump = lastPumpNs_ + kPumpIntervalNs - NowNs();
     if (untilPump <= 0) {
       lock.unlock();
-      Pump();
+      // The request's thread is still running: a failure here ends the request, not the
+      // program.
+      try {
+        Pump();
+      } catch (...) {
+        Fail(std::current_exception());
+      }
       lock.lock();
     } else if (!posted_.empty()) {
       std::function<void()> event = std::move(posted_.front());
