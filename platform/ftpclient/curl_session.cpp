@@ -111,11 +111,20 @@ CurlSession::CurlSession(const SessionSettings& s) {
 }
 
 CurlSession::~CurlSession() {
-  // The easy handle is never left in the multi handle, so the order is free; the multi
-  // handle's cleanup closes the cached control connection.
-  curl_easy_cleanup(easy_);
-  curl_multi_cleanup(multi_);
+  CloseHandles();
   if (commands_) curl_slist_free_all(commands_);
+}
+
+void CurlSession::CloseHandles() {
+  // The easy handle is never left in the multi handle, so the order is free; the multi
+  // handle's cleanup closes the cached control connection, saying QUIT.
+  if (easy_) curl_easy_cleanup(std::exchange(easy_, nullptr));
+  if (multi_) curl_multi_cleanup(std::exchange(multi_, nullptr));
+}
+
+void CurlSession::Close() {
+  if (!multi_) return;
+  Beside([this] { CloseHandles(); });
 }
 
 void CurlSession::Apply(const Request& r) {
@@ -151,7 +160,7 @@ void CurlSession::Fail(std::exception_ptr failure) {
   }
   failing_ = true;
   // A request waiting on the network hears of it at once.
-  curl_multi_wakeup(multi_);
+  if (request_) curl_multi_wakeup(multi_);
 }
 
 void CurlSession::RunEvent(const std::function<void()>& event) {

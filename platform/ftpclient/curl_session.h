@@ -60,6 +60,10 @@ class CurlSession {
   CurlSession(const CurlSession&) = delete;
   CurlSession& operator=(const CurlSession&) = delete;
 
+  // Says goodbye and closes the connection on a thread of its own, while the caller's thread
+  // lets the windows' events in; the session takes no more requests.
+  void Close();
+
   // "ftp://host:port" with the host bracketed when it is an IPv6 address.
   const std::string& BaseUrl() const { return baseUrl_; }
 
@@ -93,6 +97,7 @@ class CurlSession {
   static int ProgressThunk(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                            curl_off_t ulnow);
   void Apply(const Request& request);
+  void CloseHandles();
   // On the request's thread: libcurl's loop, to the request's end.
   CURLcode Drive();
   // Runs `work` on a thread of its own while the caller's thread runs the posted events and

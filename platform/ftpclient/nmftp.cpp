@@ -112,6 +112,9 @@ bool TNMFTP::Connected() const {
 
 void TNMFTP::Drop() {
   open_ = false;
+  // Within a call the goodbye (libcurl waits for the server's answer to QUIT) is said beside
+  // the window, which keeps its events meanwhile.
+  if (session_ && busy_) session_->Close();
   session_.reset();
   folder_ = {};
   localIP_.clear();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -412,13 +413,19 @@ TEST_F(HostileServerTest, NoServerAtTheAddressIsSaidInPlainWords) {
   EXPECT_FALSE(ftp.Connected());
 }
 
+// How often the windows were let have their events during `call`, which must let them in only
+// as a call.
+int PumpsDuring(const std::function<void()>& call);
+
 TEST_F(HostileServerTest, DisconnectingFromAServerThatNeverAnswersQuitEnds) {
   HostileFtpServer server("silent-quit");
   // The goodbye is bounded by the reply wait, which also bounds logging in: long enough that
   // a loaded machine logs in well within it, short enough for a test.
   Use(server, Bounds{10000, 30});
   ftp.Connect();
-  ftp.Disconnect();
+  // Events are let through every 25 ms: over ten seconds about 400 times, and at least 10
+  // times however busy the machine is.
+  EXPECT_GE(PumpsDuring([&] { ftp.Disconnect(); }), 10);
   EXPECT_FALSE(ftp.Connected());
   // Disconnect gave up waiting by itself: the server has not answered yet.
   EXPECT_EQ(server.LogWith("QUIT").size(), 1u);
@@ -462,6 +469,15 @@ class WatchingUi : public ui::UserInterface {
  private:
   ui::Cursor cursor_ = ui::Cursor::Default;
 };
+
+int PumpsDuring(const std::function<void()>& call) {
+  WatchingUi watching;
+  ui::UserInterface* previous = ui::Install(&watching);
+  call();
+  ui::Install(previous);
+  EXPECT_EQ(watching.pumpsOutsideACall, 0);
+  return watching.pumps;
+}
 
 TEST_F(HostileServerTest, WhileConnectingToASlowServerWindowsKeepGettingEvents) {
   HostileFtpServer server("drip-greeting");
