@@ -111,6 +111,14 @@ CurlSession::CurlSession(const SessionSettings& s) {
 }
 
 CurlSession::~CurlSession() {
+  if (worker_.joinable()) {
+    {
+      std::lock_guard lock(relayMutex_);
+      stopWorking_ = true;
+      workChanged_.notify_all();
+    }
+    worker_.join();
+  }
   CloseHandles();
   if (commands_) curl_slist_free_all(commands_);
 }
@@ -180,26 +188,38 @@ void CurlSession::Post(std::function<void()> event) {
   posted_.push_back(std::move(event));
 }
 
+void CurlSession::WorkLoop() {
+  std::unique_lock lock(relayMutex_);
+  for (;;) {
+    workChanged_.wait(lock, [&] { return work_ || stopWorking_; });
+    if (!work_) return;
+    const std::function<void()>* work = std::exchange(work_, nullptr);
+    lock.unlock();
+    (*work)();
+    lock.lock();
+    workDone_ = true;
+    relayChanged_.notify_all();
+  }
+}
+
 void CurlSession::Beside(const std::function<void()>& work) {
+  if (!worker_.joinable()) {
+    try {
+      worker_ = std::thread([this] { WorkLoop(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the request runs here, its events as they come.
+      inline_ = true;
+      work();
+      inline_ = false;
+      return;
+    }
+  }
   {
     std::lock_guard lock(relayMutex_);
     posted_.clear();
     workDone_ = false;
-  }
-  std::thread thread;
-  try {
-    thread = std::thread([&] {
-      work();
-      std::lock_guard lock(relayMutex_);
-      workDone_ = true;
-      relayChanged_.notify_all();
-    });
-  } catch (const std::system_error&) {
-    // No thread to be had: the request runs here, its events as they come.
-    inline_ = true;
-    work();
-    inline_ = false;
-    return;
+    work_ = &work;
+    workChanged_.notify_all();
   }
   // The windows' events come first when they are due, so that a stream of posted events
   // cannot hold them back; then the posted events in order; the loop ends with the work and
@@ -229,8 +249,6 @@ void CurlSession::Beside(const std::function<void()>& work) {
       relayChanged_.wait_for(lock, std::chrono::nanoseconds(untilPump));
     }
   }
-  lock.unlock();
-  thread.join();
 }
 
 CURLcode CurlSession::Drive() {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane::ftp {
@@ -100,9 +101,12 @@ class CurlSession {
   void CloseHandles();
   // On the request's thread: libcurl's loop, to the request's end.
   CURLcode Drive();
-  // Runs `work` on a thread of its own while the caller's thread runs the posted events and
-  // the windows' events, until the work ends.
+  // Runs `work` on the session's own thread while the caller's thread runs the posted events
+  // and the windows' events, until the work ends.
   void Beside(const std::function<void()>& work);
+  // The session's thread: one for all its requests, so that the system comes to know it as
+  // the one that moves the bytes.
+  void WorkLoop();
   void RunEvent(const std::function<void()>& event);
   // The first failure ends the request; later ones are dropped.
   void Fail(std::exception_ptr failure);
@@ -121,6 +125,10 @@ class CurlSession {
   std::mutex relayMutex_;
   std::condition_variable relayChanged_;
   std::deque<std::function<void()>> posted_;
+  std::thread worker_;
+  std::condition_variable workChanged_;
+  const std::function<void()>* work_ = nullptr;  // handed to the session's thread
+  bool stopWorking_ = false;
   bool workDone_ = false;
   bool inline_ = false;  // no thread could be had: the request runs on the caller's
   std::string lastReply_;
