@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Starts vsftpd on a loopback address of its own with a configuration of its own (anonymous
 # logins that may store into up/), runs the transfer benchmark ($1) against it, stops it.
+# The server's files are in memory where the machine has it, as the program's are: on a disk,
+# the server answered the command after an upload as late as 400 ms, as its disk allowed, and
+# that wait, not the program, made the figures.
 set -euo pipefail
 program="$1"
 address=127.0.0.200
 port=2121
-work=$(mktemp -d)
+if [ -d /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
 server=""
 cleanup() {
   if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
