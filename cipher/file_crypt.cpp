@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cipher/cipher_setup.h"
@@ -646,9 +647,9 @@ struct FileEncryption::Impl {
   }
 
   static void EncryptPiece(StreamCipher& cipher, SideBySide::Piece& piece) {
-    cipher.Encrypt(piece.codes.data(), piece.count);
-    cipher.ToBytes(piece.codes.data(), piece.count);
-    piece.bytes = piece.codes.data();
+    cipher.Encrypt(piece.codes, piece.count);
+    cipher.ToBytes(piece.codes, piece.count);
+    piece.bytes = piece.codes;
     piece.size = piece.count;
     piece.last = piece.codes[piece.count - 1];
   }
@@ -742,13 +743,13 @@ struct FileDecryption::Impl {
 
   template <bool kText>
   static void DecryptPiece(StreamCipher& cipher, SideBySide::Piece& piece) {
-    std::uint8_t* codes = piece.codes.data();
+    std::uint8_t* codes = piece.codes;
     cipher.ToCodes(codes, piece.count);
     cipher.Decrypt(codes, piece.count);
     piece.last = cipher.ByteOf(codes[piece.count - 1]);
     if constexpr (kText) {
-      piece.bytes = piece.lines.data();
-      piece.size = TextLines(cipher, codes, piece.count, piece.lines.data());
+      piece.bytes = piece.lines;
+      piece.size = TextLines(cipher, codes, piece.count, piece.lines);
     } else {
       piece.bytes = codes;
       piece.size = piece.count;
@@ -777,6 +778,17 @@ FileDecryption::FileDecryption(bool text, ByteSink out) {
 FileDecryption::~FileDecryption() = default;
 
 bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
+  return Lend(encrypted, nullptr);
+}
+
+bool FileDecryption::Lend(std::span<std::uint8_t> encrypted, std::function<void()> release) {
+  // Given back here unless the pieces take it.
+  struct GiveBack {
+    std::function<void()>& release;
+    ~GiveBack() {
+      if (release) release();
+    }
+  } giveBack{release};
   if (!impl_) return false;
   Impl& r = *impl_;
   if (!r.out.Ok() || (r.sideBySide && !r.sideBySide->Ok())) return false;
@@ -790,7 +802,8 @@ bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
   if (!r.fillers) {
     r.plainSymbols += n;
     r.any = true;
-    return r.sideBySide->Put(codes, n);
+    if (!release) return r.sideBySide->Put(codes, n);
+    return r.sideBySide->Lend(codes, n, std::exchange(release, nullptr));
   }
   // With them each plain symbol is followed by its fillers, which are skipped (a piece may
   // end anywhere, also inside a run of fillers).

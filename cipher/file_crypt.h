@@ -92,6 +92,10 @@ class FileDecryption {
   // The encrypted transfer file's next bytes, signature included (the caller has checked
   // it); the piece is used as working space. False once `out` has refused bytes.
   bool Put(std::span<std::uint8_t> encrypted);
+  // The same, the piece decrypted where it stands, also after the call returns: it must stay
+  // as it is until `release` has run, which it does once on every way (perhaps on another
+  // thread, perhaps before the call returns).
+  bool Lend(std::span<std::uint8_t> encrypted, std::function<void()> release);
   bool End();
 
  private:

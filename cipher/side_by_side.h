@@ -2,16 +2,20 @@
 // its place in the stream, not from the symbols before it. So the stream is cut into pieces
 // that the run's crew enciphers side by side, each thread with its own copy of the cipher moved
 // on to its piece's first step, while one more thread hands the results on in stream order;
-// the caller only cuts and hands in, so reading, enciphering and writing all go on at once. A
-// bounded ring of pieces holds the work in flight; the caller's cipher is moved on past every
-// piece it hands in. A short stream alone, or a run of one thread, is done on the caller's
-// thread.
+// the caller only cuts and hands in, so reading, enciphering and writing all go on at once.
+// The caller's cipher is moved on past every piece it hands in. A short stream alone, or a run
+// of one thread, is done on the caller's thread.
+//
+// The codes are copied into rooms of the run's own (a bounded number: a caller with no room
+// to give waits for one), or worked on where they stand when the caller lends them until it
+// is told that they are its own again; then only a result longer than its piece needs a room.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -24,9 +28,13 @@ namespace corvane::cipher {
 
 class SideBySide {
  public:
+  struct Room {
+    std::vector<std::uint8_t> codes;
+    std::vector<std::uint8_t> lines;
+  };
   struct Piece {
-    std::vector<std::uint8_t> codes;  // the piece's codes, worked on in place
-    std::vector<std::uint8_t> lines;  // room for a result longer than the piece
+    std::uint8_t* codes = nullptr;  // the piece's codes, worked on in place
+    std::uint8_t* lines = nullptr;  // room for a result longer than the piece
     std::size_t count = 0;
     std::uint64_t start = 0;  // the symbol step of the first code
     // The result, set by the work: its bytes and the last plain or cipher byte.
@@ -34,6 +42,8 @@ class SideBySide {
     std::size_t size = 0;
     std::uint8_t last = 0;
     bool done = false;
+    Room* room = nullptr;           // the run's, when the piece has one
+    std::shared_ptr<void> lending;  // a lent piece's: the last to go gives the codes back
   };
   // Turns a piece's codes into its result with a cipher standing at the piece's first step.
   using Work = void (*)(StreamCipher& cipher, Piece& piece);
@@ -48,6 +58,10 @@ class SideBySide {
 
   // Hands in the next `count` codes of the stream; false once a result could not be taken.
   bool Put(const std::uint8_t* codes, std::size_t count);
+  // The same with the codes lent, to be worked on where they stand: `release` runs once the
+  // run is through with them, whatever becomes of the run (on the thread that hands on, or at
+  // once, or when the run goes), and the codes must stay until then.
+  bool Lend(std::uint8_t* codes, std::size_t count, std::function<void()> release);
   bool Ok();
   // Waits until every piece handed in has been handed on.
   bool Finish();
@@ -57,17 +71,26 @@ class SideBySide {
   static constexpr std::size_t kMostHelpers = 6;
   static constexpr std::size_t kPieceCodes = 128 * 1024;
   static constexpr std::size_t kLeastPiece = 16 * 1024;
+  // Pieces in flight: lent ones hold no memory of the run's, and their caller bounds them.
+  static constexpr std::size_t kMostPieces = 64;
 
-  Piece& Fill(Piece& piece, const std::uint8_t* codes, std::size_t count);
+  bool HandIn(const std::uint8_t* codes, std::size_t count, std::uint8_t* lent,
+              const std::shared_ptr<void>& lending);
+  // Fills the piece's codes (lent, or copied into its room) and its place in the stream.
+  void Fill(Piece& piece, const std::uint8_t* codes, std::size_t count, std::uint8_t* lent);
   // The crew's work for the piece: enciphered, then told to the thread that hands on.
   void Encipher(Piece& piece, StreamCipher& cipher);
   void HandOn();
+  // A piece that goes: its room is free again and its lent codes go back.
+  void Let(Piece& piece);
 
   StreamCipher& main_;
   Work work_;
   Deliver deliver_;
   std::size_t roomPerCode_;
   std::vector<Piece> ring_;
+  std::vector<Room> rooms_;
+  std::vector<Room*> freeRooms_;
   std::mutex mutex_;
   std::condition_variable piece_done_;  // for the thread that hands on
   std::condition_variable handed_on_;   // for the caller
@@ -77,8 +100,9 @@ class SideBySide {
   bool stop_ = false;
   bool ok_ = true;
   std::optional<std::thread> handing_;
-  // Last: its parts, which use the members above, are done before they go.
-  CipherCrew crew_;
+  // Let go first when the run goes, so that no piece is still being worked on when the
+  // pieces not handed on are given back.
+  std::optional<CipherCrew> crew_;
 };
 
 }  // namespace corvane::cipher

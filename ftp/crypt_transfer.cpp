@@ -52,10 +52,10 @@ void WaitPumping(std::unique_lock<std::mutex>& lock, std::condition_variable& ch
 }
 
 // A bounded run of byte buffers from one thread to others: the producer fills a buffer and
-// hands it on when full; each reader takes the buffers in order and gives each back, and a
-// buffer is free again once every reader has given it back. A side that waits on the
-// window's thread (`pump`) lets the windows repaint and the timers tick meanwhile; user input
-// stays dropped.
+// hands it on when full; each reader takes the buffers in order and gives each back (in any
+// order, from any thread), and a buffer is free again once every reader has given it back. A side
+// that waits on the window's thread (`pump`) lets the windows repaint and the timers tick
+// meanwhile; user input stays dropped.
 class BytePipe {
  public:
   struct Buffer {
@@ -107,20 +107,23 @@ class BytePipe {
     return &full_[next_[reader]++ - base_].buffer;
   }
 
-  // Reader: gives back the buffer it took last.
-  void Give(std::size_t reader) {
+  // Reader: gives back a buffer it took, in any order and from any thread.
+  void Give(std::size_t reader, const Buffer* buffer) {
     std::lock_guard lock(mutex_);
-    Release(next_[reader] - 1, next_[reader]);
+    for (Handed& handed : full_)
+      if (&handed.buffer == buffer) GiveBack(handed, reader);
+    Release();
   }
 
   // Reader: takes nothing more; what it has not given back is given back (a buffer it holds
   // must not be used after this).
-  void Leave(std::size_t reader, bool holding) {
+  void Leave(std::size_t reader) {
     std::lock_guard lock(mutex_);
     if (left_[reader]) return;
     left_[reader] = true;
     --readers_;
-    Release(next_[reader] - (holding ? 1 : 0), base_ + full_.size());
+    for (Handed& handed : full_) GiveBack(handed, reader);
+    Release();
   }
 
   // Either side: every wait ends and nothing more passes.
@@ -149,8 +152,15 @@ class BytePipe {
  private:
   struct Handed {
     Buffer buffer;
-    std::size_t readers;  // that have yet to give it back
+    std::size_t readers;      // that have yet to give it back
+    std::vector<bool> given;  // per reader
   };
+
+  static void GiveBack(Handed& handed, std::size_t reader) {
+    if (handed.given[reader]) return;
+    handed.given[reader] = true;
+    --handed.readers;
+  }
 
   void HandOn() {
     std::lock_guard lock(mutex_);
@@ -159,16 +169,15 @@ class BytePipe {
       current_->size = 0;
       free_.push_back(std::move(*current_));
     } else {
-      full_.push_back({std::move(*current_), readers_});
+      // A reader that has left has given it back already.
+      full_.push_back({std::move(*current_), readers_, left_});
     }
     current_.reset();
     changed_.notify_all();
   }
 
-  // Buffers `from` to `to` (counted from the stream's start) lose one reader; those at the
-  // front that every reader has given back are free again.
-  void Release(std::uint64_t from, std::uint64_t to) {
-    for (std::uint64_t i = from; i < to; ++i) --full_[i - base_].readers;
+  // The buffers at the front that every reader has given back are free again.
+  void Release() {
     while (!full_.empty() && full_.front().readers == 0) {
       full_.front().buffer.size = 0;
       free_.push_back(std::move(full_.front().buffer));
@@ -279,14 +288,19 @@ struct DecryptingDownload::Boxes : ui::UserInterface {
   std::vector<Box> held;
 };
 
-// The worker writes the download as it arrives and decrypts it behind: the component's thread
-// only receives and hands on, less than a plain download asks of it. The decryption works on
-// each buffer in place, so the buffer is written into the download first.
+// The worker writes the download as it arrives and hands each buffer to the decryption behind:
+// the component's thread only receives and hands on, less than a plain download asks of it.
+// The cipher's threads decrypt each buffer where it stands, copying nothing, so the buffer is
+// written into the download first and goes back to the pipe only once its decryption is
+// written.
 struct DecryptingDownload::Work {
+  // Each buffer is held from its arrival until its decryption is written: enough of them that
+  // the component can go on receiving meanwhile. Made first: the decryption gives buffers
+  // back as it goes.
+  BytePipe pipe{8, std::size_t{1} << 20};
   drive::File* download = nullptr;  // the component's, written by the worker alone
   std::unique_ptr<drive::WholeFileWriter> out;
   std::unique_ptr<cipher::FileDecryption> decryption;
-  BytePipe pipe{4, std::size_t{1} << 20};
   std::thread thread;
   bool ok = false;  // the worker's verdict, read after Done
 
@@ -324,8 +338,10 @@ struct DecryptingDownload::Work {
         }
         at += static_cast<std::int64_t>(bytes.size());
         // After a failed write of the result the download goes on regardless.
-        good = good && Decrypt(bytes);
-        pipe.Give(0);
+        if (good)
+          good = Decrypt(bytes, buffer);
+        else
+          pipe.Give(0, buffer);
       }
     } catch (...) {
       good = false;
@@ -349,10 +365,16 @@ struct DecryptingDownload::Work {
     pipe.Done();
   }
 
-  bool Decrypt(std::span<std::uint8_t> bytes) {
-    if (!decryption) return false;
+  // Decrypts the buffer where it stands; it goes back to the pipe when the decryption is
+  // through with it, whatever the answer.
+  bool Decrypt(std::span<std::uint8_t> bytes, const BytePipe::Buffer* buffer) {
+    auto giveBack = [this, buffer] { pipe.Give(0, buffer); };
+    if (!decryption) {
+      giveBack();
+      return false;
+    }
     try {
-      return decryption->Put(bytes);
+      return decryption->Lend(bytes, giveBack);
     } catch (...) {
       return false;
     }
@@ -557,10 +579,10 @@ struct EncryptingUpload::Work {
     if (senderGone) return;
     senderGone = true;
     if (handedOver) {
-      pipe.Leave(kCryptDatReader, /*holding=*/true);
+      pipe.Leave(kCryptDatReader);
       handedOver = nullptr;
     } else if (!readBack) {
-      pipe.Leave(slot, sending != nullptr);
+      pipe.Leave(slot);
     }
     sending = nullptr;
   }
@@ -575,12 +597,12 @@ struct EncryptingUpload::Work {
         if (readBack && !senderGone)
           handedOver = buffer;
         else
-          pipe.Leave(kCryptDatReader, /*holding=*/true);
+          pipe.Leave(kCryptDatReader);
         writerEnded = true;
         moved.notify_all();
         return;
       }
-      pipe.Give(kCryptDatReader);
+      pipe.Give(kCryptDatReader, buffer);
       std::lock_guard lock(mutex);
       written += size;
       moved.notify_all();
@@ -690,7 +712,7 @@ CryptResult EncryptingUpload::Prepare() {
     return CryptResult::FileFailed;
   }
   work->readBack = ReadBack(work->cryptDat->Out());
-  if (work->readBack) work->pipe.Leave(kSenderReader, /*holding=*/false);
+  if (work->readBack) work->pipe.Leave(kSenderReader);
   work->plainBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(work->in.Size(), 0));
   std::uint64_t symbols = work->plainBytes;
   if (text) {
@@ -761,8 +783,7 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
     got += take;
     work.sent += take;
     if (work.sent == work.sending->size) {
-      work.sending = nullptr;
-      work.pipe.Give(work.slot);
+      work.pipe.Give(work.slot, std::exchange(work.sending, nullptr));
     }
   }
   return got;

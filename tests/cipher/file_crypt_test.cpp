@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -220,9 +223,51 @@ TEST_F(CipherFileTest, ARefusingSinkEndsTheStream) {
     EXPECT_FALSE(encryption.End());
     EXPECT_EQ(calls, 2);
   }
-  // Without a setup nothing starts.
+  // Lent pieces come back all the same, once each: after a refusal (a download whose result
+  // cannot be written goes on, its buffers given back), and from a run dropped before its end
+  // with pieces still in flight. Two buffers are lent in turn, each only once it is back.
+  const Bytes encrypted = Encrypt(false, Generator(6 << 20).Bytes(6 << 20));
+  constexpr std::size_t kPiece = 1 << 20;
+  for (const int refuseAt : {1, 4, 1000}) {
+    SCOPED_TRACE(refuseAt);
+    ASSERT_TRUE(LoadSetupOf(false));
+    std::vector<Bytes> buffers(2, Bytes(kPiece));
+    std::mutex mutex;
+    std::condition_variable back;
+    std::vector<bool> out(2, false);
+    int calls = 0, lent = 0, givenBack = 0;
+    {
+      cipher::FileDecryption decryption(
+          false, [&](std::span<const std::uint8_t>) { return ++calls < refuseAt; });
+      for (std::size_t at = 0; at < encrypted.size(); at += kPiece) {
+        const std::size_t slot = lent % 2, n = std::min(kPiece, encrypted.size() - at);
+        {
+          std::unique_lock lock(mutex);
+          // Only a fault keeps it away: the bound ends the test instead of hanging it.
+          ASSERT_TRUE(back.wait_for(lock, std::chrono::minutes(1), [&] { return !out[slot]; }))
+              << "a lent piece never came back";
+          out[slot] = true;
+        }
+        std::copy_n(encrypted.begin() + static_cast<std::ptrdiff_t>(at), n, buffers[slot].begin());
+        ++lent;
+        decryption.Lend(std::span<std::uint8_t>(buffers[slot].data(), n), [&, slot] {
+          std::lock_guard lock(mutex);
+          out[slot] = false;
+          ++givenBack;
+          back.notify_all();
+        });
+      }
+      if (refuseAt < 1000) EXPECT_FALSE(decryption.End());
+    }
+    EXPECT_EQ(givenBack, lent);
+  }
+  // Without a setup nothing starts, and a lent piece comes back at once.
   cipher::FileDecryption without(false, [](std::span<const std::uint8_t>) { return true; });
   EXPECT_FALSE(without.Started());
+  Bytes piece(10);
+  bool back = false;
+  EXPECT_FALSE(without.Lend(std::span<std::uint8_t>(piece), [&] { back = true; }));
+  EXPECT_TRUE(back);
 }
 
 TEST_F(CipherFileTest, PlainSymbol20001TakesTheFillersOfSymbol1) {

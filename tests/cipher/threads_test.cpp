@@ -119,6 +119,34 @@ Outcome Routine(bool text, bool encrypt, const Bytes& input) {
   return Leave(text, std::move(out));
 }
 
+// The decryption fed lent pieces of `piece` bytes, each given back to be written over at once:
+// a piece given back before the run is through with it spoils the result. Every piece must be
+// given back, once.
+Outcome LentDecryption(bool text, const Bytes& input, std::size_t piece) {
+  EXPECT_TRUE(LoadSetupOf(text));
+  Bytes out;
+  Bytes work = input;
+  std::size_t lent = 0, givenBack = 0;
+  {
+    cipher::FileDecryption routine(text, [&](std::span<const std::uint8_t> bytes) {
+      out.insert(out.end(), bytes.begin(), bytes.end());
+      return true;
+    });
+    for (std::size_t at = 0; at < work.size(); at += piece) {
+      const std::span<std::uint8_t> stretch(work.data() + at, std::min(piece, work.size() - at));
+      ++lent;
+      EXPECT_TRUE(routine.Lend(stretch, [stretch, &givenBack] {
+        std::fill(stretch.begin(), stretch.end(), 0xEE);
+        ++givenBack;
+      }));
+    }
+    EXPECT_TRUE(routine.End());
+    EXPECT_EQ(givenBack, lent);
+  }
+  EXPECT_EQ(givenBack, lent);
+  return Leave(text, std::move(out));
+}
+
 struct Keys {
   const char* name;
   int trigger;  // every wheel's; 0: as Create System makes them (1 to 10)
@@ -278,6 +306,9 @@ TEST_P(CipherThreadsWithoutFillers, FilesOfManyPieces) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     EXPECT_TRUE(Routine(text, true, plain) == encrypted);
     EXPECT_TRUE(Routine(text, false, encrypted.bytes) == decrypted);
+    // Lent as a download lends its buffers, and in pieces that end inside the run's own.
+    for (std::size_t piece : {std::size_t{1} << 20, std::size_t{100003}})
+      EXPECT_TRUE(LentDecryption(text, encrypted.bytes, piece) == decrypted) << piece;
   }
 }
 
