@@ -628,6 +628,24 @@ bool TellIsCryptDat(std::string_view path) {
   return CannotUseCryptDat(path);
 }
 
+namespace {
+
+// A lent piece's release, run on the way out unless the piece was handed on with it.
+class GiveBack {
+ public:
+  explicit GiveBack(std::function<void()>& release) : release_(release) {}
+  ~GiveBack() {
+    if (release_) release_();
+  }
+  GiveBack(const GiveBack&) = delete;
+  GiveBack& operator=(const GiveBack&) = delete;
+
+ private:
+  std::function<void()>& release_;
+};
+
+}  // namespace
+
 struct FileEncryption::Impl {
   Impl(WheelEngine& e, bool t, ByteSink sink)
       : engine(e),
@@ -688,6 +706,11 @@ bool FileEncryption::Put(std::span<const std::uint8_t> plain) {
 }
 
 bool FileEncryption::Put(std::span<std::uint8_t> plain) {
+  return Lend(plain, nullptr);
+}
+
+bool FileEncryption::Lend(std::span<std::uint8_t> plain, std::function<void()> release) {
+  GiveBack giveBack(release);
   if (!impl_) return false;
   Impl& r = *impl_;
   if (!r.out.Ok() || (r.sideBySide && !r.sideBySide->Ok())) return false;
@@ -701,6 +724,9 @@ bool FileEncryption::Put(std::span<std::uint8_t> plain) {
   if (count == 0) return true;
   r.plainSymbols += count;
   r.any = true;
+  // Text mode's codes are the run's own; the plain piece itself is lent only in Binary mode.
+  if (!r.fillers && release && !r.text)
+    return r.sideBySide->Lend(symbols, count, std::exchange(release, nullptr));
   if (!r.fillers) return r.sideBySide->Put(symbols, count);
   r.chains->Add(symbols, count);
   return r.out.Ok();
@@ -782,13 +808,7 @@ bool FileDecryption::Put(std::span<std::uint8_t> encrypted) {
 }
 
 bool FileDecryption::Lend(std::span<std::uint8_t> encrypted, std::function<void()> release) {
-  // Given back here unless the pieces take it.
-  struct GiveBack {
-    std::function<void()>& release;
-    ~GiveBack() {
-      if (release) release();
-    }
-  } giveBack{release};
+  GiveBack giveBack(release);
   if (!impl_) return false;
   Impl& r = *impl_;
   if (!r.out.Ok() || (r.sideBySide && !r.sideBySide->Ok())) return false;

@@ -67,8 +67,12 @@ class FileEncryption {
   // The plain file's next bytes; false once `out` has refused bytes (the rest is not worth
   // making).
   bool Put(std::span<const std::uint8_t> plain);
-  // The same, with the piece used as working space (no copy is made).
+  // The same, with the piece used as working space.
   bool Put(std::span<std::uint8_t> plain);
+  // The same, the piece enciphered where it stands, also after the call returns: it must
+  // stay as it is until `release` has run, which it does once on every way (perhaps on
+  // another thread, perhaps before the call returns).
+  bool Lend(std::span<std::uint8_t> plain, std::function<void()> release);
   // After the last piece: the rest goes out and the engine is left as the routines leave it.
   // False when `out` refused bytes.
   bool End();
@@ -92,9 +96,7 @@ class FileDecryption {
   // The encrypted transfer file's next bytes, signature included (the caller has checked
   // it); the piece is used as working space. False once `out` has refused bytes.
   bool Put(std::span<std::uint8_t> encrypted);
-  // The same, the piece decrypted where it stands, also after the call returns: it must stay
-  // as it is until `release` has run, which it does once on every way (perhaps on another
-  // thread, perhaps before the call returns).
+  // The same, the piece decrypted where it stands (see FileEncryption::Lend).
   bool Lend(std::span<std::uint8_t> encrypted, std::function<void()> release);
   bool End();
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -528,6 +529,45 @@ constexpr std::size_t kSenderReader = 0;    // the component's read callback, on
 constexpr std::size_t kCryptDatReader = 1;  // the thread that writes crypt.dat
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
 
+// The plain file's pieces, read into buffers lent to the encryption in turn, which enciphers
+// each where it stands: a buffer is read into again once it is back. All are back before
+// they go.
+class ReadBuffers {
+ public:
+  ReadBuffers() {
+    for (auto& buffer : buffers_)
+      buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes);
+  }
+  ~ReadBuffers() {
+    std::unique_lock lock(mutex_);
+    back_.wait(lock,
+               [&] { return std::none_of(out_.begin(), out_.end(), [](bool o) { return o; }); });
+  }
+  ReadBuffers(const ReadBuffers&) = delete;
+  ReadBuffers& operator=(const ReadBuffers&) = delete;
+
+  // The next buffer, once it is back, and what gives it back.
+  std::pair<std::uint8_t*, std::function<void()>> Next() {
+    const std::size_t i = next_++ % kCount;
+    std::unique_lock lock(mutex_);
+    back_.wait(lock, [&] { return !out_[i]; });
+    out_[i] = true;
+    return {buffers_[i].get(), [this, i] {
+              std::lock_guard lock(mutex_);
+              out_[i] = false;
+              back_.notify_all();
+            }};
+  }
+
+ private:
+  static constexpr std::size_t kCount = 4;
+  std::array<std::unique_ptr<std::uint8_t[]>, kCount> buffers_;
+  std::array<bool, kCount> out_{};
+  std::size_t next_ = 0;
+  std::mutex mutex_;
+  std::condition_variable back_;
+};
+
 // crypt.dat as it is being written, opened again for reading; not open where the system
 // cannot do that.
 drive::File ReadBack(const drive::File& written) {
@@ -615,14 +655,18 @@ struct EncryptingUpload::Work {
   void Run() {
     bool good = true;
     try {
-      auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes);
+      ReadBuffers buffers;
       for (std::uint64_t left = plainBytes; left > 0 && good;) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadBytes));
-        const std::size_t n = in.Read(std::span<std::uint8_t>(buffer.get(), want));
-        if (n == 0) break;
+        auto [buffer, giveBack] = buffers.Next();
+        const std::size_t n = in.Read(std::span<std::uint8_t>(buffer, want));
+        if (n == 0) {
+          giveBack();
+          break;
+        }
         left -= n;
-        good = encryption->Put(std::span<std::uint8_t>(buffer.get(), n));
+        good = encryption->Lend(std::span<std::uint8_t>(buffer, n), giveBack);
       }
       // A read error is no end of the file: the upload is cut off rather than sent short.
       if (in.ReadFailed()) {

@@ -119,19 +119,19 @@ Outcome Routine(bool text, bool encrypt, const Bytes& input) {
   return Leave(text, std::move(out));
 }
 
-// The decryption fed lent pieces of `piece` bytes, each given back to be written over at once:
+// A file routine fed lent pieces of `piece` bytes, each given back to be written over at once:
 // a piece given back before the run is through with it spoils the result. Every piece must be
 // given back, once.
-Outcome LentDecryption(bool text, const Bytes& input, std::size_t piece) {
+Outcome Lent(bool text, bool encrypt, const Bytes& input, std::size_t piece) {
   EXPECT_TRUE(LoadSetupOf(text));
   Bytes out;
   Bytes work = input;
   std::size_t lent = 0, givenBack = 0;
-  {
-    cipher::FileDecryption routine(text, [&](std::span<const std::uint8_t> bytes) {
-      out.insert(out.end(), bytes.begin(), bytes.end());
-      return true;
-    });
+  auto sink = [&](std::span<const std::uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return true;
+  };
+  auto run = [&](auto& routine) {
     for (std::size_t at = 0; at < work.size(); at += piece) {
       const std::span<std::uint8_t> stretch(work.data() + at, std::min(piece, work.size() - at));
       ++lent;
@@ -142,8 +142,14 @@ Outcome LentDecryption(bool text, const Bytes& input, std::size_t piece) {
     }
     EXPECT_TRUE(routine.End());
     EXPECT_EQ(givenBack, lent);
+  };
+  if (encrypt) {
+    cipher::FileEncryption routine(text, sink);
+    run(routine);
+  } else {
+    cipher::FileDecryption routine(text, sink);
+    run(routine);
   }
-  EXPECT_EQ(givenBack, lent);
   return Leave(text, std::move(out));
 }
 
@@ -306,9 +312,11 @@ TEST_P(CipherThreadsWithoutFillers, FilesOfManyPieces) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     EXPECT_TRUE(Routine(text, true, plain) == encrypted);
     EXPECT_TRUE(Routine(text, false, encrypted.bytes) == decrypted);
-    // Lent as a download lends its buffers, and in pieces that end inside the run's own.
-    for (std::size_t piece : {std::size_t{1} << 20, std::size_t{100003}})
-      EXPECT_TRUE(LentDecryption(text, encrypted.bytes, piece) == decrypted) << piece;
+    // Lent as transfers lend their buffers, and in pieces that end inside the run's own.
+    for (std::size_t piece : {std::size_t{1} << 20, std::size_t{100003}}) {
+      EXPECT_TRUE(Lent(text, true, plain, piece) == encrypted) << piece;
+      EXPECT_TRUE(Lent(text, false, encrypted.bytes, piece) == decrypted) << piece;
+    }
   }
 }
 
