@@ -644,10 +644,15 @@ class GiveBack {
   std::function<void()>& release_;
 };
 
+// The most threads beside the caller's that the crew of a run without fillers takes.
+std::size_t HelpersBeside(Beside beside) {
+  return beside == Beside::Transfer ? SideBySide::kHelpersBesideTransfer : SideBySide::kMostHelpers;
+}
+
 }  // namespace
 
 struct FileEncryption::Impl {
-  Impl(WheelEngine& e, bool t, ByteSink sink)
+  Impl(WheelEngine& e, bool t, ByteSink sink, Beside beside)
       : engine(e),
         text(t),
         cipher(e, /*decrypt=*/false, ChosenKernel()),
@@ -657,11 +662,13 @@ struct FileEncryption::Impl {
         chains(fillers ? std::make_unique<FillerChains>(cipher, out, last) : nullptr) {
     // The pieces go to the sink itself, from the thread that hands them on.
     if (!fillers)
-      sideBySide.emplace(cipher, &EncryptPiece,
-                         [this, sink = out.Sink()](const SideBySide::Piece& piece) {
-                           last = piece.last;
-                           return sink(std::span<const std::uint8_t>(piece.bytes, piece.size));
-                         });
+      sideBySide.emplace(
+          cipher, &EncryptPiece,
+          [this, sink = out.Sink()](const SideBySide::Piece& piece) {
+            last = piece.last;
+            return sink(std::span<const std::uint8_t>(piece.bytes, piece.size));
+          },
+          1, HelpersBeside(beside));
   }
 
   static void EncryptPiece(StreamCipher& cipher, SideBySide::Piece& piece) {
@@ -687,10 +694,10 @@ struct FileEncryption::Impl {
   bool any = false;
 };
 
-FileEncryption::FileEncryption(bool text, ByteSink out) {
+FileEncryption::FileEncryption(bool text, ByteSink out, Beside beside) {
   WheelEngine& engine = text ? TextEngine : BinaryEngine;
   if (!StartRun(engine)) return;
-  impl_ = std::make_unique<Impl>(engine, text, std::move(out));
+  impl_ = std::make_unique<Impl>(engine, text, std::move(out), beside);
   impl_->out.Write(reinterpret_cast<const std::uint8_t*>(kCryptSignature.data()),
                    kCryptSignature.size());
 }
@@ -750,7 +757,7 @@ const std::vector<RejectedCharacter>& FileEncryption::Errors() const {
 }
 
 struct FileDecryption::Impl {
-  Impl(WheelEngine& e, bool t, ByteSink sink)
+  Impl(WheelEngine& e, bool t, ByteSink sink, Beside beside)
       : engine(e),
         text(t),
         cipher(e, /*decrypt=*/true, ChosenKernel()),
@@ -764,7 +771,7 @@ struct FileDecryption::Impl {
             last = piece.last;
             return sink(std::span<const std::uint8_t>(piece.bytes, piece.size));
           },
-          text ? 2 : 1);
+          text ? 2 : 1, HelpersBeside(beside));
   }
 
   template <bool kText>
@@ -795,10 +802,10 @@ struct FileDecryption::Impl {
   bool any = false;
 };
 
-FileDecryption::FileDecryption(bool text, ByteSink out) {
+FileDecryption::FileDecryption(bool text, ByteSink out, Beside beside) {
   WheelEngine& engine = text ? TextEngine : BinaryEngine;
   if (!StartRun(engine)) return;
-  impl_ = std::make_unique<Impl>(engine, text, std::move(out));
+  impl_ = std::make_unique<Impl>(engine, text, std::move(out), beside);
 }
 
 FileDecryption::~FileDecryption() = default;

@@ -54,11 +54,15 @@ bool TellIsCryptDat(std::string_view path);
 // Where the routines' bytes go: false when they could not be taken (a full disk, say).
 using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
 
+// What runs beside a routine: its caller's reading and writing alone, or a transfer, to
+// which the cipher leaves cores.
+enum class Beside { Files, Transfer };
+
 class FileEncryption {
  public:
   // Takes the setup of the mode (nothing is done without one, see Started) and gives the
   // signature to `out`.
-  FileEncryption(bool text, ByteSink out);
+  FileEncryption(bool text, ByteSink out, Beside beside = Beside::Files);
   ~FileEncryption();
   FileEncryption(const FileEncryption&) = delete;
   FileEncryption& operator=(const FileEncryption&) = delete;
@@ -87,7 +91,7 @@ class FileEncryption {
 class FileDecryption {
  public:
   // Takes the setup of the mode (nothing is done without one, see Started).
-  FileDecryption(bool text, ByteSink out);
+  FileDecryption(bool text, ByteSink out, Beside beside = Beside::Files);
   ~FileDecryption();
   FileDecryption(const FileDecryption&) = delete;
   FileDecryption& operator=(const FileDecryption&) = delete;

@@ -5,9 +5,10 @@
 
 namespace corvane::cipher {
 
-SideBySide::SideBySide(StreamCipher& main, Work work, Deliver deliver, std::size_t roomPerCode)
+SideBySide::SideBySide(StreamCipher& main, Work work, Deliver deliver, std::size_t roomPerCode,
+                       std::size_t mostHelpers)
     : main_(main), work_(work), deliver_(std::move(deliver)), roomPerCode_(roomPerCode) {
-  crew_.emplace(main, kMostHelpers);
+  crew_.emplace(main, mostHelpers);
   const std::size_t helpers = std::max<std::size_t>(crew_->Helpers(), 1);
   ring_.resize(kMostPieces);
   rooms_.resize(helpers + 3);

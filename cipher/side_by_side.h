@@ -51,7 +51,14 @@ class SideBySide {
   // it could not be taken (nothing more is handed on then).
   using Deliver = std::function<bool(const Piece& piece)>;
 
-  SideBySide(StreamCipher& main, Work work, Deliver deliver, std::size_t roomPerCode = 1);
+  // Of eight cores, the run's own reading and handing on keep two busy beside the crew; a
+  // transfer keeps two more (its component's thread, and the thread that writes its file),
+  // and a crew that took them would only hold the transfer up.
+  static constexpr std::size_t kMostHelpers = 6;
+  static constexpr std::size_t kHelpersBesideTransfer = 4;
+
+  SideBySide(StreamCipher& main, Work work, Deliver deliver, std::size_t roomPerCode = 1,
+             std::size_t mostHelpers = kMostHelpers);
   ~SideBySide();
   SideBySide(const SideBySide&) = delete;
   SideBySide& operator=(const SideBySide&) = delete;
@@ -67,8 +74,6 @@ class SideBySide {
   bool Finish();
 
  private:
-  // Reading and handing on keep two cores of eight busy beside the crew.
-  static constexpr std::size_t kMostHelpers = 6;
   static constexpr std::size_t kPieceCodes = 128 * 1024;
   static constexpr std::size_t kLeastPiece = 16 * 1024;
   // Pieces in flight: lent ones hold no memory of the run's, and their caller bounds them.

@@ -436,7 +436,8 @@ void DecryptingDownload::Start(drive::File& download) {
   }
   drive::File& file = work->out->Out();
   work->decryption = std::make_unique<cipher::FileDecryption>(
-      text, [&file](std::span<const std::uint8_t> bytes) { return file.Write(bytes); });
+      text, [&file](std::span<const std::uint8_t> bytes) { return file.Write(bytes); },
+      cipher::Beside::Transfer);
   work->download = &download;
   work_ = std::move(work);
   work_->thread = std::thread([w = work_.get()] { w->Run(); });
@@ -793,7 +794,8 @@ CryptResult EncryptingUpload::Prepare() {
   size_ = static_cast<std::int64_t>(cipher::EncryptedSize(symbols));
   Work* w = work.get();
   work->encryption = std::make_unique<cipher::FileEncryption>(
-      text, [w](std::span<const std::uint8_t> bytes) { return w->Out(bytes); });
+      text, [w](std::span<const std::uint8_t> bytes) { return w->Out(bytes); },
+      cipher::Beside::Transfer);
   work_ = std::move(work);
   work_->writer = std::thread([w] { w->WriteCryptDat(); });
   work_->thread = std::thread([w] { w->Run(); });
