@@ -257,7 +257,9 @@ TEST_F(CipherFileTest, ARefusingSinkEndsTheStream) {
           back.notify_all();
         });
       }
-      if (refuseAt < 1000) EXPECT_FALSE(decryption.End());
+      if (refuseAt < 1000) {
+        EXPECT_FALSE(decryption.End());
+      }
     }
     EXPECT_EQ(givenBack, lent);
   }
