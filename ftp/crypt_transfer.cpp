@@ -576,40 +576,63 @@ drive::File ReadBack(const drive::File& written) {
   return drive::File::Adopt(::open(self.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
-// The encryption writes crypt.dat as fast as it can, and the upload reads crypt.dat behind
-// it, as a plain upload reads its file: the cipher is never held up by the wire, and it gets
-// ahead while the server and the component agree on the transfer. Should crypt.dat fail to
-// take the bytes (a full disk), the upload takes the rest from memory, so that the file is
-// sent whole all the same; so it does from the start where crypt.dat cannot be read back.
+// The encryption writes crypt.dat as fast as it can, straight from the cipher's pieces, and
+// the upload reads crypt.dat behind it, as a plain upload reads its file: the cipher is never
+// held up by the wire, and it gets ahead while the server and the component agree on the
+// transfer. Should crypt.dat fail to take the bytes (a full disk), the rest goes to the upload
+// through memory, so that the file is sent whole all the same. Where crypt.dat cannot be read
+// back, the upload takes every byte from memory and a thread of its own writes crypt.dat.
 struct EncryptingUpload::Work {
   drive::File in;
   std::uint64_t plainBytes = 0;
   std::unique_ptr<drive::WholeFileWriter> cryptDat;
   std::unique_ptr<cipher::FileEncryption> encryption;
   BytePipe pipe{kUploadBuffers, kUploadBufferBytes, 2};
-  std::thread thread;                   // reads and encrypts
-  std::thread writer;                   // writes crypt.dat
-  bool cryptDatOk = true;               // the writer's, read after it is joined
-  bool ok = false;                      // the worker's verdict, read after Done
+  std::thread thread;      // reads and encrypts
+  std::thread writer;      // writes crypt.dat when it cannot be read back
+  bool cryptDatOk = true;  // the writer's (read after it is joined), or the cipher's handing on
+                           // (read after the encryption's end)
+  bool ok = false;         // the worker's verdict, read after Done
   std::atomic<bool> readFailed{false};  // set by the worker before it stops the pipe
 
-  // Between the writer and the upload.
+  // Between the cipher's handing on and the upload.
   std::mutex mutex;
   std::condition_variable moved;
   std::uint64_t written = 0;  // bytes of crypt.dat written
   bool writerEnded = false;   // no more will be
-  // After a failed write: the writer's buffer and its place in the pipe, for the upload.
-  BytePipe::Buffer* handedOver = nullptr;
+  // crypt.dat took no more: the rest waits in the pipe, its second reader's place kept for
+  // the upload until it comes for it.
+  bool toMemory = false;
   bool senderGone = false;
 
   // The upload's side, on the component's thread.
   drive::File readBack;      // open: the upload reads crypt.dat
+  bool direct = false;       // crypt.dat could be read back: the cipher's bytes go to it
   std::uint64_t readAt = 0;  // how far it has read crypt.dat
   std::size_t slot = kSenderReader;
   BytePipe::Buffer* sending = nullptr;  // from memory: the buffer being sent and how far
   std::size_t sent = 0;
 
+  // The cipher's next bytes, on the thread that hands them on.
   bool Out(std::span<const std::uint8_t> bytes) {
+    if (direct && cryptDatOk) {
+      if (cryptDat->Out().Write(bytes)) {
+        std::lock_guard lock(mutex);
+        written += bytes.size();
+        moved.notify_all();
+        return true;
+      }
+      // This piece and the rest go to the upload from memory, where it was reading crypt.dat
+      // (or nowhere, once it has ended).
+      cryptDatOk = false;
+      std::lock_guard lock(mutex);
+      if (senderGone)
+        pipe.Leave(kCryptDatReader);
+      else
+        toMemory = true;
+      writerEnded = true;
+      moved.notify_all();
+    }
     return pipe.Write(bytes.data(), bytes.size(), /*pump=*/false);
   }
 
@@ -619,9 +642,9 @@ struct EncryptingUpload::Work {
     std::lock_guard lock(mutex);
     if (senderGone) return;
     senderGone = true;
-    if (handedOver) {
+    if (toMemory) {
       pipe.Leave(kCryptDatReader);
-      handedOver = nullptr;
+      toMemory = false;
     } else if (!readBack) {
       pipe.Leave(slot);
     }
@@ -632,25 +655,13 @@ struct EncryptingUpload::Work {
     while (BytePipe::Buffer* buffer = pipe.Take(kCryptDatReader, /*pump=*/false)) {
       const std::size_t size = buffer->size;
       if (!cryptDat->Out().Write(std::span<const std::uint8_t>(buffer->data.get(), size))) {
+        // The upload takes every byte from memory all the same.
         cryptDatOk = false;
-        std::lock_guard lock(mutex);
-        // The upload goes on: from memory, where it was reading crypt.dat.
-        if (readBack && !senderGone)
-          handedOver = buffer;
-        else
-          pipe.Leave(kCryptDatReader);
-        writerEnded = true;
-        moved.notify_all();
+        pipe.Leave(kCryptDatReader);
         return;
       }
       pipe.Give(kCryptDatReader, buffer);
-      std::lock_guard lock(mutex);
-      written += size;
-      moved.notify_all();
     }
-    std::lock_guard lock(mutex);
-    writerEnded = true;
-    moved.notify_all();
   }
 
   void Run() {
@@ -679,8 +690,16 @@ struct EncryptingUpload::Work {
     } catch (...) {
       good = false;
     }
+    // A run that did not end well may still be handing bytes on: it stops here, so that
+    // nothing writes crypt.dat or the pipe from now on.
+    if (!good) encryption.reset();
     pipe.Close();
-    writer.join();
+    if (writer.joinable()) writer.join();
+    {
+      std::lock_guard lock(mutex);
+      writerEnded = true;
+      moved.notify_all();
+    }
     try {
       // crypt.dat is whole: it takes its place now, off the window's thread.
       cryptDatOk = cryptDatOk && good && cryptDat->Commit();
@@ -713,12 +732,11 @@ struct EncryptingUpload::Work {
       readAt += got;
       return true;
     }
-    if (!handedOver) return true;  // the end
-    // crypt.dat took no more: the writer's buffer and its place go to the upload.
+    if (!toMemory) return true;  // the end
+    // crypt.dat took no more: the pipe's second place goes to the upload.
+    toMemory = false;
     readBack.Close();
     slot = kCryptDatReader;
-    sending = std::exchange(handedOver, nullptr);
-    sent = 0;
     return false;
   }
 };
@@ -757,7 +775,10 @@ CryptResult EncryptingUpload::Prepare() {
     return CryptResult::FileFailed;
   }
   work->readBack = ReadBack(work->cryptDat->Out());
-  if (work->readBack) work->pipe.Leave(kSenderReader);
+  if (work->readBack) {
+    work->direct = true;
+    work->pipe.Leave(kSenderReader);
+  }
   work->plainBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(work->in.Size(), 0));
   std::uint64_t symbols = work->plainBytes;
   if (text) {
@@ -797,7 +818,7 @@ CryptResult EncryptingUpload::Prepare() {
       text, [w](std::span<const std::uint8_t> bytes) { return w->Out(bytes); },
       cipher::Beside::Transfer);
   work_ = std::move(work);
-  work_->writer = std::thread([w] { w->WriteCryptDat(); });
+  if (!work_->direct) work_->writer = std::thread([w] { w->WriteCryptDat(); });
   work_->thread = std::thread([w] { w->Run(); });
   return CryptResult::Done;
 }

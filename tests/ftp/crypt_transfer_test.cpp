@@ -433,10 +433,20 @@ TEST(CryptTransferFailure, ACryptDatThatCannotBeWrittenIsToldAndThePreviousOneGo
     ftp.Upload(upload.Source(), upload.Size(), "big.dat");
     upload.Finish();
   }
+  // What was sent is the file's encryption, byte for byte, through crypt.dat and then memory.
   const Bytes sent = test::ReadHostFile<Bytes>(server.Root() / "big.dat");
+  ASSERT_TRUE(cipher::LoadBinarySetup(cipher::BinaryEngine));
+  Bytes expected;
+  {
+    cipher::FileEncryption encryption(false, [&](std::span<const std::uint8_t> bytes) {
+      expected.insert(expected.end(), bytes.begin(), bytes.end());
+      return true;
+    });
+    ASSERT_TRUE(encryption.Put(std::span<const std::uint8_t>(plain)));
+    ASSERT_TRUE(encryption.End());
+  }
   ASSERT_EQ(sent.size(), plain.size() + cipher::kCryptSignature.size());
-  EXPECT_TRUE(
-      std::equal(cipher::kCryptSignature.begin(), cipher::kCryptSignature.end(), sent.begin()));
+  EXPECT_TRUE(sent == expected);
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].caption, "File Error");
   EXPECT_FALSE(drive.Exists(paths::kCryptDat));
