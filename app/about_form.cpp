@@ -3,6 +3,7 @@
 #include "app/notice.h"
 #include "platform/forms/application.h"
 #include "platform/forms/look.h"
+#include "platform/qtcore/qt_string.h"
 
 namespace corvane {
 
@@ -57,7 +58,7 @@ TAbout::TAbout() : TForm("About Skarvolin FTP") {
 }
 
 void TAbout::FormActivate() {
-  Label2->setText(QString::fromUtf8(kNoticeLine));
+  Label2->setText(ToQ(kNoticeLine));
 }
 
 void TAbout::Button1Click() {

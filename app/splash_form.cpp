@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 #include "app/notice.h"
 #include "platform/forms/look.h"
+#include "platform/qtcore/qt_string.h"
 
 namespace corvane {
 
@@ -54,7 +55,7 @@ TFTPCover::TFTPCover() : TForm("FTPCover") {
 }
 
 void TFTPCover::FormActivate() {
-  Label2->setText(QString::fromUtf8(kNoticeLine));
+  Label2->setText(ToQ(kNoticeLine));
 }
 
 void TFTPCover::Timer1Timer() {

@@ -14,6 +14,7 @@
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
+#include "platform/qtcore/qt_string.h"
 
 namespace fs = std::filesystem;
 
@@ -148,8 +149,8 @@ bool CopyWholeFile(std::string_view fromWin, std::string_view toWin) {
 }
 
 bool StartInFolder(std::string_view programWin, std::string_view folderWin) {
-  QString program = QString::fromStdString(drive::HostPath(programWin).string());
-  QString folder = QString::fromStdString(drive::HostPath(folderWin).string());
+  QString program = ToQ(drive::HostPath(programWin).string());
+  QString folder = ToQ(drive::HostPath(folderWin).string());
   return QProcess::startDetached(program, {}, folder);
 }
 

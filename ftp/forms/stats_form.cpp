@@ -12,6 +12,7 @@
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
 #include "platform/forms/look.h"
+#include "platform/qtcore/qt_string.h"
 
 namespace corvane {
 
@@ -25,8 +26,7 @@ constexpr int kFixedsysPoints = 9;
 // The report (UTF-8, see dir_stats.h) as the memo shows it: one memo line per report line, without
 // the CR LF ends.
 QString ReportText(const std::vector<std::uint8_t>& bytes) {
-  QString text = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
-                                   static_cast<qsizetype>(bytes.size()));
+  QString text = ToQ(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   return text;

@@ -150,7 +150,7 @@ void TNameListBox::AddNames(const std::vector<std::string>& names) {
   std::stable_sort(all.begin(), all.end(),
                    [](const Entry& a, const Entry& b) { return text::LessNoCase(a.key, b.key); });
   clear();
-  for (const Entry& e : all) addItem(NameItem(QString::fromStdString(e.key), e.bytes));
+  for (const Entry& e : all) addItem(NameItem(ToQ(e.key), e.bytes));
 }
 
 std::string TNameListBox::Name(int row) const {
