@@ -52,18 +52,13 @@ TCrypt::TCrypt() : TForm("Encrypt Text Message") {
   auto* grid = new QGridLayout(this);
   Label1 = new QLabel("Select Encryption Setup", this);
   grid->addWidget(Label1, 0, 0, 1, 2, Qt::AlignHCenter);
-  auto row = [&](QLabel*& label, const char* caption, QComboBox*& box, int r, int column) {
-    label = new QLabel(caption, this);
-    box = forms::NewTypingBox(this);
-    grid->addWidget(label, r, column);
-    grid->addWidget(box, r + 1, column);
-  };
-  row(Label2, "Code Book Entries", ComboBox4, 1, 0);
-  row(Label3, "Key Component 1", ComboBox1, 3, 0);
-  row(Label4, "Key Component 2", ComboBox2, 3, 1);
-  row(Label5, "Key Component 3", ComboBox3, 5, 0);
-  row(Label6, "Use Expansion", ComboBox6, 5, 1);
-  row(Label7, "Shift Ratio", ComboBox5, 7, 0);
+  forms::AddCaptionedBoxes(grid, this, 1, {{"Code Book Entries", Label2, ComboBox4}});
+  forms::AddCaptionedBoxes(grid, this, 3,
+                           {{"Key Component 1", Label3, ComboBox1},
+                            {"Key Component 2", Label4, ComboBox2},
+                            {"Key Component 3", Label5, ComboBox3},
+                            {"Use Expansion", Label6, ComboBox6},
+                            {"Shift Ratio", Label7, ComboBox5}});
 
   Button3 = new QPushButton("&Kill System", this);
   Button2 = new QPushButton("&Restore System", this);

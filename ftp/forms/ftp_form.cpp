@@ -175,18 +175,13 @@ QLayout* TFTPCon::BuildSitesAndSettings() {
   panel6->addWidget(ListBox4);
   auto* settings = new QGridLayout;
   panel6->addLayout(settings);
-  auto boxRow = [&](QLabel*& label, const char* caption, QComboBox*& box, int row, int column) {
-    label = MakeLabel(caption, Panel6);
-    box = forms::NewTypingBox(Panel6);
-    settings->addWidget(label, row, column);
-    settings->addWidget(box, row + 1, column);
-  };
-  boxRow(Label7, "Key Component 1", ComboBox1, 0, 0);
-  boxRow(Label8, "Component 2", ComboBox2, 0, 1);
-  boxRow(Label9, "Component 3 - Text", ComboBox3, 2, 0);
-  boxRow(Label10, "Component 3 - Binary", ComboBox4, 2, 1);
-  boxRow(Label11, "Shift Ratio", ComboBox5, 4, 0);
-  boxRow(Label13, "Encryption Mode", ComboBox6, 4, 1);
+  forms::AddCaptionedBoxes(settings, Panel6, 0,
+                           {{"Key Component 1", Label7, ComboBox1},
+                            {"Component 2", Label8, ComboBox2},
+                            {"Component 3 - Text", Label9, ComboBox3},
+                            {"Component 3 - Binary", Label10, ComboBox4},
+                            {"Shift Ratio", Label11, ComboBox5},
+                            {"Encryption Mode", Label13, ComboBox6}});
   auto* expansion = new QHBoxLayout;
   CheckBox1 = new QCheckBox(Panel6);
   CheckBox1->setChecked(false);

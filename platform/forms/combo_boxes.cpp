@@ -14,6 +14,20 @@ QComboBox* NewTypingBox(QWidget* parent) {
   return box;
 }
 
+void AddCaptionedBoxes(QGridLayout* grid, QWidget* parent, int firstRow,
+                       std::initializer_list<CaptionedBox> boxes) {
+  int i = 0;
+  for (const CaptionedBox& b : boxes) {
+    const int row = firstRow + 2 * (i / 2);
+    const int column = i % 2;
+    b.label = new QLabel(b.caption, parent);
+    b.box = NewTypingBox(parent);
+    grid->addWidget(b.label, row, column);
+    grid->addWidget(b.box, row + 1, column);
+    ++i;
+  }
+}
+
 void EmptyBox(QComboBox* box) {
   box->setEditText(QString());
   box->clear();
