@@ -4,19 +4,17 @@
 // as root, whom no mode stops).
 #include "editor/save_file.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "platform/drive/known_paths.h"
+#include "tests/support/ordinary_user.h"
 #include "tests/support/small_fs.h"
 #include "tests/support/temp_drive.h"
 
@@ -39,40 +37,13 @@ struct stat Stat(const fs::path& p) {
   return st;
 }
 
-// Runs `work` as the user nobody in a child process; its result is the child's.
-bool AsNobody(const std::function<bool()>& work) {
-  const passwd* nobody = ::getpwnam("nobody");
-  if (nobody == nullptr) {
-    ADD_FAILURE() << "no user nobody";
-    return false;
-  }
-  const uid_t uid = nobody->pw_uid;
-  const gid_t gid = nobody->pw_gid;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
-    ::_exit(work() ? 0 : 1);
-  }
-  int status = 0;
-  EXPECT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 2) << "could not become nobody";
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using test::AsNobody;
 
 class SaveFile : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(c.Host("c:\\work")); }
   // The drive and its folders belong to nobody, as a user's own drive C does.
-  void GiveDriveToNobody() {
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    for (fs::path p = c.Root(); p != p.parent_path(); p = p.parent_path())
-      fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
-    ASSERT_EQ(::chown(c.Root().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-    for (const auto& entry : fs::recursive_directory_iterator(c.Root()))
-      ASSERT_EQ(::lchown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
-  }
+  void GiveDriveToNobody() { test::GiveToNobody(c.Root()); }
   test::TempDriveC c;
 };
 
