@@ -396,38 +396,5 @@ TEST_F(DefineTest, TheUserIsToldWhatBecameOfTheKeyAndThePasswords) {
   EXPECT_EQ(drive.Read(paths::kSetupDat), setup);
 }
 
-TEST(SitePassword, ProtectsEveryLengthUpToTheLimitAndTellsFormsApart) {
-  TempDriveC drive;
-  std::vector<std::string> passwords;
-  for (size_t length = 1; length <= kMaxAsciiPassword; ++length) {
-    std::string password;
-    for (size_t i = 0; i < length; ++i) password += static_cast<char>(' ' + (i * 13 + length) % 95);
-    passwords.push_back(password);
-  }
-  // Both ends of the printable set, every character once across the passwords.
-  passwords.push_back(std::string(20, ' '));
-  passwords.push_back(std::string(20, '~'));
-  for (char c = ' '; c <= '~'; c = static_cast<char>(c + 19))
-    passwords.push_back(std::string(1, c) + "x" + std::string(1, c));
-  passwords.push_back("\xC3\xA4");                        // ä: other text
-  passwords.push_back("caf\xC3\xA9-\xE2\x82\xAC-12345");  // 15 bytes
-  passwords.push_back("tab\there");
-  for (const auto& password : passwords) {
-    auto slot = ProtectPassword(password);
-    ASSERT_TRUE(slot) << password;
-    EXPECT_TRUE(IsProtectedPassword(slot->slot));
-    EXPECT_EQ(std::count(slot->slot.begin(), slot->slot.end(), 0), 0)
-        << "a slot reads as a full text";
-    EXPECT_EQ(RevealPassword(slot->slot), password);
-  }
-  EXPECT_FALSE(ProtectPassword(std::string(kMaxAsciiPassword + 1, 'x')));
-  EXPECT_FALSE(ProtectPassword("\xC3\xA4" + std::string(kMaxOtherPasswordBytes - 1, 'x')));
-  EXPECT_FALSE(ProtectPassword(""));
-  PasswordSlot clear{};
-  std::copy_n("anonymous", 9, clear.begin());
-  EXPECT_FALSE(IsProtectedPassword(clear));
-  EXPECT_EQ(RevealPassword(clear), "anonymous");
-}
-
 }  // namespace
 }  // namespace corvane

@@ -16,16 +16,15 @@
 #include "platform/forms/application.h"
 #include "system/code_book.h"
 #include "system/records/record_file.h"
-#include "tests/support/ftp_server.h"
+#include "tests/ftp/forms/transfer_fixture.h"
 #include "tests/support/hostile_ftp_server.h"
-#include "tests/support/scripted_user.h"
-#include "tests/support/temp_drive.h"
 
 namespace corvane {
 namespace {
 
 using test::FtpServer;
 using test::ScriptedUser;
+using test::SelectAll;
 using test::TempDriveC;
 
 using Texts = std::vector<std::string>;
@@ -37,45 +36,11 @@ std::string Text(const QComboBox* box) {
   return box->currentText().toStdString();
 }
 
-void Select(forms::TListBox* list, const std::string& text) {
-  auto items = list->findItems(QString::fromStdString(text), Qt::MatchExactly);
-  ASSERT_FALSE(items.empty()) << text;
-  list->clearSelection();
-  items.front()->setSelected(true);
-}
-
-SiteSetupRecord Site(const std::string& name, const std::string& host, const std::string& user,
-                     const std::string& password) {
-  SiteSetupRecord site;
-  site.SetupName = name;
-  site.Host = host;
-  site.UserId = user;
-  site.Password = password;
-  return site;
-}
-
-// A window on a fresh drive C; activation comes from Show, as when the main window shows it.
-class FtpWindowTest : public ::testing::Test {
+class FtpWindowTest : public test::TransferWindowTest {
  protected:
-  void SetUp() override {
-    forms::Application.ResetForTests();
-    window = std::make_unique<TFTPCon>();
-  }
-  void TearDown() override {
-    window.reset();
-    forms::Application.ResetForTests();
-  }
-
-  void Define(const SiteSetupRecord& site) { ASSERT_EQ(SaveSiteSetup(site), SiteSave::Added); }
-
   void DefineServerSites() {
-    Define(Site("Mine", server.Address(), FtpServer::kUser, FtpServer::kPassword));
-    Define(Site("Anon", server.Address(), "anonymous", "ANONYMOUS"));
-  }
-
-  void ClickSite(const std::string& name) {
-    Select(window->ListBox3, name);
-    window->ListBox3Click();
+    Define(ServerSite("Mine"));
+    Define(ServerSite("Anon", "anonymous", "ANONYMOUS"));
   }
 
   bool RemoteModifyEnabled() const {
@@ -88,11 +53,6 @@ class FtpWindowTest : public ::testing::Test {
     EXPECT_TRUE(all || none) << "the five buttons go together";
     return all;
   }
-
-  TempDriveC drive;
-  ScriptedUser user;
-  FtpServer server;
-  std::unique_ptr<TFTPCon> window;
 };
 
 TEST_F(FtpWindowTest, WithoutSetupsActivationSaysSoAndLoadsNothing) {
@@ -142,11 +102,11 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"A.txt", "b.txt", "my notes.txt"}));
   EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
 
-  Select(window->ListBox1, "docs");
+  SelectAll(window->ListBox1, {"docs"});
   window->ListBox1DblClick();
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{".."}));
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"inner.txt"}));
-  Select(window->ListBox1, "..");
+  SelectAll(window->ListBox1, {".."});
   window->ListBox1DblClick();
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"A.txt", "b.txt", "my notes.txt"}));
 
@@ -154,7 +114,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   server.Put("gone/x", "x");
   window->Button5Click();
   std::filesystem::remove_all(server.Root() / "gone");
-  Select(window->ListBox1, "gone");
+  SelectAll(window->ListBox1, {"gone"});
   user.Ok();
   forms::RunGuarded([&] { window->ListBox1DblClick(); });
   EXPECT_EQ(user.Boxes().back().text.substr(0, 4), "550 ");
@@ -182,7 +142,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
 }
 
 TEST_F(FtpWindowTest, AWrongPasswordIsShownWithTheArrowCursor) {
-  Define(Site("Bad", server.Address(), FtpServer::kUser, "wrong"));
+  Define(ServerSite("Bad", FtpServer::kUser, "wrong"));
   window->Show();
   user.Ok();
   forms::RunGuarded([&] { ClickSite("Bad"); });
@@ -236,7 +196,7 @@ TEST_F(FtpWindowTest, ActivationReloadsTheBoxesButKeepsTheConnection) {
   ClickSite("Mine");
   size_t connections = server.ClientAddresses().size();
 
-  Select(window->ListBox4, "Friday");
+  SelectAll(window->ListBox4, {"Friday"});
   window->ListBox4Click();
   EXPECT_EQ(Text(window->ComboBox1), "Kx02");
   EXPECT_EQ(Text(window->ComboBox2), "3");
@@ -272,6 +232,27 @@ TEST_F(FtpWindowTest, ActivationReloadsTheBoxesButKeepsTheConnection) {
   EXPECT_EQ(server.ClientAddresses().size(), connections);
 }
 
+// The FTP window never logs in with a password it could not read: picking the site shows
+// why, and no connection is made.
+TEST_F(FtpWindowTest, DoesNotConnectWithAnUnreadablePassword) {
+  Define(ServerSite("Mine"));
+  window->Show();
+  std::filesystem::remove(drive.Host(paths::kSiteKey));
+
+  auto items = window->ListBox3->findItems("Mine", Qt::MatchExactly);
+  ASSERT_EQ(items.size(), 1);
+  items.front()->setSelected(true);
+  user.Ok();
+  emit window->ListBox3->itemClicked(items.front());  // as the list reports a click
+  ASSERT_FALSE(user.Boxes().empty());
+  EXPECT_EQ(user.Boxes().back().text,
+            "The saved password of Mine cannot be read.  Open Define FTP Sites and enter the "
+            "password again.");
+  EXPECT_FALSE(window->IsConnected());
+  EXPECT_EQ(window->Label3->text().toStdString(), "Select Defined Setup to Connect.");
+  EXPECT_EQ(window->Label14->text().toStdString(), "<Not Connected>");
+}
+
 TEST_F(FtpWindowTest, AnOlderClearPasswordRecordStillConnects) {
   records::Bytes record(SiteSetupRecord::kSize, 0);
   auto put = [&](size_t offset, size_t width, std::string_view text) {
@@ -294,8 +275,7 @@ TEST_F(FtpWindowTest, AnOlderClearPasswordRecordStillConnects) {
 TEST_F(FtpWindowTest, ASiteWithAProxyConnectsThroughIt) {
   server.Put("p.txt", "p");
   int port = server.StartProxy();
-  SiteSetupRecord proxied =
-      Site("Proxied", server.Address(), FtpServer::kUser, FtpServer::kPassword);
+  SiteSetupRecord proxied = ServerSite("Proxied");
   proxied.ProxyServer = server.Address();
   proxied.ProxyPort = std::to_string(port);
   Define(proxied);
@@ -303,7 +283,7 @@ TEST_F(FtpWindowTest, ASiteWithAProxyConnectsThroughIt) {
   noPort.SetupName = "NoPort";
   noPort.ProxyPort = "";  // stored as a single blank
   Define(noPort);
-  Define(Site("Direct", server.Address(), FtpServer::kUser, FtpServer::kPassword));
+  Define(ServerSite("Direct"));
   window->Show();
 
   ClickSite("Proxied");
@@ -362,7 +342,7 @@ TEST_F(FtpWindowTest, TheRightColumnStaysPutWhileTheGaugeComesAndGoes) {
   window->Show();
   ClickSite("Mine");
   ASSERT_TRUE(window->DirectoryListBox1->SetDirectory("c:\\quorix\\ftp"));
-  Select(window->ListBox2, "big.bin");
+  SelectAll(window->ListBox2, {"big.bin"});
   const std::vector<QWidget*> column{window->Panel5, window->Panel6, window->Panel8};
   auto places = [&] {
     std::vector<QRect> out;

@@ -1,5 +1,6 @@
-// What the transfer tests share: a real key set made by Create System's generator, files read
-// whole, and the FTP window connected to a real server on loopback.
+// What the FTP window's tests share: the window on a fresh drive C with a real server on
+// loopback and sites defined for it; for the transfers, a real key set made by Create System's
+// generator and files read whole.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ inline void SelectAll(forms::TListBox* list, const std::vector<std::string>& tex
   }
 }
 
-// The FTP window on a fresh drive C, a server of its own and a site "Road" for it.
+// The FTP window on a fresh drive C and a server of its own; activation comes from Show, as
+// when the main window shows it.
 class TransferWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -57,25 +59,35 @@ class TransferWindowTest : public ::testing::Test {
     forms::Application.ResetForTests();
   }
 
-  // Defines the site, shows the window (activation fills the lists) and connects.
+  // Defines the site "Road", shows the window (activation fills the lists) and connects.
   void Connect(const std::string& user = FtpServer::kUser,
                const std::string& password = FtpServer::kPassword) {
     DefineSite(user, password);
     window->Show();
-    SelectAll(window->ListBox3, {"Road"});
-    window->ListBox3Click();
+    ClickSite("Road");
     ASSERT_TRUE(window->IsConnected());
   }
 
-  // Defines the site "Road" for the server.
-  void DefineSite(const std::string& user = FtpServer::kUser,
-                  const std::string& password = FtpServer::kPassword) {
+  // A site named `name` on the fixture's server.
+  SiteSetupRecord ServerSite(const std::string& name, const std::string& user = FtpServer::kUser,
+                             const std::string& password = FtpServer::kPassword) const {
     SiteSetupRecord site;
-    site.SetupName = "Road";
+    site.SetupName = name;
     site.Host = server.Address();
     site.UserId = user;
     site.Password = password;
-    ASSERT_EQ(SaveSiteSetup(site), SiteSave::Added);
+    return site;
+  }
+  void Define(const SiteSetupRecord& site) { ASSERT_EQ(SaveSiteSetup(site), SiteSave::Added); }
+  // Defines the site "Road" for the server.
+  void DefineSite(const std::string& user = FtpServer::kUser,
+                  const std::string& password = FtpServer::kPassword) {
+    Define(ServerSite("Road", user, password));
+  }
+  // Picks a site in the window's list, as a click on it does.
+  void ClickSite(const std::string& name) {
+    SelectAll(window->ListBox3, {name});
+    window->ListBox3Click();
   }
 
   // Makes a local folder the window's local side.

@@ -1,33 +1,97 @@
-// Site names as their field holds them, and what becomes of the saved passwords when the
-// installation's key is lost, damaged or replaced.
+// Site passwords as setup.dat keeps them: what fits a slot, how it is protected, and what
+// becomes of the saved passwords when the installation's key is lost, damaged or replaced.
+#include "ftp/site_password.h"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
-
-#include <QListWidgetItem>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "ftp/forms/ftp_form.h"
-#include "ftp/site_password.h"
 #include "ftp/site_setup.h"
 #include "platform/drive/known_paths.h"
-#include "platform/forms/application.h"
 #include "system/records/record_file.h"
-#include "tests/support/ftp_server.h"
-#include "tests/support/scripted_user.h"
 #include "tests/support/temp_drive.h"
 
 namespace corvane {
 namespace {
 
-using test::ScriptedUser;
 using test::TempDriveC;
 using Bytes = std::vector<std::uint8_t>;
+
+// ---- what a slot holds --------------------------------------------------------------------
+
+TEST(SitePassword, TheRefusalCountsWhatItsFormLimits) {
+  TempDriveC drive;
+  const std::string ascii20 = "Sup3r-Secret-Twenty!";
+  const std::string other15 = "caf\xC3\xA9-\xE2\x82\xAC-12345";  // é and € among them
+  const std::string tooLongAscii = "The Password can be at most 20 characters long.";
+  const std::string tooLongOther =
+      "A Password with characters other than plain letters, digits, signs and blanks can be at "
+      "most 15 bytes long (such a character takes 2 to 4 bytes).";
+  const struct {
+    std::string clear;
+    bool ascii;
+    std::optional<std::string> refusal;
+  } cases[] = {
+      {"p", true, std::nullopt},
+      {ascii20, true, std::nullopt},
+      {ascii20 + "x", true, tooLongAscii},
+      {std::string(20, ' '), true, std::nullopt},
+      {std::string(20, '~'), true, std::nullopt},
+      {other15, false, std::nullopt},
+      {other15 + "x", false, tooLongOther},
+      {"tab\there", false, std::nullopt},  // a control character is not plain ASCII
+      {std::string(15, 'x') + "\x7F", false, tooLongOther},
+      {std::string("nul\0inside", 10), false, "The Password cannot hold a NUL character."},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.clear);
+    EXPECT_EQ(IsAsciiPassword(tc.clear), tc.ascii);
+    EXPECT_EQ(PasswordRefusal(tc.clear), tc.refusal);
+    EXPECT_EQ(ProtectPassword(tc.clear).has_value(), !tc.refusal.has_value());
+  }
+}
+
+TEST(SitePassword, ProtectsEveryLengthUpToTheLimitAndTellsFormsApart) {
+  TempDriveC drive;
+  std::vector<std::string> passwords;
+  for (size_t length = 1; length <= kMaxAsciiPassword; ++length) {
+    std::string password;
+    for (size_t i = 0; i < length; ++i) password += static_cast<char>(' ' + (i * 13 + length) % 95);
+    passwords.push_back(password);
+  }
+  // Both ends of the printable set, every character once across the passwords.
+  passwords.push_back(std::string(20, ' '));
+  passwords.push_back(std::string(20, '~'));
+  for (char c = ' '; c <= '~'; c = static_cast<char>(c + 19))
+    passwords.push_back(std::string(1, c) + "x" + std::string(1, c));
+  passwords.push_back("\xC3\xA4");                        // ä: other text
+  passwords.push_back("caf\xC3\xA9-\xE2\x82\xAC-12345");  // 15 bytes
+  passwords.push_back("tab\there");
+  for (const auto& password : passwords) {
+    auto slot = ProtectPassword(password);
+    ASSERT_TRUE(slot) << password;
+    EXPECT_TRUE(IsProtectedPassword(slot->slot));
+    EXPECT_EQ(std::count(slot->slot.begin(), slot->slot.end(), 0), 0)
+        << "a slot reads as a full text";
+    EXPECT_EQ(RevealPassword(slot->slot), password);
+  }
+  EXPECT_FALSE(ProtectPassword(std::string(kMaxAsciiPassword + 1, 'x')));
+  EXPECT_FALSE(ProtectPassword("\xC3\xA4" + std::string(kMaxOtherPasswordBytes - 1, 'x')));
+  EXPECT_FALSE(ProtectPassword(""));
+  PasswordSlot clear{};
+  std::copy_n("anonymous", 9, clear.begin());
+  EXPECT_FALSE(IsProtectedPassword(clear));
+  EXPECT_EQ(RevealPassword(clear), "anonymous");
+}
+
+// ---- the key ------------------------------------------------------------------------------
 
 // A site of the test server's kind: only its name and password matter here.
 SiteSetupRecord Site(std::string name, std::string password) {
@@ -38,8 +102,6 @@ SiteSetupRecord Site(std::string name, std::string password) {
           .ProxyServer = "",
           .ProxyPort = ""};
 }
-
-// ---- the key ------------------------------------------------------------------------------
 
 void FlipOneByte(TempDriveC& drive) {
   Bytes key = drive.Read(paths::kSiteKey);
@@ -225,42 +287,6 @@ TEST(SiteKey, SlotsOfTheEarlierFormReadOnlyUnderTheKeyTheyWereWrittenWith) {
   std::filesystem::remove(drive.Host(paths::kSiteKey));
   EXPECT_TRUE(SaveSiteSetup(Site("c", "c")).earlierPasswordsLost);
   EXPECT_TRUE(LoadSiteSetup("earlier")->PasswordUnreadable);
-}
-
-// ---- what the user meets ------------------------------------------------------------------
-
-// The FTP window never logs in with a password it could not read: picking the site shows
-// why, and no connection is made.
-TEST(SiteKey, TheFtpWindowDoesNotConnectWithAnUnreadablePassword) {
-  forms::Application.ResetForTests();
-  TempDriveC drive;
-  ScriptedUser user;
-  test::FtpServer server;
-  ASSERT_EQ(SaveSiteSetup({.SetupName = "Mine",
-                           .Host = server.Address(),
-                           .UserId = test::FtpServer::kUser,
-                           .Password = test::FtpServer::kPassword,
-                           .ProxyServer = "",
-                           .ProxyPort = ""}),
-            SiteSave::Added);
-  auto window = std::make_unique<TFTPCon>();
-  window->Show();
-  std::filesystem::remove(drive.Host(paths::kSiteKey));
-
-  auto items = window->ListBox3->findItems("Mine", Qt::MatchExactly);
-  ASSERT_EQ(items.size(), 1);
-  items.front()->setSelected(true);
-  user.Ok();
-  emit window->ListBox3->itemClicked(items.front());  // as the list reports a click
-  ASSERT_FALSE(user.Boxes().empty());
-  EXPECT_EQ(user.Boxes().back().text,
-            "The saved password of Mine cannot be read.  Open Define FTP Sites and enter the "
-            "password again.");
-  EXPECT_FALSE(window->IsConnected());
-  EXPECT_EQ(window->Label3->text().toStdString(), "Select Defined Setup to Connect.");
-  EXPECT_EQ(window->Label14->text().toStdString(), "<Not Connected>");
-  window.reset();
-  forms::Application.ResetForTests();
 }
 
 }  // namespace
