@@ -75,7 +75,8 @@ std::optional<CodeBookRecord> FindCodeBookEntry(std::string_view name) {
 
 CodeBookSave SaveCodeBookEntry(const CodeBookRecord& typed) {
   auto book = Book().ReadAll();
-  auto index = FindIndex(book, typed.CodeName);
+  // Found as it is stored: a longer name would never meet its own entry and be added again.
+  auto index = FindIndex(book, CutCodeName(typed.CodeName));
   // An update starts from the stored bytes, so a box left empty keeps its field.
   records::Bytes record = index ? book[*index] : records::Bytes(CodeBookRecord::kSize, 0);
   std::size_t position = index ? *index : book.size();

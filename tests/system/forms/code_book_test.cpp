@@ -36,41 +36,6 @@ QStringList Items(const QComboBox* box) {
   return items;
 }
 
-TEST(CodeBookRecord, FieldsLieInTheirSlotsCutToWidthLessOne) {
-  CodeBookRecord r{std::string(40, 'N'), "Abcdefghijkl", "123456789012", "12345678", "7"};
-  Bytes b = r.Encode();
-  ASSERT_EQ(b.size(), 67u);
-  struct Slot {
-    std::size_t offset, width;
-    char fill;
-    std::size_t chars;
-  };
-  for (Slot s : {Slot{0, 30, 'N', 29}, Slot{30, 10, 'A', 9}, Slot{40, 11, '1', 10},
-                 Slot{51, 8, '1', 7}, Slot{59, 8, '7', 1}}) {
-    SCOPED_TRACE(s.offset);
-    std::string slot(b.begin() + s.offset, b.begin() + s.offset + s.width);
-    EXPECT_EQ(slot.find('\0'), s.chars) << "every stored text ends in a NUL";
-    EXPECT_EQ(slot.substr(s.chars), std::string(s.width - s.chars, '\0')) << "zero-padded";
-  }
-  CodeBookRecord back = CodeBookRecord::Decode(b);
-  EXPECT_EQ(back.CodeName, std::string(29, 'N'));
-  EXPECT_EQ(back.WheelSetName, "Abcdefghi");
-  EXPECT_EQ(back.SchemeNumber, "1234567890");
-  EXPECT_EQ(back.TextParameterNumber, "1234567");
-  EXPECT_EQ(back.BinaryParameterNumber, "7");
-
-  // Another writer's full slot (no NUL) is read to the slot's end and no further.
-  Bytes full(67, 'x');
-  EXPECT_EQ(CodeBookRecord::Decode(full).CodeName, std::string(30, 'x'));
-  EXPECT_EQ(CodeBookRecord::Decode(full).BinaryParameterNumber, std::string(8, 'x'));
-}
-
-TEST(CodeBookRecord, CutNeverSplitsACharacter) {
-  std::string name = std::string(28, 'a') + "\xC3\xA9";  // 28 letters and a two-byte e-acute
-  EXPECT_EQ(CutCodeName(name), std::string(28, 'a'));
-  EXPECT_EQ(CutCodeName("short"), "short");
-}
-
 class CodeBookWindow : public ::testing::Test {
  protected:
   void Type(const std::string& name, const std::vector<std::string>& components) {

@@ -1,0 +1,111 @@
+// The code book file, c:\quorix\ftp\system\codebook.dat, without a window: its record, and
+// Save, Find and Delete by name.
+#include "system/code_book.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/drive/known_paths.h"
+#include "tests/support/temp_drive.h"
+
+namespace corvane {
+namespace {
+
+using records::Bytes;
+using test::TempDriveC;
+
+TEST(CodeBookRecord, FieldsLieInTheirSlotsCutToWidthLessOne) {
+  CodeBookRecord r{std::string(40, 'N'), "Abcdefghijkl", "123456789012", "12345678", "7"};
+  Bytes b = r.Encode();
+  ASSERT_EQ(b.size(), 67u);
+  struct Slot {
+    std::size_t offset, width;
+    char fill;
+    std::size_t chars;
+  };
+  for (Slot s : {Slot{0, 30, 'N', 29}, Slot{30, 10, 'A', 9}, Slot{40, 11, '1', 10},
+                 Slot{51, 8, '1', 7}, Slot{59, 8, '7', 1}}) {
+    SCOPED_TRACE(s.offset);
+    std::string slot(b.begin() + s.offset, b.begin() + s.offset + s.width);
+    EXPECT_EQ(slot.find('\0'), s.chars) << "every stored text ends in a NUL";
+    EXPECT_EQ(slot.substr(s.chars), std::string(s.width - s.chars, '\0')) << "zero-padded";
+  }
+  CodeBookRecord back = CodeBookRecord::Decode(b);
+  EXPECT_EQ(back.CodeName, std::string(29, 'N'));
+  EXPECT_EQ(back.WheelSetName, "Abcdefghi");
+  EXPECT_EQ(back.SchemeNumber, "1234567890");
+  EXPECT_EQ(back.TextParameterNumber, "1234567");
+  EXPECT_EQ(back.BinaryParameterNumber, "7");
+
+  // Another writer's full slot (no NUL) is read to the slot's end and no further.
+  Bytes full(67, 'x');
+  EXPECT_EQ(CodeBookRecord::Decode(full).CodeName, std::string(30, 'x'));
+  EXPECT_EQ(CodeBookRecord::Decode(full).BinaryParameterNumber, std::string(8, 'x'));
+}
+
+TEST(CodeBookRecord, CutNeverSplitsACharacter) {
+  std::string name = std::string(28, 'a') + "\xC3\xA9";  // 28 letters and a two-byte e-acute
+  EXPECT_EQ(CutCodeName(name), std::string(28, 'a'));
+  EXPECT_EQ(CutCodeName("short"), "short");
+}
+
+// An update changes the first entry of the name in place and takes over the typed case; a
+// component left empty keeps its stored field there, and is stored empty in a new entry.
+TEST(CodeBookFile, SaveUpdatesTheFirstEntryOfANameOrAppends) {
+  TempDriveC drive;
+  EXPECT_EQ(FindCodeBookEntry("Alpha"), std::nullopt);
+  ASSERT_EQ(SaveCodeBookEntry({"Alpha", "Jw01", "1", "2", "3"}), CodeBookSave::Added);
+  ASSERT_EQ(SaveCodeBookEntry({"Beta", "Jw02", "", "5", ""}), CodeBookSave::Added);
+  ASSERT_EQ(SaveCodeBookEntry({"ALPHA", "", "7", "", "9"}), CodeBookSave::Updated);
+  EXPECT_EQ(drive.Read(paths::kCodeBookDat).size(), 2 * CodeBookRecord::kSize);
+  EXPECT_EQ(ReadCodeNames(), (std::vector<std::string>{"ALPHA", "Beta"}));
+  const auto alpha = FindCodeBookEntry("alpha");
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(alpha->WheelSetName, "Jw01");
+  EXPECT_EQ(alpha->SchemeNumber, "7");
+  EXPECT_EQ(alpha->TextParameterNumber, "2");
+  EXPECT_EQ(alpha->BinaryParameterNumber, "9");
+  const auto beta = FindCodeBookEntry("BETA");
+  ASSERT_TRUE(beta);
+  EXPECT_EQ(beta->SchemeNumber, "");
+  EXPECT_EQ(beta->BinaryParameterNumber, "");
+  EXPECT_EQ(FindCodeBookEntry(""), std::nullopt) << "an empty name names nothing";
+
+  // Whatever the name's length, it is found as it was stored: its first 29 characters.
+  const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+  ASSERT_EQ(SaveCodeBookEntry({forty, "Jw03", "1", "1", "1"}), CodeBookSave::Added);
+  ASSERT_EQ(SaveCodeBookEntry({forty, "Jw04", "", "", ""}), CodeBookSave::Updated);
+  EXPECT_EQ(FindCodeBookEntry(forty.substr(0, 29)).value().WheelSetName, "Jw04");
+}
+
+TEST(CodeBookFile, DeleteDropsEveryEntryOfTheNameOrFailsWhole) {
+  TempDriveC drive;
+  for (const char* name : {"Alpha", "Beta", "Gamma"})
+    ASSERT_EQ(SaveCodeBookEntry({name, "Jw01", "1", "1", "1"}), CodeBookSave::Added);
+  // A second entry of a name, as an older writer may have left one.
+  Bytes book = drive.Read(paths::kCodeBookDat);
+  const Bytes alpha = CodeBookRecord{"alpha", "Jw09", "9", "9", "9"}.Encode();
+  book.insert(book.end(), alpha.begin(), alpha.end());
+  drive.Write(paths::kCodeBookDat, book);
+
+  // codebook.tmp cannot be made: nothing is deleted.
+  std::filesystem::create_directories(drive.Host(paths::kCodeBookTmp) / "inside");
+  EXPECT_FALSE(DeleteCodeBookEntries("ALPHA"));
+  EXPECT_EQ(drive.Read(paths::kCodeBookDat), book);
+  std::filesystem::remove_all(drive.Host(paths::kCodeBookTmp));
+
+  EXPECT_TRUE(DeleteCodeBookEntries("ALPHA"));
+  EXPECT_EQ(ReadCodeNames(), (std::vector<std::string>{"Beta", "Gamma"}));
+  EXPECT_FALSE(drive.Exists(paths::kCodeBookTmp));
+
+  // codebook.dat's name is taken by a folder: nothing can be saved.
+  std::filesystem::remove(drive.Host(paths::kCodeBookDat));
+  std::filesystem::create_directories(drive.Host(paths::kCodeBookDat) / "inside");
+  EXPECT_EQ(SaveCodeBookEntry({"Delta", "Jw01", "1", "1", "1"}), CodeBookSave::Failed);
+}
+
+}  // namespace
+}  // namespace corvane
