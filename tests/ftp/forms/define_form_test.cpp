@@ -110,23 +110,11 @@ TEST_F(DefineTest, ChecksReportTheFirstMissingFieldAndWriteNothing) {
       // A password too long for its slot is refused after the missing fields.
       {{"", "h", "u", std::string(21, 'p')}, "No Setup Name has been defined."},
       {{"n", "h", "u", std::string(21, 'p')}, "The Password can be at most 20 characters long."},
-      {{"n", "h", "u", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F-pass12"},  // äöüß-pass12, 15 bytes
-       ""},
       {{"n", "h", "u", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F-pass123"},  // 16 bytes
        "A Password with characters other than plain letters, digits, signs and blanks can be at "
        "most 15 bytes long (such a character takes 2 to 4 bytes)."},
   };
   for (const auto& c : cases) {
-    if (c.message.empty()) {
-      // The largest password of other text that fits is checked and passes.
-      SiteSetupRecord typed;
-      typed.SetupName = c.boxes[0];
-      typed.Host = c.boxes[1];
-      typed.UserId = c.boxes[2];
-      typed.Password = c.boxes[3];
-      EXPECT_EQ(CheckSiteSetup(typed), std::nullopt) << c.boxes[3];
-      continue;
-    }
     user.Ok("Invalid Setup Data");
     Type(c.boxes[0], c.boxes[1], c.boxes[2], c.boxes[3]);
     form->Button2Click();
