@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -26,6 +27,7 @@
 #include "platform/core/ui.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
+#include "platform/ftpclient/ftp_text.h"
 
 namespace corvane::transfer {
 
@@ -585,6 +587,8 @@ drive::File ReadBack(const drive::File& written) {
 struct EncryptingUpload::Work {
   drive::File in;
   std::uint64_t plainBytes = 0;
+  // False for a file whose size the system gives as 0: it is read to its end.
+  bool sizeKnown = true;
   std::unique_ptr<drive::WholeFileWriter> cryptDat;
   std::unique_ptr<cipher::FileEncryption> encryption;
   BytePipe pipe{kUploadBuffers, kUploadBufferBytes, 2};
@@ -668,7 +672,8 @@ struct EncryptingUpload::Work {
     bool good = true;
     try {
       ReadBuffers buffers;
-      for (std::uint64_t left = plainBytes; left > 0 && good;) {
+      std::uint64_t left = plainBytes;
+      while (left > 0 && good) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadBytes));
         auto [buffer, giveBack] = buffers.Next();
@@ -680,8 +685,9 @@ struct EncryptingUpload::Work {
         left -= n;
         good = encryption->Lend(std::span<std::uint8_t>(buffer, n), giveBack);
       }
-      // A read error is no end of the file: the upload is cut off rather than sent short.
-      if (in.ReadFailed()) {
+      // A read error is no end of the file, nor is an end before the size the file had: the
+      // upload is cut off rather than sent short.
+      if (in.ReadFailed() || (sizeKnown && left > 0)) {
         good = false;
         readFailed = true;
         pipe.Stop();
@@ -728,7 +734,7 @@ struct EncryptingUpload::Work {
       lock.unlock();
       got = readBack.ReadAt(static_cast<std::int64_t>(readAt),
                             std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), want));
-      if (got < want) throw drive::ReadError(paths::kCryptDat);
+      if (got < want) throw ftp::UploadReadError(std::string(paths::kCryptDat));
       readAt += got;
       return true;
     }
@@ -758,6 +764,13 @@ CryptResult EncryptingUpload::Prepare() {
   if (!LoadSetup(text)) return CryptResult::SetupFailed;
   cipher::WheelEngine& engine = EngineOf(text);
   auto work = std::make_unique<Work>();
+  // Opened, a pipe waits for a writer; read, it may never end.
+  if (drive::IsSpecialFile(path_)) {
+    engine.SetupReady = false;
+    ui::SetCursor(ui::Cursor::Default);
+    ui::MessageBox(ftp::NotAnOrdinaryFileText(path_), "File Error", ui::MB_OK);
+    return CryptResult::FileFailed;
+  }
   work->in = drive::File(path_, drive::OpenMode::Read);
   // The whole-file routine's checks and messages, in its order.
   const bool failed = !work->in                   ? !cipher::TellNotRead(path_)
@@ -779,7 +792,13 @@ CryptResult EncryptingUpload::Prepare() {
     work->direct = true;
     work->pipe.Leave(kSenderReader);
   }
-  work->plainBytes = static_cast<std::uint64_t>(std::max<std::int64_t>(work->in.Size(), 0));
+  // A size of 0 is no promise of an empty file (the system's own files say 0 and hold
+  // bytes): such a file is read to its end, as the whole-file routine reads it, and its
+  // upload's size is left open.
+  const std::int64_t reported = work->in.SizeToRead();
+  work->sizeKnown = reported >= 0;
+  work->plainBytes = work->sizeKnown ? static_cast<std::uint64_t>(reported)
+                                     : std::numeric_limits<std::uint64_t>::max();
   std::uint64_t symbols = work->plainBytes;
   if (text) {
     // Text mode drops and joins characters: the file is counted first, so that the upload
@@ -807,12 +826,12 @@ CryptResult EncryptingUpload::Prepare() {
       cipher::TellNotRead(path_);
       return CryptResult::FileFailed;
     }
-    work->plainBytes = at;
+    if (work->sizeKnown) work->plainBytes = at;
     symbols = count.Symbols();
     if (!count.Errors().empty())
       ui::MessageBox(cipher::ErrorsDetectedText(count.Errors()), "Errors Detected", ui::MB_OK);
   }
-  size_ = static_cast<std::int64_t>(cipher::EncryptedSize(symbols));
+  size_ = work->sizeKnown ? static_cast<std::int64_t>(cipher::EncryptedSize(symbols)) : -1;
   Work* w = work.get();
   work->encryption = std::make_unique<cipher::FileEncryption>(
       text, [w](std::span<const std::uint8_t> bytes) { return w->Out(bytes); },
@@ -832,8 +851,7 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
   Work& work = *work_;
   std::size_t got = 0;
   if (work.readBack && work.ReadCryptDat(buffer, capacity, got)) {
-    if (got == 0 && work.readFailed)
-      throw ftp::FtpError(0, "The file " + path_ + " could not be read.");
+    if (got == 0 && work.readFailed) throw ftp::UploadReadError(path_);
     return got;
   }
   while (got < capacity) {
@@ -841,8 +859,7 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
       // Waits only while nothing is in hand: what is ready goes out at once.
       work.sending = work.pipe.Take(work.slot, /*pump=*/false, /*wait=*/got == 0);
       work.sent = 0;
-      if (!work.sending && work.readFailed)
-        throw ftp::FtpError(0, "The file " + path_ + " could not be read.");
+      if (!work.sending && work.readFailed) throw ftp::UploadReadError(path_);
       if (!work.sending) break;
     }
     const std::size_t take = std::min(capacity - got, work.sending->size - work.sent);

@@ -68,7 +68,9 @@ class EncryptingUpload {
   EncryptingUpload& operator=(const EncryptingUpload&) = delete;
 
   CryptResult Prepare();
-  // The encrypted transfer file's size, and its bytes as they are made (runs the encryption).
+  // The encrypted transfer file's size (-1 for a file read to its end whatever the size the
+  // system gives, which is 0), and its bytes as they are made (runs the encryption). The
+  // source throws ftp::UploadReadError when the file cannot be read to its end.
   std::int64_t Size() const { return size_; }
   ftp::UploadSource Source();
   // After the upload: crypt.dat holds what was sent. A crypt.dat that could not be written is

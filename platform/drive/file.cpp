@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 #include <thread>
 
@@ -49,7 +51,8 @@ File::~File() {
   Close();
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), readErrno_(other.readErrno_) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_), readErrno_(other.readErrno_), writeErrno_(other.writeErrno_) {
   other.fd_ = -1;
 }
 
@@ -58,6 +61,7 @@ File& File::operator=(File&& other) noexcept {
     Close();
     fd_ = other.fd_;
     readErrno_ = other.readErrno_;
+    writeErrno_ = other.writeErrno_;
     other.fd_ = -1;
   }
   return *this;
@@ -67,6 +71,13 @@ std::int64_t File::Size() const {
   struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return -1;
   return st.st_size;
+}
+
+std::int64_t File::SizeToRead() const {
+  const std::int64_t size = Size();
+  if (size != 0) return size;
+  std::uint8_t first = 0;
+  return ReadAt(0, std::span<std::uint8_t>(&first, 1)) == 0 ? 0 : -1;
 }
 
 std::size_t File::ReadAt(std::int64_t offset, std::span<std::uint8_t> out) const {
@@ -86,7 +97,7 @@ bool File::WriteAt(std::int64_t offset, std::span<const std::uint8_t> data) {
   while (fd_ >= 0 && done < data.size()) {
     ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, offset + done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return WriteFailed(n < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(n);
   }
   return fd_ >= 0;
@@ -109,7 +120,7 @@ bool File::Write(std::span<const std::uint8_t> data) {
   while (fd_ >= 0 && done < data.size()) {
     ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return WriteFailed(n < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(n);
   }
   return fd_ >= 0;
@@ -120,15 +131,21 @@ bool File::Write(std::string_view text) {
                                              text.size()));
 }
 
+bool File::WriteFailed(int errorNumber) {
+  writeErrno_ = errorNumber;
+  return false;
+}
+
 bool File::Sync() {
-  return fd_ >= 0 && ::fsync(fd_) == 0;
+  if (fd_ < 0) return false;
+  return ::fsync(fd_) == 0 || WriteFailed(errno);
 }
 
 bool File::Close() {
   if (fd_ < 0) return true;
   int rc = ::close(fd_);
   fd_ = -1;
-  return rc == 0;
+  return rc == 0 || WriteFailed(errno);
 }
 
 std::string CannotReadText(std::string_view winPath) {
@@ -136,6 +153,37 @@ std::string CannotReadText(std::string_view winPath) {
 }
 
 ReadError::ReadError(std::string_view winPath) : std::runtime_error(CannotReadText(winPath)) {}
+
+std::string CannotWriteText(std::string_view winPath, int errorNumber) {
+  std::string words = "Cannot write " + std::string(winPath);
+  if (errorNumber != 0) words += ": " + SystemReasonText(errorNumber);
+  return words + ".";
+}
+
+std::string SystemReasonText(int errorNumber) {
+  switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ENOSPC:
+    case EDQUOT:
+      return "no space left on the disk";
+    case EROFS:
+      return "the disk is read-only";
+    case ENOENT:
+    case ENOTDIR:
+      return "the folder does not exist";
+    case EIO:
+      return "the disk failed";
+    case EFBIG:
+      return "the file is too large for the disk";
+    default: {
+      std::string words = std::strerror(errorNumber);
+      if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z') words[0] += 'a' - 'A';
+      return words;
+    }
+  }
+}
 
 std::optional<std::vector<std::uint8_t>> ReadWholeFile(std::string_view winPath) {
   File f(winPath, OpenMode::Read);
@@ -231,21 +279,58 @@ class ReplacedFile {
 WholeFileWriter::WholeFileWriter(std::string_view winPath, bool durable, NewFileMode mode)
     : WholeFileWriter(OnHost{HostPath(winPath)}, durable, mode) {}
 
+namespace {
+
+// A random part for a temporary's name, when the plain name is taken.
+std::string RandomPart() {
+  thread_local std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::uint64_t value = generator();
+  std::string out(12, '0');
+  for (char& c : out) {
+    c = kHex[value & 15];
+    value >>= 4;
+  }
+  return out;
+}
+
+}  // namespace
+
 WholeFileWriter::WholeFileWriter(OnHost host, bool durable, NewFileMode mode)
     : durable_(durable), mode_(mode) {
   const fs::path& target = host.path;
-  if (target.empty() || !target.has_filename()) return;
+  if (target.empty() || !target.has_filename()) {
+    errno_ = ENOENT;
+    return;
+  }
   // Writers are made on more than one thread (a decrypting download's on the component's).
   static std::atomic<std::uint64_t> counter{0};
   // A short name of its own, not the target's name lengthened: a target whose name has the
-  // longest length a folder allows still gets a temporary beside it.
-  fs::path temp = target.parent_path() /
-                  (".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".part");
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  file_ = File::Adopt(fd);
-  target_ = target.string();
-  temp_ = temp.string();
+  // longest length a folder allows still gets a temporary beside it. A run killed before it
+  // could remove its temporary leaves the name taken, and a later run may well have the same
+  // process number (in a container, every start has): a name that is taken gives way to one
+  // with a random part, never to a failure.
+  const std::string stem = ".~" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  constexpr int kTries = 64;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    fs::path temp =
+        target.parent_path() / (stem + (attempt == 0 ? "" : "-" + RandomPart()) + ".part");
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      errno_ = errno;
+      if (errno_ == EEXIST) continue;
+      return;
+    }
+    errno_ = 0;
+    file_ = File::Adopt(fd);
+    target_ = target.string();
+    temp_ = temp.string();
+    return;
+  }
+}
+
+int WholeFileWriter::Errno() const {
+  return errno_ != 0 ? errno_ : file_.WriteErrno();
 }
 
 WholeFileWriter::~WholeFileWriter() {
@@ -264,11 +349,15 @@ bool WholeFileWriter::Commit() {
                               : UsualNewFileMode();
     ok = ::fchmod(file_.Descriptor(), wanted) == 0;
   }
+  if (!ok) errno_ = errno;
   ok = ok && (!durable_ || file_.Sync());
   ok = file_.Close() && ok;
   if (!ok) return false;
   ReplacedFile replaced(target_);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    errno_ = errno;
+    return false;
+  }
   committed_ = true;
   return true;
 }
@@ -296,6 +385,13 @@ bool IsFolder(std::string_view winPath) {
 
 bool CanOpenForReading(std::string_view winPath) {
   return File(winPath, OpenMode::Read).IsOpen();
+}
+
+bool IsSpecialFile(std::string_view winPath) {
+  const fs::path host = HostPath(winPath);
+  struct stat st {};
+  return !host.empty() && ::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+         !S_ISDIR(st.st_mode);
 }
 
 bool RemoveFile(std::string_view winPath) {

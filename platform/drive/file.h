@@ -36,10 +36,13 @@ class File {
 
   // Size in bytes, -1 when unknown.
   std::int64_t Size() const;
+  // The size, or -1 when the system gives 0 for a file that holds bytes all the same (its own
+  // files, such as those under /proc): such a file is read to its end.
+  std::int64_t SizeToRead() const;
   // Reads up to out.size() bytes at `offset`; returns the number read (short at the end, or
   // where the disk failed to give the bytes: ReadFailed tells the two apart).
   std::size_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) const;
-  // Writes all bytes at `offset`; false when not all could be written.
+  // Writes all bytes at `offset`; false when not all could be written (WriteErrno says why).
   bool WriteAt(std::int64_t offset, std::span<const std::uint8_t> data);
   // Sequential read and write from the current position. After a failed read every further
   // read gives nothing, so a reader that stops at "nothing more" must ask ReadFailed whether
@@ -53,6 +56,8 @@ class File {
   bool Close();
   // True once a read failed (an I/O error of the disk): what was read is not the whole file.
   bool ReadFailed() const { return readErrno_ != 0; }
+  // The system's error number of the last write, flush or close that failed; 0 while none did.
+  int WriteErrno() const { return writeErrno_; }
   int Descriptor() const { return fd_; }
   // Takes ownership of an open descriptor.
   static File Adopt(int fd) {
@@ -62,8 +67,12 @@ class File {
   }
 
  private:
+  // Keeps the error number of a failed write; gives false.
+  bool WriteFailed(int errorNumber);
+
   int fd_ = -1;
   mutable int readErrno_ = 0;
+  int writeErrno_ = 0;
 };
 
 // A file that could be opened but not read to its end. Shown by the handler's guard, it ends
@@ -75,6 +84,12 @@ class ReadError : public std::runtime_error {
 
 // The text of that failure, naming the file as the program names it.
 std::string CannotReadText(std::string_view winPath);
+
+// Why the system refused a file, in a few plain words ("permission denied", "no space left on
+// the disk"), for a message that names the file; the system's own words for the rarer errors.
+std::string SystemReasonText(int errorNumber);
+// "Cannot write Z:\notes.txt: permission denied." (without a reason when the number is 0).
+std::string CannotWriteText(std::string_view winPath, int errorNumber);
 
 // The whole content of a file, or nothing when it cannot be opened; ReadError when it cannot
 // be read to its end.
@@ -112,6 +127,11 @@ class WholeFileWriter {
 
   explicit operator bool() const { return file_.IsOpen(); }
   File& Out() { return file_; }
+  // The system's error number of what failed: making the temporary, a write into it, its
+  // flush, or putting it in place; 0 while nothing did.
+  int Errno() const;
+  // The temporary's host path while it is being written.
+  const std::string& TemporaryPath() const { return temp_; }
   // Decided late: a file that another whole file replaces in a moment need not wait for the
   // disk.
   void SetDurable(bool durable) { durable_ = durable; }
@@ -125,6 +145,7 @@ class WholeFileWriter {
   bool durable_ = true;
   NewFileMode mode_ = NewFileMode::OwnerOnly;
   bool committed_ = false;
+  int errno_ = 0;
 };
 
 // Writes a file whole: the data goes to a temporary file beside the target, which then
@@ -135,6 +156,9 @@ bool WriteWholeFile(std::string_view winPath, std::string_view text);
 bool FileExists(std::string_view winPath);
 bool IsFolder(std::string_view winPath);
 bool CanOpenForReading(std::string_view winPath);
+// A pipe, a device or a socket (links followed): opening one for reading may wait for a
+// writer, and reading it to its end may never end.
+bool IsSpecialFile(std::string_view winPath);
 bool RemoveFile(std::string_view winPath);
 // Renames over an existing target (an atomic replace on one file system).
 bool RenameFile(std::string_view fromWin, std::string_view toWin);

@@ -1,5 +1,8 @@
 #include "platform/ftpclient/curl_session.h"
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <mutex>
@@ -108,6 +111,8 @@ CurlSession::CurlSession(const SessionSettings& s) {
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &ProgressThunk);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocketThunk);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
 }
 
 CurlSession::~CurlSession() {
@@ -295,6 +300,8 @@ CURLcode CurlSession::Perform(const Request& request) {
   lastCode_ = 0;
   replyBytes_ = 0;
   replyTooLong_ = false;
+  uploadGiven_ = 0;
+  uploadEnded_ = false;
   errorText_.clear();
   errorBuffer_[0] = '\0';
   CURLcode result = CURLE_OK;
@@ -325,8 +332,13 @@ std::size_t CurlSession::ReadThunk(char* data, std::size_t size, std::size_t cou
   auto* self = static_cast<CurlSession*>(p);
   if (self->Failing()) return CURL_READFUNC_ABORT;
   try {
-    if (!self->request_ || !self->request_->onRead) return 0;
-    return self->request_->onRead(data, size * count);
+    const std::size_t n =
+        self->request_ && self->request_->onRead ? self->request_->onRead(data, size * count) : 0;
+    // libcurl asks no more once the announced size is given.
+    self->uploadGiven_ += static_cast<std::int64_t>(n);
+    const std::int64_t announced = self->request_ ? self->request_->uploadSize : -1;
+    if (n == 0 || (announced >= 0 && self->uploadGiven_ >= announced)) self->uploadEnded_ = true;
+    return n;
   } catch (...) {
     self->Fail(std::current_exception());
     return CURL_READFUNC_ABORT;
@@ -369,6 +381,19 @@ int CurlSession::ProgressThunk(void* p, curl_off_t dltotal, curl_off_t dlnow, cu
     self->Fail(std::current_exception());
     return 1;
   }
+}
+
+// A server takes a data connection that closes for the end of the file, and would keep what
+// came as the whole file: an upload that ends before its source said "the end" (the file
+// could not be read, the transfer was stopped or stalled) resets its connections instead, so
+// that the server sees the transfer fail. The session is dropped after such an end anyway.
+int CurlSession::CloseSocketThunk(void* p, curl_socket_t socket) {
+  auto* self = static_cast<CurlSession*>(p);
+  if (self->request_ && self->request_->upload && !self->uploadEnded_) {
+    const linger reset{1, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  }
+  return ::close(socket);
 }
 
 std::string CurlSession::LocalIP() const {

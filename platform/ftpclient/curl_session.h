@@ -97,6 +97,7 @@ class CurlSession {
   static std::size_t HeaderThunk(char* data, std::size_t size, std::size_t count, void* self);
   static int ProgressThunk(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                            curl_off_t ulnow);
+  static int CloseSocketThunk(void* self, curl_socket_t socket);
   void Apply(const Request& request);
   void CloseHandles();
   // On the request's thread: libcurl's loop, to the request's end.
@@ -138,6 +139,10 @@ class CurlSession {
   std::string errorText_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
   std::int64_t lastPumpNs_ = 0;
+  // The running upload's source has given the whole file: its size, or its end (on the
+  // request's thread).
+  std::int64_t uploadGiven_ = 0;
+  bool uploadEnded_ = false;
 };
 
 }  // namespace corvane::ftp

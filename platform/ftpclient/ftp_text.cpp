@@ -111,23 +111,89 @@ std::string WithDetails(std::string words, std::string_view details) {
   return words;
 }
 
+// What a transfer that failed half way leaves: a download never replaces the local file; an
+// upload may have left part of the file on the server.
+std::string FileFate(CallKind kind) {
+  switch (kind) {
+    case CallKind::Upload:
+      return "  The server may hold part of the file.";
+    case CallKind::Download:
+      return "  The file was not replaced.";
+    case CallKind::Command:
+      break;
+  }
+  return {};
+}
+
+std::string DuringTransfer(CallKind kind, std::string_view name) {
+  if (kind == CallKind::Command) return ".";
+  return " during the transfer of " + PrintableName(name) + "." + FileFate(kind);
+}
+
+constexpr const char* kNoLongerConnected = "  You are no longer connected.";
+
 }  // namespace
 
 std::string ConnectionLostText(CallKind kind, std::string_view name, std::string_view details) {
-  std::string words = "The server closed the connection";
-  switch (kind) {
-    case CallKind::Upload:
-      words += " during the transfer of " + PrintableName(name) +
-               ".  The server may hold part of the file.";
-      break;
-    case CallKind::Download:
-      words += " during the transfer of " + PrintableName(name) + ".  The file was not replaced.";
-      break;
-    case CallKind::Command:
-      words += ".";
-      break;
+  return WithDetails(
+      "The server closed the connection" + DuringTransfer(kind, name) + kNoLongerConnected,
+      details);
+}
+
+bool IsConnectionLost(CURLcode result, int replyCode) {
+  if (KeepsConnection(result, replyCode)) return false;
+  switch (result) {
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+      return true;
+    default:
+      return replyCode == 421;
   }
-  return WithDetails(words + "  You are no longer connected.", details);
+}
+
+bool KeepsConnection(CURLcode result, int replyCode) {
+  if (replyCode < 400 || replyCode == 421) return false;
+  switch (result) {
+    case CURLE_QUOTE_ERROR:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_FTP_COULDNT_SET_TYPE:
+    // A transfer the server ended with an error reply of its own (426, 451, ...): it said
+    // its last word on the transfer and goes on taking commands.
+    case CURLE_PARTIAL_FILE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string CallFailureText(const CallFailure& f) {
+  const bool transfer = f.kind != CallKind::Command;
+  if (f.result == CURLE_PARTIAL_FILE && KeepsConnection(f.result, f.replyCode) && transfer)
+    return "The server broke off the transfer of " + PrintableName(f.name) + ": " +
+           std::string(f.reply) + (f.reply.ends_with('.') ? "" : ".") + FileFate(f.kind);
+  const std::string_view said = f.replyCode >= 400 ? f.reply : f.details;
+  if (IsConnectionLost(f.result, f.replyCode)) return ConnectionLostText(f.kind, f.name, said);
+  if (transfer && f.result == CURLE_OPERATION_TIMEDOUT)
+    return WithDetails(
+        "The server stopped answering" + DuringTransfer(f.kind, f.name) + kNoLongerConnected,
+        f.details);
+  return std::string(said);
+}
+
+std::string UploadNotReadText(std::string_view localPath, std::string_view remoteName) {
+  return "The file " + std::string(localPath) + " could not be read" +
+         DuringTransfer(CallKind::Upload, remoteName) + kNoLongerConnected;
+}
+
+std::string NotAnOrdinaryFileText(std::string_view localPath) {
+  return "The file " + std::string(localPath) +
+         " is a pipe or a device, not an ordinary file, and cannot be sent.";
 }
 
 std::string NoServerText(std::string_view host, std::string_view proxy, std::string_view details) {

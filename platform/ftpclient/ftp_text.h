@@ -2,6 +2,8 @@
 // replies whose contents the component reads. Pure functions, no connection.
 #pragma once
 
+#include <curl/curl.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -52,6 +54,32 @@ enum class CallKind { Command, Upload, Download };
 // The connection broke off during a call: what that means for the file of a transfer, said in
 // the program's words, with the connection library's `details` after them.
 std::string ConnectionLostText(CallKind kind, std::string_view name, std::string_view details);
+
+// What a failed call came to, as the component saw it.
+struct CallFailure {
+  CallKind kind = CallKind::Command;
+  std::string_view name;       // the remote file of a transfer
+  CURLcode result = CURLE_OK;  // the connection library's result
+  int replyCode = 0;           // the server's last reply, 0 when none came
+  std::string_view reply;
+  std::string_view details;  // the connection library's words
+};
+
+// The connection broke off under the call: the server went away or closed it on its side.
+bool IsConnectionLost(CURLcode result, int replyCode);
+// The server refused or broke off a request with a reply of its own: the control connection
+// is still in step and the session goes on.
+bool KeepsConnection(CURLcode result, int replyCode);
+// What the user is told of a failed call: what the server said, or that it went away or
+// stopped answering, and for a transfer what became of the file.
+std::string CallFailureText(const CallFailure& failure);
+
+// An upload whose local file (`localPath`) could not be read to its end: the upload was cut
+// off, so the server's copy under `remoteName` may hold part of the file.
+std::string UploadNotReadText(std::string_view localPath, std::string_view remoteName);
+
+// A local "file" that is a pipe, a device or a socket: reading it to its end may never end.
+std::string NotAnOrdinaryFileText(std::string_view localPath);
 
 // Nothing answered at the server's address, or at the proxy's when `proxy` is not empty.
 std::string NoServerText(std::string_view host, std::string_view proxy, std::string_view details);

@@ -17,22 +17,6 @@ namespace {
 // A listing line longer than this is not a listing: the call fails rather than grow.
 constexpr std::size_t kMaxListingLine = 64 * 1024;
 
-// Failures where the server refused a request and the control connection stays in step.
-bool IsRefusal(CURLcode code) {
-  switch (code) {
-    case CURLE_QUOTE_ERROR:
-    case CURLE_REMOTE_FILE_NOT_FOUND:
-    case CURLE_REMOTE_ACCESS_DENIED:
-    case CURLE_UPLOAD_FAILED:
-    case CURLE_FTP_COULDNT_RETR_FILE:
-    case CURLE_REMOTE_DISK_FULL:
-    case CURLE_FTP_COULDNT_SET_TYPE:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void RefuseControlCharacters(std::string_view name) {
   if (HasControlCharacter(name))
     throw FtpError(
@@ -63,19 +47,6 @@ std::vector<std::string> Commands(
     out.push_back(std::string(verb) + " " + std::string(name));
   }
   return out;
-}
-
-// The connection broke off under the call: the server went away or closed it on its side.
-bool IsConnectionLost(CURLcode code, int replyCode) {
-  switch (code) {
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-      return true;
-    default:
-      return replyCode == 421;
-  }
 }
 
 }  // namespace
@@ -152,24 +123,16 @@ void TNMFTP::Run(Request& request, CallKind kind, std::string_view name) {
   if (result == CURLE_OK) return;
   const CurlSession& s = *session_;
   const int code = s.LastCode();
-  std::string message;
-  if (s.ReplyTooLong()) {
-    message = "The server sent a reply longer than " +
-              std::to_string(CurlSession::kMaxReplyBytes / 1024) + " KiB";
-  } else if (code >= 400) {
-    message = s.LastReply();
-  } else {
-    message = s.ErrorText();
-  }
+  const std::string tooLong = "The server sent a reply longer than " +
+                              std::to_string(CurlSession::kMaxReplyBytes / 1024) + " KiB";
+  std::string message =
+      CallFailureText({kind, name, result, code, s.ReplyTooLong() ? tooLong : s.LastReply(),
+                       s.ReplyTooLong() ? tooLong : s.ErrorText()});
   // The library's words stay, after the program's, for those who need them.
-  if (IsConnectionLost(result, code)) {
-    message = ConnectionLostText(kind, name, message);
-  } else if (result == CURLE_COULDNT_CONNECT) {
-    message = NoServerText(Host, Proxy, message);
-  }
-  const bool refused = IsRefusal(result) && code >= 400 && code != 421;
-  if (!refused) Lose();
-  throw FtpError(refused || code >= 400 ? code : 0, message);
+  if (result == CURLE_COULDNT_CONNECT) message = NoServerText(Host, Proxy, message);
+  const bool kept = KeepsConnection(result, code);
+  if (!kept) Lose();
+  throw FtpError(kept || code >= 400 ? code : 0, message);
 }
 
 void TNMFTP::Connect() {
@@ -257,21 +220,33 @@ void TNMFTP::PostPacketEvent(std::atomic<bool>& posted, const std::function<void
 void TNMFTP::Upload(std::string_view localPath, std::string_view remoteName) {
   RequireConnected();
   RefuseFileName(remoteName);
+  // Opened, a pipe waits for a writer; read, it may never end.
+  if (drive::IsSpecialFile(localPath)) throw FtpError(0, NotAnOrdinaryFileText(localPath));
   drive::File file(localPath, drive::OpenMode::Read);
   if (!file) throw FtpError(0, "Cannot open " + std::string(localPath));
+  // A size of 0 is no promise of an empty file (the system's own files say 0 and hold
+  // bytes): such a file is read to its end.
+  const std::int64_t size = file.SizeToRead();
+  std::int64_t read = 0;
   Upload(
       [&](char* buffer, std::size_t capacity) {
-        return file.Read(
-            std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), capacity));
+        const std::size_t n =
+            file.Read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), capacity));
+        read += static_cast<std::int64_t>(n);
+        // Neither a failing disk nor a file cut short while it is sent ends the upload as
+        // if the file were whole.
+        if (file.ReadFailed() || (n == 0 && size >= 0 && read < size))
+          throw UploadReadError(std::string(localPath));
+        return n;
       },
-      std::max<std::int64_t>(file.Size(), 0), remoteName);
+      size, remoteName);
 }
 
 void TNMFTP::Upload(const UploadSource& source, std::int64_t size, std::string_view remoteName) {
   RequireConnected();
   RefuseFileName(remoteName);
   Busy busy(*this);
-  StartCounts(size);
+  StartCounts(std::max<std::int64_t>(size, 0));
   auto report = [this](std::int64_t sent) {
     if (sent <= bytesSent_) return;
     bytesSent_ = sent;
@@ -284,7 +259,11 @@ void TNMFTP::Upload(const UploadSource& source, std::int64_t size, std::string_v
   request.uploadSize = size;
   request.onRead = source;
   request.onProgress = [&](std::int64_t, std::int64_t, std::int64_t ulnow) { report(ulnow); };
-  Run(request, CallKind::Upload, remoteName);
+  try {
+    Run(request, CallKind::Upload, remoteName);
+  } catch (const UploadReadError& e) {
+    throw FtpError(0, UploadNotReadText(e.LocalPath(), remoteName));
+  }
   // The whole file is sent: the caller hears so here, whatever the last event said.
   if (size > bytesSent_) {
     bytesSent_ = size;
@@ -305,7 +284,9 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
   // The drive layer's one writer: a short temporary of its own beside the target, flushed to
   // the disk and renamed over the target once the whole file is in; the user's usual mode.
   drive::WholeFileWriter part(localPath, /*durable=*/true, drive::NewFileMode::Usual);
-  if (!part) throw FtpError(0, "Cannot write " + std::string(localPath));
+  // Why the file could not be written, in the system's words, as they stand when it failed.
+  auto cannotWrite = [&] { return FtpError(0, drive::CannotWriteText(localPath, part.Errno())); };
+  if (!part) throw cannotWrite();
   std::int64_t written = 0;
   // The size the server announced, by its SIZE reply or else its opening reply.
   std::optional<std::int64_t> announced;
@@ -334,7 +315,6 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
       if (writes && !written) tap->Abandon();
     }
   } tapStop{tap, tapWrites, tapWritten};
-  const std::string cannotWrite = "Cannot write " + std::string(localPath);
   request.onData = [&](const char* data, std::size_t size) {
     const std::int64_t at = written;
     written += static_cast<std::int64_t>(size);
@@ -342,11 +322,11 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
       throw FtpError(0, "The server sent more of " + PrintableName(remoteName) + " than the " +
                             std::to_string(*announced) + " bytes it announced");
     const bool taken = tap && tap->Take(data, size, part.Out());
-    if (!taken && tapWrites) throw FtpError(0, cannotWrite);
+    if (!taken && tapWrites) throw cannotWrite();
     tapWrites = taken;
     if (!taken && !part.Out().WriteAt(at, std::span<const std::uint8_t>(
                                               reinterpret_cast<const std::uint8_t*>(data), size)))
-      throw FtpError(0, cannotWrite);
+      throw cannotWrite();
     bytesRecvd_ = written;
     PostPacketEvent(recvdPosted_, OnPacketRecvd);
   };
@@ -354,7 +334,7 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
   if (tapWrites) {
     const bool whole = tap->Written();
     tapWritten = true;
-    if (!whole) throw FtpError(0, cannotWrite);
+    if (!whole) throw cannotWrite();
   }
   // Text mode changes line ends on the way, so only image transfers are held to the size.
   if (announced && !request.ascii && written != *announced)
@@ -362,7 +342,7 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
                           std::to_string(written) + " of " + std::to_string(*announced) +
                           " bytes; the local file was not replaced");
   if (tap && tap->ReplacesDownload()) part.SetDurable(false);
-  if (!part.Commit()) throw FtpError(0, cannotWrite);
+  if (!part.Commit()) throw cannotWrite();
 }
 
 void TNMFTP::Delete(std::string_view remoteName) {

@@ -33,6 +33,20 @@ class FtpError : public std::runtime_error {
   int code_;
 };
 
+// Thrown by an upload's source when its local file cannot be read to its end (the disk
+// failed, or the file shrank while it was sent): the upload is cut off rather than ended as
+// if the file were whole, and the user is told which file it was and that the server's copy
+// may now hold part of it.
+class UploadReadError : public std::runtime_error {
+ public:
+  explicit UploadReadError(const std::string& localPath)
+      : std::runtime_error("Cannot read " + localPath), localPath_(localPath) {}
+  const std::string& LocalPath() const { return localPath_; }
+
+ private:
+  std::string localPath_;
+};
+
 // Transfer modes for Mode().
 inline constexpr int MODE_ASCII = 1;
 inline constexpr int MODE_IMAGE = 2;
@@ -61,7 +75,8 @@ class DownloadTap {
   virtual bool ReplacesDownload() const { return false; }
 };
 
-// Gives an upload its bytes: fills the buffer and returns how many it holds, 0 at the end.
+// Gives an upload its bytes: fills the buffer and returns how many it holds, 0 at the end
+// (the end of the whole file: a source that cannot give the rest throws UploadReadError).
 // Called on the component's own thread.
 using UploadSource = std::function<std::size_t(char* buffer, std::size_t capacity)>;
 
@@ -114,9 +129,12 @@ class TNMFTP {
   // Names holding a control character are refused before anything is sent; names that
   // become a local path (Download) are refused also when they hold a slash, a back slash, two
   // dots in a row or a colon. The bytes of a name are sent as given.
-  // Stores a local file (a Windows path) under `remoteName` in the current remote folder.
+  // Stores a local file (a Windows path) under `remoteName` in the current remote folder. A
+  // file whose size the system gives as 0 is read to its end all the same; a pipe or a device
+  // is refused.
   void Upload(std::string_view localPath, std::string_view remoteName);
-  // Stores the bytes `source` gives, `size` of them (the total of the progress events).
+  // Stores the bytes `source` gives, `size` of them (the total of the progress events), or
+  // as many as it gives when `size` is -1.
   void Upload(const UploadSource& source, std::int64_t size, std::string_view remoteName);
   // Fetches a remote file into a local file (a Windows path), replacing it only when the whole
   // file has arrived, and as many bytes as the server announced; a failed download leaves an

@@ -302,7 +302,8 @@ TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
     ftp.Download(longName, "c:\\missing\\" + longName);
     ADD_FAILURE() << "a download into a missing folder succeeded";
   } catch (const ftp::FtpError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot write c:\\missing\\" + longName);
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot write c:\\missing\\" + longName + ": the folder does not exist.");
   }
 }
 
@@ -342,7 +343,7 @@ TEST_F(CryptTransfer, ADownloadShortOfRoomComesFirst) {
         ftp.Download("big.dat", local, &decryption);
         ADD_FAILURE() << "a download without room succeeded";
       } catch (const ftp::FtpError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot write " + local);
+        EXPECT_EQ(std::string(e.what()), "Cannot write " + local + ": no space left on the disk.");
       }
       EXPECT_EQ(user.Boxes().size(), boxes);
       EXPECT_TRUE(disk.Names().empty()) << "nothing left behind";
