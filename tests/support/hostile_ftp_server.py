@@ -111,6 +111,15 @@ class Session:
         data = self.accept_data()
         if not data:
             return
+        if scenario in ("retr-426", "retr-451"):
+            # Half the file, a clean end of the data connection, then the server's verdict.
+            data.sendall(content[: len(content) // 2])
+            data.close()
+            if scenario == "retr-426":
+                self.send(b"426 Connection closed; transfer aborted.")
+            else:
+                self.send(b"451 Local error in processing")
+            return
         if scenario in ("short", "reset", "close-control"):
             data.sendall(content[: len(content) // 2])
             if scenario == "reset":
@@ -210,7 +219,8 @@ class Session:
         data = self.accept_data()
         if not data:
             return
-        if failing:  # stor-cut-426, stor-cut-close: part of the file arrives, then the cut
+        if failing and scenario in ("stor-cut-426", "stor-cut-close"):
+            # Part of the file arrives, then the cut.
             with open(self.path(name), "wb") as f:
                 f.write(data.recv(1024))
             data.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
@@ -220,16 +230,38 @@ class Session:
                 return
             self.conn.shutdown(socket.SHUT_RDWR)
             raise Gone()
-        with open(self.path(name), "wb") as f:
-            while True:
-                chunk = data.recv(65536)
-                if not chunk:
-                    break
-                f.write(chunk)
-                if scenario == "dies" and f.tell() >= 256 * 1024:
-                    f.flush()
-                    os._exit(0)  # killed half way through the upload
+        if failing and scenario == "stor-stall":
+            time.sleep(30)  # takes the data connection and reads nothing
+            return
+        # Like a careful server, the file replaces the served one only once its data
+        # connection has ended well; a reset one leaves the served file as it was. The log
+        # says how each data connection ended.
+        part = self.path(name) + b".receiving"
+        received = 0
+        try:
+            with open(part, "wb") as f:
+                while True:
+                    chunk = data.recv(65536)
+                    if not chunk:
+                        break
+                    f.write(chunk)
+                    received += len(chunk)
+                    if scenario == "dies" and f.tell() >= 256 * 1024:
+                        f.flush()
+                        os._exit(0)  # killed half way through the upload
+        except ConnectionResetError:
+            os.remove(part)
+            data.close()
+            note("data reset after %d bytes" % received)
+            self.send(b"426 Connection reset; transfer aborted.")
+            return
         data.close()
+        note("data ended after %d bytes" % received)
+        if failing and scenario == "stor-451":
+            os.remove(part)
+            self.send(b"451 Requested action aborted: local error in processing.")
+            return
+        os.replace(part, self.path(name))
         if not self.held_until_released():
             return
         self.send(b"226 Transfer complete.")

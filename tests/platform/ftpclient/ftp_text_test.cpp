@@ -156,5 +156,83 @@ TEST(FtpTextTest, FailuresAreToldInTheProgramsWordsWithTheLibrarysAfter) {
   for (const auto& c : cases) EXPECT_EQ(c.said, c.expected);
 }
 
+// What a failed call came to, in words: what the server said, or that it went away or stopped
+// answering, and for a transfer what became of the file.
+TEST(FtpTextTest, AFailedCallSaysWhatTheServerDidAndWhatBecameOfTheFile) {
+  const char* tooSlow =
+      "Operation too slow. Less than 64 bytes/sec transferred the last 30 seconds";
+  struct Case {
+    CallFailure failure;
+    std::string expected;
+    bool kept;  // the session goes on
+  } cases[] = {
+      // The server ended the transfer with a reply of its own: it answered.
+      {{CallKind::Download, "e.dat", CURLE_PARTIAL_FILE, 426,
+        "426 Connection closed; transfer aborted.", "server did not report OK, got 426"},
+       "The server broke off the transfer of e.dat: 426 Connection closed; transfer aborted.  "
+       "The file was not replaced.",
+       true},
+      {{CallKind::Download, "e.dat", CURLE_PARTIAL_FILE, 451, "451 Local error in processing",
+        "server did not report OK, got 451"},
+       "The server broke off the transfer of e.dat: 451 Local error in processing.  The file "
+       "was not replaced.",
+       true},
+      {{CallKind::Upload, "up.dat", CURLE_PARTIAL_FILE, 451, "451 Disk trouble.", ""},
+       "The server broke off the transfer of up.dat: 451 Disk trouble.  The server may hold "
+       "part of the file.",
+       true},
+      // It stopped answering.
+      {{CallKind::Download, "e.dat", CURLE_OPERATION_TIMEDOUT, 150, "150 Opening.", tooSlow},
+       "The server stopped answering during the transfer of e.dat.  The file was not replaced.  "
+       "You are no longer connected.  Details: " +
+           std::string(tooSlow),
+       false},
+      {{CallKind::Upload, "e\ndat", CURLE_OPERATION_TIMEDOUT, 150, "150 Ok.", tooSlow},
+       "The server stopped answering during the transfer of e?dat.  The server may hold part of "
+       "the file.  You are no longer connected.  Details: " +
+           std::string(tooSlow),
+       false},
+      // It went away.
+      {{CallKind::Download, "e.dat", CURLE_PARTIAL_FILE, 150, "150 Opening.", "Partial file"},
+       "The server closed the connection during the transfer of e.dat.  The file was not "
+       "replaced.  You are no longer connected.  Details: Partial file",
+       false},
+      {{CallKind::Upload, "e.dat", CURLE_SEND_ERROR, 150, "150 Ok.", "Send failure"},
+       "The server closed the connection during the transfer of e.dat.  The server may hold "
+       "part of the file.  You are no longer connected.  Details: Send failure",
+       false},
+      {{CallKind::Command, "", CURLE_RECV_ERROR, 421, "421 Timeout.", "Recv failure"},
+       "The server closed the connection.  You are no longer connected.  Details: 421 Timeout.",
+       false},
+      // A refusal is the server's own reply; the session goes on.
+      {{CallKind::Upload, "e.dat", CURLE_UPLOAD_FAILED, 550, "550 Permission denied.", "x"},
+       "550 Permission denied.",
+       true},
+      {{CallKind::Download, "e.dat", CURLE_FTP_COULDNT_RETR_FILE, 550, "550 No such file.", "x"},
+       "550 No such file.",
+       true},
+      // A listing the server broke off: its reply, and the session goes on.
+      {{CallKind::Command, "", CURLE_PARTIAL_FILE, 426, "426 Listing aborted.", "x"},
+       "426 Listing aborted.",
+       true},
+      // Anything else is the library's words.
+      {{CallKind::Command, "", CURLE_OPERATION_TIMEDOUT, 0, "", "Connection timed out"},
+       "Connection timed out",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(CallFailureText(c.failure), c.expected);
+    EXPECT_EQ(KeepsConnection(c.failure.result, c.failure.replyCode), c.kept);
+    EXPECT_FALSE(c.kept && IsConnectionLost(c.failure.result, c.failure.replyCode));
+  }
+}
+
+TEST(FtpTextTest, AnUploadThatCouldNotReadItsFileSaysTheServerMayHoldPartOfIt) {
+  EXPECT_EQ(UploadNotReadText("C:\\report.dat", "report.dat"),
+            "The file C:\\report.dat could not be read during the transfer of report.dat.  The "
+            "server may hold part of the file.  You are no longer connected.");
+}
+
 }  // namespace
 }  // namespace corvane::ftp
