@@ -5,8 +5,10 @@
 // could not be read and that the server may hold part of it. Plain and encrypted uploads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ftp/crypt_transfer.h"
@@ -30,8 +32,22 @@ constexpr std::string_view kLocal = "c:\\out\\report.dat";
 
 std::string Pattern(std::size_t size, unsigned seed) {
   std::string out(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>((i * 131 + i / 7 + seed) & 0xff);
+  for (std::size_t i = 0; i < size; ++i)
+    out[i] = static_cast<char>((i * 131 + i / 7 + seed) & 0xff);
   return out;
+}
+
+// The server's word on how the upload's data connection ended ("data reset after N bytes" or
+// "data ended after N bytes"), once it has written it: the server may come to it after the
+// client has given up. The bound only ends a hang.
+std::vector<std::string> HowTheDataEnded(const test::HostileFtpServer& server) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    auto lines = server.LogWith("data ");
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("data from"); });
+    if (!lines.empty() || std::chrono::steady_clock::now() > until) return lines;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 class UploadReadErrors : public ::testing::Test {
@@ -87,8 +103,9 @@ TEST_F(UploadReadErrors, AFileThatFailsToReadHalfWayIsCutOffAndTheServerKeepsIts
                           "may hold part of the file.  You are no longer connected.");
       EXPECT_FALSE(ftp.Connected());
       // The server saw its data connection reset, not ended, and kept its copy.
-      EXPECT_EQ(server.LogWith("data ended").size(), 0u) << testing::PrintToString(server.Log());
-      EXPECT_EQ(server.LogWith("data reset").size(), 1u) << testing::PrintToString(server.Log());
+      const auto ended = HowTheDataEnded(server);
+      ASSERT_EQ(ended.size(), 1u) << testing::PrintToString(server.Log());
+      EXPECT_TRUE(ended[0].starts_with("data reset after ")) << ended[0];
       EXPECT_TRUE(server.Read("report.dat") == previous) << "the server's copy was replaced";
       // crypt.dat was never made from the cut file.
       EXPECT_EQ(drive.ReadText(paths::kCryptDat), cryptDat);

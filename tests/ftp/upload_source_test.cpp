@@ -44,8 +44,8 @@ class UploadSource : public ::testing::Test {
     ftp.Connect();
   }
   void Settings(bool text) {
-    transfer::FillCipherSettings({records::ReadWheelSetNames().at(0), "1", "1", "1", "7",
-                                  text ? "Text" : "Binary", true});
+    transfer::FillCipherSettings(
+        {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", text ? "Text" : "Binary", true});
   }
   // The encrypted upload of `local` under `name`; the result of its Prepare.
   CryptResult SendEncrypted(const std::string& local, const std::string& name) {
