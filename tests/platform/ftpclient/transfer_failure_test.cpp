@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -206,7 +209,8 @@ std::string AsNobody(const std::function<std::string()>& work) {
   return said;
 }
 
-// "Cannot write" says why: a folder the user may not write, a disk without room.
+// "Cannot write" says why: a folder the user may not write, a disk without room, a disk that
+// takes no writes at all.
 TEST_F(TransferFailureTest, ADownloadThatCannotBeWrittenSaysWhy) {
   HostileFtpServer server("normal");
   server.Put("victim.txt", Bytes(1 << 20));
@@ -250,6 +254,19 @@ TEST_F(TransferFailureTest, ADownloadThatCannotBeWrittenSaysWhy) {
               "Cannot write c:\\full\\victim.txt: no space left on the disk.");
     EXPECT_EQ(drive.ReadText("c:\\full\\victim.txt"), kOld);
     EXPECT_EQ(disk.Names(), (std::vector<std::string>{"victim.txt"})) << "nothing left behind";
+  }
+  {
+    SCOPED_TRACE("a read-only disk");
+    MOUNT_OR_SKIP(disk, drive.Host("c:\\sealed"), "256k");
+    drive.Write("c:\\sealed\\victim.txt", kOld);
+    ASSERT_EQ(::mount(nullptr, drive.Host("c:\\sealed").c_str(), nullptr, MS_REMOUNT | MS_RDONLY,
+                      nullptr),
+              0)
+        << std::strerror(errno);
+    ftp.Connect();
+    EXPECT_EQ(Failure([&] { ftp.Download("victim.txt", "c:\\sealed\\victim.txt"); }),
+              "Cannot write c:\\sealed\\victim.txt: the disk is read-only.");
+    EXPECT_EQ(drive.ReadText("c:\\sealed\\victim.txt"), kOld);
   }
 }
 
