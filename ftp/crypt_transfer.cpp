@@ -1,6 +1,7 @@
 #include "ftp/crypt_transfer.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -291,76 +292,48 @@ struct DecryptingDownload::Boxes : ui::UserInterface {
   std::vector<Box> held;
 };
 
-// The worker writes the download as it arrives and hands each buffer to the decryption behind:
-// the component's thread only receives and hands on, less than a plain download asks of it.
-// The cipher's threads decrypt each buffer where it stands, copying nothing, so the buffer is
-// written into the download first and goes back to the pipe only once its decryption is
-// written.
+// The component's thread copies each piece into the pipe's buffers and goes on receiving; the
+// worker lends each buffer to the decryption, whose threads decrypt it where it stands and
+// write the result into the download's file, and give it back to the pipe. Nothing else is
+// written: the encrypted bytes stay in memory.
 struct DecryptingDownload::Work {
   // Each buffer is held from its arrival until its decryption is written: enough of them that
   // the component can go on receiving meanwhile. Made first: the decryption gives buffers
   // back as it goes.
   BytePipe pipe{8, std::size_t{1} << 20};
-  drive::File* download = nullptr;  // the component's, written by the worker alone
-  std::unique_ptr<drive::WholeFileWriter> out;
+  drive::File* file = nullptr;      // the download's, written by the decryption alone
+  std::atomic<std::int64_t> at{0};  // how much of the decryption is written
+  bool cut = false;  // the component wrote the file's first bytes: what lies beyond the
+                     // decryption goes
   std::unique_ptr<cipher::FileDecryption> decryption;
   std::thread thread;
   bool ok = false;  // the worker's verdict, read after Done
+  // The decryption could not be written: the rest of the download is not worth keeping.
+  std::atomic<bool> failed{false};
 
-  // Between the worker and the component's thread (pieces) or the caller's (the end).
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool downloadWritten = false;  // the worker is through with the download's file
-  bool mayCommit = false;        // the download is in place: the result may replace it
-  bool stopped = false;
-  PumpClock lastPump = std::chrono::steady_clock::now();
-  std::atomic<bool> downloadFailed{false};
-  std::atomic<bool> dropped{false};  // the decryption gave its room to the download
-
-  // The download's bytes at `at`; when the disk refuses them, the decryption's file makes
-  // room and the write is tried once more.
-  bool WriteDownload(std::int64_t at, std::span<const std::uint8_t> bytes) {
-    if (download->WriteAt(at, bytes)) return true;
-    if (!decryption) return false;
-    decryption.reset();
-    out.reset();
-    dropped = true;
-    return download->WriteAt(at, bytes);
+  // The decryption's next bytes, on the thread that hands them on.
+  bool Write(std::span<const std::uint8_t> bytes) {
+    const std::int64_t offset = at.load(std::memory_order_relaxed);
+    if (!file->WriteAt(offset, bytes)) return false;
+    at.store(offset + static_cast<std::int64_t>(bytes.size()), std::memory_order_relaxed);
+    return true;
   }
 
   void Run() {
     bool good = true;
-    std::int64_t at = 0;
     try {
       while (BytePipe::Buffer* buffer = pipe.Take(0, /*pump=*/false)) {
-        const std::span<std::uint8_t> bytes(buffer->data.get(), buffer->size);
-        if (!WriteDownload(at, bytes)) {
-          downloadFailed = true;
-          pipe.Stop();
-          break;
+        if (good) {
+          good = Decrypt(std::span<std::uint8_t>(buffer->data.get(), buffer->size), buffer);
+          if (!good) failed = true;
+        } else {
+          pipe.Give(0, buffer);  // the rest comes down to keep the connection, and goes
         }
-        at += static_cast<std::int64_t>(bytes.size());
-        // After a failed write of the result the download goes on regardless.
-        if (good)
-          good = Decrypt(bytes, buffer);
-        else
-          pipe.Give(0, buffer);
       }
-    } catch (...) {
-      good = false;
-      downloadFailed = true;
-      pipe.Stop();
-    }
-    {
-      std::lock_guard lock(mutex);
-      downloadWritten = true;
-      changed.notify_all();
-    }
-    try {
-      // A stopped download leaves its file alone; a whole one is flushed here, and put in
-      // place over the download once that stands, not on the window's thread.
-      good = good && !pipe.Stopped() && decryption && decryption->End() && WaitToCommit() &&
-             out->Commit();
+      // A stopped download leaves its file alone; a whole one is flushed here, not on the
+      // window's thread, so that the component finds nothing left to wait for.
+      good = good && !pipe.Stopped() && decryption->End() &&
+             (!cut || ::ftruncate(file->Descriptor(), at.load()) == 0) && file->Sync();
     } catch (...) {
       good = false;
     }
@@ -371,29 +344,16 @@ struct DecryptingDownload::Work {
   // Decrypts the buffer where it stands; it goes back to the pipe when the decryption is
   // through with it, whatever the answer.
   bool Decrypt(std::span<std::uint8_t> bytes, const BytePipe::Buffer* buffer) {
-    auto giveBack = [this, buffer] { pipe.Give(0, buffer); };
-    if (!decryption) {
-      giveBack();
-      return false;
-    }
     try {
-      return decryption->Lend(bytes, giveBack);
+      return decryption->Lend(bytes, [this, buffer] { pipe.Give(0, buffer); });
     } catch (...) {
       return false;
     }
   }
 
-  bool WaitToCommit() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return mayCommit || stopped; });
-    return !stopped;
-  }
-
-  void Stop() {
-    pipe.Stop();
-    std::lock_guard lock(mutex);
-    stopped = true;
-    changed.notify_all();
+  // The component's thread: the download's next bytes.
+  void Pass(std::string_view bytes) {
+    if (!bytes.empty() && !failed) pipe.Write(Bytes(bytes.data()), bytes.size(), /*pump=*/false);
   }
 };
 
@@ -405,13 +365,12 @@ DecryptingDownload::~DecryptingDownload() {
 
 void DecryptingDownload::Stop() {
   if (!work_) return;
-  work_->Stop();
+  work_->pipe.Stop();
   if (work_->thread.joinable()) work_->thread.join();
-  work_.reset();  // an unfinished decryption's file goes
-  state_ = State::Dropped;
+  work_.reset();  // the decryption stops writing into the file
 }
 
-void DecryptingDownload::Start(drive::File& download) {
+void DecryptingDownload::Start(drive::File& file, std::size_t writtenBefore) {
   const bool text = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
   boxes_ = std::make_unique<Boxes>();
   bool loaded = false;
@@ -427,58 +386,51 @@ void DecryptingDownload::Start(drive::File& download) {
     return;
   }
   auto work = std::make_unique<Work>();
-  // The user's file: the usual mode for a new file, the old mode for a replaced one.
-  work->out =
-      std::make_unique<drive::WholeFileWriter>(path_, /*durable=*/true, drive::NewFileMode::Usual);
-  if (!*work->out) {
-    // Left to the whole-file routine after the download, which tells the user.
-    EngineOf(text).SetupReady = false;
-    state_ = State::Dropped;
-    return;
-  }
-  drive::File& file = work->out->Out();
+  work->file = &file;
+  work->cut = writtenBefore > 0;
+  Work* w = work.get();
   work->decryption = std::make_unique<cipher::FileDecryption>(
-      text, [&file](std::span<const std::uint8_t> bytes) { return file.Write(bytes); },
+      text, [w](std::span<const std::uint8_t> bytes) { return w->Write(bytes); },
       cipher::Beside::Transfer);
-  work->download = &download;
   work_ = std::move(work);
-  work_->thread = std::thread([w = work_.get()] { w->Run(); });
+  work_->thread = std::thread([w] { w->Run(); });
   state_ = State::Running;
 }
 
 bool DecryptingDownload::Take(const char* data, std::size_t size, drive::File& file) {
   std::string_view piece(data, size);
-  if (state_ == State::Heading) {
-    const std::size_t need = cipher::kCryptSignature.size() - head_.size();
-    head_.append(piece.substr(0, need));
-    piece.remove_prefix(std::min(need, piece.size()));
-    if (head_.size() < cipher::kCryptSignature.size()) return false;
-    if (!text::EqualNoCase(head_, cipher::kCryptSignature)) {
-      state_ = State::Plain;  // saved as it came
-      return false;
-    }
-    Start(file);
-    if (state_ != State::Running) return false;
-    // The signature goes first: the download's first bytes are written again (the same ones)
-    // and the decryption passes over the signature as the routine does.
-    if (!work_->pipe.Write(Bytes(head_.data()), head_.size(), /*pump=*/false)) return false;
+  if (state_ == State::Running) {
+    work_->Pass(piece);
+    return true;
   }
-  if (state_ != State::Running) return false;
-  return (piece.empty() || work_->pipe.Write(Bytes(piece.data()), piece.size(), /*pump=*/false)) &&
-         !work_->downloadFailed;
+  if (state_ != State::Heading) return false;
+  const std::size_t before = head_.size();
+  const std::size_t need = cipher::kCryptSignature.size() - before;
+  head_.append(piece.substr(0, need));
+  piece.remove_prefix(std::min(need, piece.size()));
+  // Until the signature is whole the component writes what comes.
+  if (head_.size() < cipher::kCryptSignature.size()) return false;
+  if (!BeginsWithSignature(head_)) {
+    state_ = State::Plain;  // saved as it came
+    return false;
+  }
+  Start(file, before);
+  if (state_ != State::Running) return false;  // a failed setup: saved as it came
+  // The decryption passes over the signature as the routine does.
+  work_->Pass(head_);
+  work_->Pass(piece);
+  return true;
 }
 
 bool DecryptingDownload::Written() {
-  if (state_ != State::Running) return true;
+  if (!work_) return true;
   Work& work = *work_;
   work.pipe.Close();
-  std::unique_lock lock(work.mutex);
-  WaitPumping(lock, work.changed, work.lastPump, [&] { return work.downloadWritten; });
-  return !work.downloadFailed;
-}
-
-bool DecryptingDownload::ReplacesDownload() const {
-  return state_ == State::Running && work_ && !work_->dropped;
+  work.pipe.WaitDone(/*pump=*/true);
+  work.thread.join();
+  decrypted_ = work.ok;
+  work_.reset();
+  return decrypted_;
 }
 
 CryptResult DecryptingDownload::Finish() {
@@ -486,40 +438,20 @@ CryptResult DecryptingDownload::Finish() {
     case State::SetupFailed:
       boxes_->Replay();
       return CryptResult::SetupFailed;
-    case State::Running: {
-      Work& work = *work_;
-      work.pipe.Close();
-      {
-        std::lock_guard lock(work.mutex);
-        work.mayCommit = true;
-        work.changed.notify_all();
-      }
-      work.pipe.WaitDone(/*pump=*/true);
-      work.thread.join();
-      const bool ok = work.ok;
-      const bool dropped = work.dropped;
-      work_.reset();
-      if (dropped) {
-        state_ = State::Dropped;
-        break;
-      }
-      state_ = State::Plain;
-      if (!ok) {
-        // The download stays: it was put in place without waiting for the disk, which it
-        // now must.
-        drive::File(path_, drive::OpenMode::Read).Sync();
-        cipher::TellNotReplaced(path_);
+    case State::Running:
+      // A download that did not end whole has told the user already.
+      if (work_) {
+        Stop();
         return CryptResult::FileFailed;
       }
-      return CryptResult::Done;
-    }
+      if (decrypted_) return CryptResult::Done;
+      cipher::TellNotReplaced(path_);
+      return CryptResult::FileFailed;
     case State::Heading:
     case State::Plain:
-    case State::Dropped:
       break;
   }
-  // The download came without a decryption beside it: the whole-file routine does the work.
-  return DecryptDownload(path_);
+  return CryptResult::Done;  // saved as it came
 }
 
 // ---- Encrypted upload

@@ -1,6 +1,6 @@
 // The main road at the speed of the wire: the cipher runs on a thread of its own while the
-// component moves the bytes. A decrypting download decrypts the bytes as they arrive into the
-// file that replaces the download; an encrypted upload sends the encrypted transfer file as
+// component moves the bytes. A decrypting download decrypts the bytes as they arrive and
+// writes only the decryption; an encrypted upload sends the encrypted transfer file as
 // it is made. The results are those of the whole-file routines, byte for byte; the user sees
 // the same steps, boxes and files. The component's thread hands the bytes to and from the
 // cipher's, while the window's thread runs the component's events, so the windows stay
@@ -20,8 +20,10 @@ namespace corvane::transfer {
 
 // Given to the component's Download of one file. The file's first bytes decide: with the
 // signature the setup of the chosen mode is loaded (a failure is told only by Finish, in its
-// place after the download) and a worker thread takes over both the download's writing and
-// the decryption; without it the tap does nothing and the download stays as it came.
+// place after the download, and the file is written as it came) and a worker thread decrypts
+// the rest as it arrives into the download's file, which then holds only the decryption:
+// the encrypted stream never reaches the disk. Without the signature, or in a file shorter
+// than it, the tap does nothing and the download is written as it came.
 class DecryptingDownload : public ftp::DownloadTap {
  public:
   explicit DecryptingDownload(std::string localPath);
@@ -29,23 +31,18 @@ class DecryptingDownload : public ftp::DownloadTap {
   DecryptingDownload(const DecryptingDownload&) = delete;
   DecryptingDownload& operator=(const DecryptingDownload&) = delete;
 
-  // The worker writes each piece into the download, then decrypts it. Should the download
-  // lack room, the decryption is given up (its file goes) and the write tried again: the
-  // download comes first, and Finish then decrypts it whole as the routine would.
   bool Take(const char* data, std::size_t size, drive::File& file) override;
+  // Flushed to the disk by the worker, so that the window's thread need not wait for it.
   bool Written() override;
   void Abandon() override { Stop(); }
-  // While the decryption runs, its result (flushed) takes the download's place.
-  bool ReplacesDownload() const override;
 
-  // After the download, for a file that begins with the signature: waits for the decryption
-  // to end and puts its result in place of the download. A failed decryption leaves the
-  // download as it arrived, with the routine's message; a failed setup shows its box now.
+  // After the download: a failed setup shows its box now; a decryption that could not be
+  // written (the target stays as it was) is told as the whole-file routine tells it.
   CryptResult Finish();
 
  private:
-  enum class State { Heading, Running, Plain, SetupFailed, Dropped };
-  void Start(drive::File& download);
+  enum class State { Heading, Running, Plain, SetupFailed };
+  void Start(drive::File& file, std::size_t writtenBefore);
   void Stop();
 
   std::string path_;
@@ -53,6 +50,7 @@ class DecryptingDownload : public ftp::DownloadTap {
   std::string head_;
   struct Work;
   std::unique_ptr<Work> work_;
+  bool decrypted_ = false;  // Written's verdict
   struct Boxes;
   std::unique_ptr<Boxes> boxes_;
 };

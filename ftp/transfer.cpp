@@ -1,13 +1,11 @@
 #include "ftp/transfer.h"
 
-#include <array>
 #include <cstdint>
 
 #include "cipher/cipher_setup.h"
 #include "cipher/file_crypt.h"
 #include "cipher/wheel_engine.h"
 #include "platform/core/text.h"
-#include "platform/drive/file.h"
 #include "platform/ftpclient/ftp_text.h"
 
 namespace corvane::transfer {
@@ -47,13 +45,10 @@ std::string RefusedRemoteNameText(std::string_view name) {
          "in a row or a control character.  This file has not been downloaded.";
 }
 
-Signature ReadSignature(std::string_view winPath) {
-  drive::File file(winPath, drive::OpenMode::Read);
-  if (!file) return Signature::Unreadable;
-  std::array<std::uint8_t, cipher::kCryptSignature.size()> head{};
-  if (file.ReadAt(0, head) != head.size()) return Signature::Absent;
-  std::string_view got(reinterpret_cast<const char*>(head.data()), head.size());
-  return text::EqualNoCase(got, cipher::kCryptSignature) ? Signature::Present : Signature::Absent;
+bool BeginsWithSignature(std::string_view firstBytes) {
+  return firstBytes.size() >= cipher::kCryptSignature.size() &&
+         text::EqualNoCase(firstBytes.substr(0, cipher::kCryptSignature.size()),
+                           cipher::kCryptSignature);
 }
 
 namespace {

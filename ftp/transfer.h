@@ -42,10 +42,9 @@ bool IsRefusedRemoteName(std::string_view name);
 std::string RefusedRemoteNameText(std::string_view name);
 inline constexpr std::string_view kRefusedRemoteNameCaption = "Invalid File Name";
 
-enum class Signature { Present, Absent, Unreadable };
-// Whether a local file begins with the encrypted transfer file's signature, in any letter
-// case (a file shorter than the signature does not).
-Signature ReadSignature(std::string_view winPath);
+// Whether a downloaded file's first bytes are the encrypted transfer file's signature, in any
+// letter case (a file shorter than the signature does not begin with it).
+bool BeginsWithSignature(std::string_view firstBytes);
 
 enum class CryptResult {
   Done,

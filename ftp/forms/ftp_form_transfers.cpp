@@ -154,25 +154,15 @@ void TFTPCon::SpeedButton4Click() {
     const std::string local = LocalPath(name);
     ShowStep(Label5, 3, "Getting " + ReadableRemoteText(name));
     ShowGaugeAtZero();
-    // The bytes are decrypted as they arrive; the result replaces the download afterwards.
+    // The bytes are decrypted as they arrive: the download's file holds only the decryption.
     transfer::DecryptingDownload decryption(local);
     DownloadTo(name, local, &decryption);
     forms::ShowStatus(Label5, "Decrypting");
-    switch (transfer::ReadSignature(local)) {
-      case transfer::Signature::Present:
-        // A failed decryption leaves the downloaded file as it arrived.
-        if (decryption.Finish() == transfer::CryptResult::SetupFailed) {
-          Label5->setText("");
-          return batch.EndAfterSetupFailure();
-        }
-        break;
-      case transfer::Signature::Absent:
-        break;  // a plain file stays as downloaded
-      case transfer::Signature::Unreadable:
-        TellWithArrow("The file " + ReadablePath(local) +
-                          " could not be read to check whether it is encrypted.",
-                      "File Error");
-        break;
+    // A failed decryption leaves the file that stood there before; a plain file stays as
+    // downloaded, silently.
+    if (decryption.Finish() == transfer::CryptResult::SetupFailed) {
+      Label5->setText("");
+      return batch.EndAfterSetupFailure();
     }
     Label5->setText("");
   }

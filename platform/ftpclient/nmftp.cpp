@@ -304,7 +304,7 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
     }
     if (announced) bytesTotal_ = *announced;
   };
-  // Once the tap writes the pieces, it must be through with the file before the file goes.
+  // Once the tap writes the file, it must be through with it before the file goes.
   bool tapWrites = false;
   bool tapWritten = false;
   struct TapStop {
@@ -321,27 +321,26 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
     if (announced && !request.ascii && written > *announced)
       throw FtpError(0, "The server sent more of " + PrintableName(remoteName) + " than the " +
                             std::to_string(*announced) + " bytes it announced");
-    const bool taken = tap && tap->Take(data, size, part.Out());
-    if (!taken && tapWrites) throw cannotWrite();
-    tapWrites = taken;
-    if (!taken && !part.Out().WriteAt(at, std::span<const std::uint8_t>(
-                                              reinterpret_cast<const std::uint8_t*>(data), size)))
+    if (tap && tap->Take(data, size, part.Out())) {
+      tapWrites = true;
+    } else if (tapWrites ||
+               !part.Out().WriteAt(at, std::span<const std::uint8_t>(
+                                           reinterpret_cast<const std::uint8_t*>(data), size))) {
       throw cannotWrite();
+    }
     bytesRecvd_ = written;
     PostPacketEvent(recvdPosted_, OnPacketRecvd);
   };
   Run(request, CallKind::Download, remoteName);
-  if (tapWrites) {
-    const bool whole = tap->Written();
-    tapWritten = true;
-    if (!whole) throw cannotWrite();
-  }
   // Text mode changes line ends on the way, so only image transfers are held to the size.
   if (announced && !request.ascii && written != *announced)
     throw FtpError(0, "The download of " + PrintableName(remoteName) + " ended after " +
                           std::to_string(written) + " of " + std::to_string(*announced) +
                           " bytes; the local file was not replaced");
-  if (tap && tap->ReplacesDownload()) part.SetDurable(false);
+  if (tapWrites) {
+    tapWritten = true;
+    if (!tap->Written()) return;  // the tap's file goes; its owner tells the user
+  }
   if (!part.Commit()) throw cannotWrite();
 }
 

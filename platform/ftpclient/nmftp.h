@@ -54,25 +54,24 @@ inline constexpr int MODE_IMAGE = 2;
 class CurlSession;
 struct Request;
 
-// Where a download's bytes also go as they arrive (a decryption running beside it, say).
+// Sees a download's bytes as they arrive and may take over the writing of its file (with a
+// decryption made of them, say).
 class DownloadTap {
  public:
   virtual ~DownloadTap() = default;
   // Each piece of the file as it arrives, before it is written; runs on the component's own
-  // thread (so it shows no windows), and may throw to end the download. True when the tap
-  // writes the piece into `file` (at its place, from the file's first byte on) on a thread of
-  // its own: it then writes every later piece as well, and the caller none. False when the
-  // caller is to write the piece, or, once the tap has said true, when a write failed even
-  // after the tap gave up what it keeps on the same disk.
+  // thread (so it shows no windows), and may throw to end the download. False: the component
+  // writes the piece. True: the tap writes the file from here on, from its first byte (what
+  // the component wrote before is the tap's to overwrite or cut), and says true for every
+  // later piece; the component writes nothing more of it.
   virtual bool Take(const char* data, std::size_t size, drive::File& file) = 0;
-  // After the last piece, when the tap writes them: waits (the windows painted, user input
-  // dropped) until every piece is in the file; false when one could not be written.
-  virtual bool Written() { return true; }
+  // After the last piece, when the tap writes the file: waits (the windows painted, user input
+  // dropped) until the file is written whole. False when the tap's file could not be made:
+  // the target is then left as it was and no file behind, and the download ends without an
+  // error (the tap's owner tells the user).
+  virtual bool Written() = 0;
   // The download ends without its file: the tap stops writing into it at once.
-  virtual void Abandon() {}
-  // True when the tap's own result (flushed to the disk itself) replaces the download right
-  // after it: the download then need not wait for the disk.
-  virtual bool ReplacesDownload() const { return false; }
+  virtual void Abandon() = 0;
 };
 
 // Gives an upload its bytes: fills the buffer and returns how many it holds, 0 at the end
@@ -140,7 +139,8 @@ class TNMFTP {
   // file has arrived, and as many bytes as the server announced; a failed download leaves an
   // existing local file as it was and no other file behind.
   void Download(std::string_view remoteName, std::string_view localPath);
-  // The same, each piece also given to `tap` (none when null) as it arrives.
+  // The same, each piece given to `tap` (none when null) as it arrives, which may write the
+  // file in the component's place.
   void Download(std::string_view remoteName, std::string_view localPath, DownloadTap* tap);
   void Delete(std::string_view remoteName);
   void Rename(std::string_view from, std::string_view to);

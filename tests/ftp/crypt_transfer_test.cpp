@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +82,23 @@ Bytes Pattern(std::size_t size, bool text, std::uint32_t seed) {
       }
   }
   return out;
+}
+
+std::set<std::string> Names(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The component logged in to a misbehaving server, with a short timeout.
+void ConnectTo(ftp::TNMFTP& ftp, const test::HostileFtpServer& server) {
+  ftp.Host = server.Address();
+  ftp.Port = server.Port();
+  ftp.UserID = "user";
+  ftp.Password = "secret";
+  ftp.TimeoutMs = 5000;
+  ftp.Connect();
 }
 
 class CryptTransfer : public ::testing::Test {
@@ -168,7 +187,7 @@ TEST_P(CryptTransferRoads, GiveTheWholeFileRoadsBytesForEveryExpansionAndSize) {
       {
         transfer::DecryptingDownload decryption("c:\\in\\" + name);
         ftp.Download(name, "c:\\in\\" + name, &decryption);
-        ASSERT_EQ(drive.Read("c:\\in\\" + name), encrypted) << "first the download";
+        ASSERT_EQ(drive.Read("c:\\in\\" + name), decrypted) << "only the decryption is written";
         ASSERT_EQ(decryption.Finish(), CryptResult::Done);
       }
       ASSERT_EQ(drive.Read("c:\\in\\" + name), decrypted);
@@ -307,48 +326,130 @@ TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
   }
 }
 
-// The download comes first: on a disk with room for the download but not for its decryption
-// beside it, the decryption gives up its file and the download arrives whole, to be decrypted
-// whole afterwards (which here fails for the same lack of room, and says so). Without room
-// for the download itself the download fails and leaves nothing behind.
-TEST_F(CryptTransfer, ADownloadShortOfRoomComesFirst) {
+// Only the decryption reaches the download folder: with expansion the encrypted stream is
+// many times the plain file, yet a disk with room for the plain file and a little more takes
+// the download. On a disk without room for the plain file the file that stood there stays,
+// nothing else is left, the connection is kept and the user is told as the whole-file
+// routine tells it.
+TEST_F(CryptTransfer, ADecryptingDownloadWritesOnlyTheDecryption) {
   transfer::FillCipherSettings(
-      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
-  drive.Write("c:\\out\\big.dat", Pattern(15 * kMiB, false, 21));
-  transfer::EncryptingUpload upload("c:\\out\\big.dat");
-  ASSERT_EQ(upload.Prepare(), CryptResult::Done);
-  ftp.Upload(upload.Source(), upload.Size(), "big.dat");
-  upload.Finish();
-  const Bytes encrypted = drive.Read(paths::kCryptDat);
+      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", true});
+  const Bytes plain = Pattern(256 * 1024, false, 21);
+  drive.Write("c:\\out\\big.dat", plain);
+  {
+    transfer::EncryptingUpload upload("c:\\out\\big.dat");
+    ASSERT_EQ(upload.Prepare(), CryptResult::Done);
+    ASSERT_GT(upload.Size(), static_cast<std::int64_t>(10 * plain.size()));
+    ftp.Upload(upload.Source(), upload.Size(), "big.dat");
+    upload.Finish();
+  }
   const std::string local = "c:\\in\\big.dat";
   const struct {
     const char* disk;
-    bool downloads;
-  } cases[] = {{"16m", true}, {"8m", false}};
-  for (const auto& [size, downloads] : cases) {
+    bool fits;
+  } cases[] = {{"300k", true}, {"128k", false}};
+  for (const auto& [size, fits] : cases) {
     SCOPED_TRACE(std::string("a disk of ") + size);
     MOUNT_OR_SKIP(disk, drive.Host("c:\\in"), size);
+    drive.Write(local, std::string_view("the old file"));
     const std::size_t boxes = user.Boxes().size();
     transfer::DecryptingDownload decryption(local);
-    if (downloads) {
-      ftp.Download("big.dat", local, &decryption);
-      ASSERT_TRUE(drive.Read(local) == encrypted) << "the download arrived whole";
+    ftp.Download("big.dat", local, &decryption);
+    EXPECT_EQ(disk.Names(), (std::vector<std::string>{"big.dat"})) << "nothing left behind";
+    if (fits) {
+      EXPECT_EQ(decryption.Finish(), CryptResult::Done);
+      EXPECT_TRUE(drive.Read(local) == plain);
+      EXPECT_EQ(user.Boxes().size(), boxes);
+    } else {
+      EXPECT_EQ(drive.ReadText(local), "the old file");
       user.Ok("File Error");
       EXPECT_EQ(decryption.Finish(), CryptResult::FileFailed);
       ASSERT_EQ(user.Boxes().size(), boxes + 1);
-      EXPECT_TRUE(drive.Read(local) == encrypted) << "and stays as it arrived";
-      EXPECT_EQ(disk.Names(), (std::vector<std::string>{"big.dat"}));
-    } else {
-      try {
-        ftp.Download("big.dat", local, &decryption);
-        ADD_FAILURE() << "a download without room succeeded";
-      } catch (const ftp::FtpError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot write " + local + ": no space left on the disk.");
-      }
-      EXPECT_EQ(user.Boxes().size(), boxes);
-      EXPECT_TRUE(disk.Names().empty()) << "nothing left behind";
+      EXPECT_EQ(user.Boxes().back().text, "The decrypted file could not replace " + local + ".");
+      EXPECT_EQ(drive.ReadText(local), "the old file");
     }
   }
+  EXPECT_TRUE(ftp.Connected());
+}
+
+// A decrypting download cut off half way, or shorter than announced, leaves the file that
+// stood there and nothing else.
+TEST(CryptTransferFailure, ACutDecryptingDownloadKeepsTheOldFileAndLeavesNothing) {
+  test::TempDriveC drive;
+  test::ScriptedAnswers user;
+  ASSERT_TRUE(test::MakeKeySet());
+  std::filesystem::create_directories(drive.Host("c:\\out"));
+  std::filesystem::create_directories(drive.Host("c:\\in"));
+  transfer::FillCipherSettings(
+      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
+  drive.Write("c:\\out\\big.dat", Pattern(3 * kMiB, false, 5));
+  ASSERT_EQ(transfer::EncryptForUpload("c:\\out\\big.dat"), CryptResult::Done);
+  const Bytes encrypted = drive.Read(paths::kCryptDat);
+  const std::string local = "c:\\in\\big.dat";
+  for (const char* scenario : {"reset", "short"}) {
+    SCOPED_TRACE(scenario);
+    test::HostileFtpServer server(scenario);
+    server.Put("big.dat", std::string(encrypted.begin(), encrypted.end()));
+    ftp::TNMFTP ftp;
+    ConnectTo(ftp, server);
+    drive.Write(local, std::string_view("the old file"));
+    transfer::DecryptingDownload decryption(local);
+    EXPECT_THROW(ftp.Download("big.dat", local, &decryption), ftp::FtpError);
+    EXPECT_EQ(drive.ReadText(local), "the old file");
+    EXPECT_EQ(Names(drive.Host("c:\\in")), std::set<std::string>{"big.dat"});
+  }
+  EXPECT_TRUE(user.Boxes().empty());
+}
+
+// The tap's decision on the first bytes, whatever pieces they come in (the component writes
+// what the tap does not take): a file with the signature, in any letter case, becomes its
+// decryption alone; one without it, or shorter than it, is written as it came.
+TEST_F(CryptTransfer, TheFirstBytesDecideInPiecesOfAnySize) {
+  transfer::FillCipherSettings(
+      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Text", false});
+  drive.Write("c:\\out\\a.txt", std::string_view("abc"));
+  ASSERT_EQ(transfer::EncryptForUpload("c:\\out\\a.txt"), CryptResult::Done);
+  std::string signedLower = drive.ReadText(paths::kCryptDat);
+  for (std::size_t i = 0; i < cipher::kCryptSignature.size(); ++i)
+    signedLower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(signedLower[i])));
+  const struct {
+    std::string content, written;
+  } files[] = {
+      {signedLower, "abc"},
+      {"no signature here", "no signature here"},
+      {"RVKQM27XH", "RVKQM27XH"},
+      {"RVKQM", "RVKQM"},
+      {"", ""},
+  };
+  for (const auto& [content, wanted] : files) {
+    for (std::size_t piece : {1, 4, 9, 10, 11, 64}) {
+      SCOPED_TRACE(content + " in pieces of " + std::to_string(piece));
+      const std::string local = "c:\\in\\f.txt";
+      {
+        drive::WholeFileWriter part(local, /*durable=*/false);
+        ASSERT_TRUE(part);
+        transfer::DecryptingDownload decryption(local);
+        bool taken = false;
+        for (std::size_t at = 0; at < content.size(); at += piece) {
+          const std::string_view bytes = std::string_view(content).substr(at, piece);
+          if (decryption.Take(bytes.data(), bytes.size(), part.Out())) {
+            taken = true;
+          } else {
+            ASSERT_FALSE(taken);
+            ASSERT_TRUE(part.Out().WriteAt(
+                static_cast<std::int64_t>(at),
+                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              bytes.size())));
+          }
+        }
+        ASSERT_TRUE(!taken || decryption.Written());
+        ASSERT_TRUE(part.Commit());
+        EXPECT_EQ(decryption.Finish(), CryptResult::Done);
+      }
+      EXPECT_EQ(drive.ReadText(local), wanted);
+    }
+  }
+  EXPECT_TRUE(user.Boxes().empty());
 }
 
 // An upload that fails midway still leaves crypt.dat holding this file's encryption whole,
@@ -377,12 +478,7 @@ TEST(CryptTransferFailure, AnUploadThatFailsMidwayLeavesCryptDatHoldingThisFileW
 
     test::HostileFtpServer server(scenario);
     ftp::TNMFTP ftp;
-    ftp.Host = server.Address();
-    ftp.Port = server.Port();
-    ftp.UserID = "user";
-    ftp.Password = "secret";
-    ftp.TimeoutMs = 5000;
-    ftp.Connect();
+    ConnectTo(ftp, server);
     {
       transfer::EncryptingUpload upload(local);
       ASSERT_EQ(upload.Prepare(), CryptResult::Done);
@@ -391,13 +487,6 @@ TEST(CryptTransferFailure, AnUploadThatFailsMidwayLeavesCryptDatHoldingThisFileW
     EXPECT_TRUE(drive.Read(paths::kCryptDat) == whole) << "crypt.dat holds this file whole";
     EXPECT_TRUE(user.Boxes().empty());
   }
-}
-
-std::set<std::string> Names(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 // When crypt.dat cannot be made (the disk fills while the file is sent), the file is still

@@ -20,7 +20,6 @@ namespace {
 
 using transfer::CryptResult;
 using transfer::SettingsPanel;
-using transfer::Signature;
 
 transfer::SettingsPanel Panel(std::string wheelSet, std::string scheme, std::string text,
                               std::string binary, std::string shift, std::string mode,
@@ -95,24 +94,15 @@ TEST(TransferNames, RemoteNamesThatWouldLeaveTheLocalFolderAreRefused) {
 }
 
 TEST(TransferSignature, TheSignatureIsFoundInAnyCaseAndOnlyWhole) {
-  test::TempDriveC drive;
   const struct {
-    const char* content;
-    Signature expected;
+    const char* first;
+    bool present;
   } cases[] = {
-      {"RVKQM27XHZ", Signature::Present},
-      {"rvkqm27xhzAB\n", Signature::Present},
-      {"RvKqM27xHz!", Signature::Present},
-      {"RVKQM", Signature::Absent},
-      {"RVKQM27XH", Signature::Absent},
-      {"XRVKQM27XHZ", Signature::Absent},
-      {"", Signature::Absent},
+      {"RVKQM27XHZ", true}, {"rvkqm27xhzAB\n", true}, {"RvKqM27xHz!", true}, {"RVKQM", false},
+      {"RVKQM27XH", false}, {"XRVKQM27XHZ", false},   {"", false},
   };
-  for (const auto& c : cases) {
-    drive.Write("c:\\in\\file", c.content);
-    EXPECT_EQ(transfer::ReadSignature("c:\\in\\file"), c.expected) << c.content;
-  }
-  EXPECT_EQ(transfer::ReadSignature("c:\\in\\missing"), Signature::Unreadable);
+  for (const auto& c : cases)
+    EXPECT_EQ(transfer::BeginsWithSignature(c.first), c.present) << c.first;
 }
 
 TEST(TransferRoutines, TheModeTextInAnyCaseSelectsTheTextRoutines) {

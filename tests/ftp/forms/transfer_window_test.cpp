@@ -199,7 +199,7 @@ TEST_F(TransferWindow, AFailedSetupEndsTheBatchBeforeAnythingIsSent) {
   ExpectIdle();
 }
 
-TEST_F(TransferWindow, AFailedDecryptionKeepsTheDownloadedFileAndTheBatchGoesOn) {
+TEST_F(TransferWindow, AFailedDecryptionKeepsTheOldFileAndTheBatchGoesOn) {
   ASSERT_TRUE(test::MakeKeySet());
   // Text mode gives each line end back as two bytes: the plain result takes two pages where
   // the download takes one.
@@ -213,21 +213,23 @@ TEST_F(TransferWindow, AFailedDecryptionKeepsTheDownloadedFileAndTheBatchGoesOn)
   SelectAll(window->FileListBox1, {"a.bin", "b.bin"});
   user.Answer(ui::IDYES);
   window->SpeedButton2Click();
-  const std::string a = Server("a.bin"), b = Server("b.bin");
-  ASSERT_LE(a.size(), 4096u);
+  ASSERT_LE(Server("a.bin").size(), 4096u);
 
-  // The download folder has room for each download but not for its plain result.
+  // The download folder has room for each download but not for its plain result; one of the
+  // files stood there before.
   MOUNT_OR_SKIP(disk, drive.Host("c:\\get"));
-  disk.FillLeaving(2 * 4096);
+  drive.Write("c:\\get\\a.bin", "the old a");
+  disk.FillLeaving(4096);
   LocalFolder("c:\\get");
   SelectAll(window->ListBox2, {"a.bin", "b.bin"});
   user.Answer(ui::IDYES).Ok("File Error").Ok("File Error");
   window->SpeedButton4Click();
-  EXPECT_EQ(user.Boxes().size(), 4u);
-  EXPECT_EQ(drive.ReadText("c:\\get\\a.bin"), a);
-  EXPECT_EQ(drive.ReadText("c:\\get\\b.bin"), b);
-  EXPECT_EQ(disk.Names(), (Texts{"a.bin", "b.bin"}));
-  EXPECT_EQ(window->FileListBox1->Texts(), (Texts{"a.bin", "b.bin"}));
+  ASSERT_EQ(user.Boxes().size(), 4u);
+  EXPECT_EQ(user.Boxes()[2].text, "The decrypted file could not replace C:\\get\\a.bin.");
+  EXPECT_EQ(user.Boxes()[3].text, "The decrypted file could not replace C:\\get\\b.bin.");
+  EXPECT_EQ(drive.ReadText("c:\\get\\a.bin"), "the old a");
+  EXPECT_EQ(disk.Names(), (Texts{"a.bin"}));
+  EXPECT_EQ(window->FileListBox1->Texts(), (Texts{"a.bin"}));
   ExpectIdle();
 
   // With room again the same files decrypt.
