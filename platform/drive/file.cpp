@@ -303,7 +303,7 @@ WholeFileWriter::WholeFileWriter(OnHost host, bool durable, NewFileMode mode)
     errno_ = ENOENT;
     return;
   }
-  // Writers are made on more than one thread (a decrypting download's on the component's).
+  // Writers are made on more than one thread at once.
   static std::atomic<std::uint64_t> counter{0};
   // A short name of its own, not the target's name lengthened: a target whose name has the
   // longest length a folder allows still gets a temporary beside it. A run killed before it

@@ -132,9 +132,6 @@ class WholeFileWriter {
   int Errno() const;
   // The temporary's host path while it is being written.
   const std::string& TemporaryPath() const { return temp_; }
-  // Decided late: a file that another whole file replaces in a moment need not wait for the
-  // disk.
-  void SetDurable(bool durable) { durable_ = durable; }
   // False, with the target untouched, when the data could not be flushed or put in place.
   bool Commit();
 
