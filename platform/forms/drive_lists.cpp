@@ -1,5 +1,9 @@
 #include "platform/forms/drive_lists.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygonF>
 #include <QStyle>
 
 #include <algorithm>
@@ -7,6 +11,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "platform/core/text.h"
 #include "platform/drive/drive.h"
@@ -37,6 +42,39 @@ std::optional<std::string> FolderForm(std::string_view winPath) {
   std::error_code ec;
   if (host.empty() || !fs::is_directory(host, ec)) return std::nullopt;
   return drive::WinPathOnDrive(letter, host);
+}
+
+// A folder picture of our own, `open` or closed, for styles whose two folder pictures are one.
+QPixmap DrawnFolder(int side, bool open) {
+  QPixmap picture(side, side);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(side / 16.0, side / 16.0);
+  const QColor outline(0x80, 0x60, 0x10);
+  p.setPen(QPen(outline, 1));
+  // The back with its tab; an open folder's front leans away, showing the inside.
+  p.setBrush(open ? QColor(0xc8, 0x98, 0x28) : QColor(0xf0, 0xc8, 0x50));
+  p.drawPolygon(
+      QPolygonF({{1.5, 13.5}, {1.5, 3.5}, {6.5, 3.5}, {7.5, 5.5}, {14.5, 5.5}, {14.5, 13.5}}));
+  if (open) {
+    p.setBrush(QColor(0xff, 0xe8, 0x98));
+    p.drawPolygon(QPolygonF({{1.5, 13.5}, {4.5, 7.5}, {15.5, 7.5}, {12.5, 13.5}}));
+  }
+  return picture;
+}
+
+// The open and the closed folder pictures: the style's where they differ, else our own.
+std::pair<QIcon, QIcon> FolderPictures(const QStyle& style, int side) {
+  QIcon open = style.standardIcon(QStyle::SP_DirOpenIcon);
+  QIcon closed = style.standardIcon(QStyle::SP_DirClosedIcon);
+  if (open.pixmap(side).toImage() != closed.pixmap(side).toImage()) return {open, closed};
+  QIcon drawnOpen, drawnClosed;
+  for (int size : {side, 2 * side}) {
+    drawnOpen.addPixmap(DrawnFolder(size, true));
+    drawnClosed.addPixmap(DrawnFolder(size, false));
+  }
+  return {drawnOpen, drawnClosed};
 }
 
 }  // namespace
@@ -74,8 +112,36 @@ void TDriveComboBox::Shown(int index) {
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
   directory_ = FolderForm("C:\\").value_or("C:\\");
   Fill();
-  QObject::connect(this, &QListWidget::itemActivated, this,
+  QObject::connect(this, &QListWidget::itemClicked, this,
                    [this](QListWidgetItem* item) { RunGuarded([&] { OpenEntry(row(item)); }); });
+}
+
+QItemSelectionModel::SelectionFlags TDirectoryListBox::selectionCommand(const QModelIndex& index,
+                                                                        const QEvent* event) const {
+  if (event) return QItemSelectionModel::NoUpdate;
+  return QListWidget::selectionCommand(index, event);
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    const int framed = currentRow();
+    RunGuarded([&] { OpenEntry(framed); });
+    return;
+  }
+  QListWidget::keyPressEvent(e);
+}
+
+void TDirectoryListBox::mouseReleaseEvent(QMouseEvent* e) {
+  if (secondClick_) {
+    secondClick_ = false;
+    return e->accept();
+  }
+  QListWidget::mouseReleaseEvent(e);
+}
+
+void TDirectoryListBox::mouseDoubleClickEvent(QMouseEvent* e) {
+  secondClick_ = true;
+  e->accept();
 }
 
 bool TDirectoryListBox::SetDirectory(std::string_view winPath) {
@@ -120,8 +186,9 @@ bool TDirectoryListBox::Go(std::string_view winPath, bool reportAlways) {
 
 void TDirectoryListBox::Fill() {
   clear();
-  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  const auto [open, closed] = FolderPictures(
+      *style(),
+      iconSize().isValid() ? iconSize().height() : style()->pixelMetric(QStyle::PM_SmallIconSize));
   auto add = [this](const QIcon& icon, int level, const std::string& name,
                     const std::string& path) {
     // A folder's name shows readably whatever its bytes; the path keeps the bytes.

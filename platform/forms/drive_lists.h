@@ -33,8 +33,10 @@ class TDriveComboBox : public QComboBox {
 };
 
 // The folders of one drive as the tree a user walks: the current folder's ancestors from the
-// drive's root down to the current folder itself, then the current folder's subfolders.
-// Opening an entry (double click, or Enter) makes it the current folder.
+// drive's root down to the current folder itself, drawn as open folders, then the current
+// folder's subfolders, drawn closed. A click on an entry opens it: it becomes the current
+// folder, so that the marked entry is always the folder the program works in. The arrow keys
+// move the focus frame only; Enter opens the framed entry.
 class TDirectoryListBox : public QListWidget {
   Q_OBJECT
  public:
@@ -62,12 +64,23 @@ class TDirectoryListBox : public QListWidget {
 
   std::function<void()> OnChange;
 
+ protected:
+  // Only the program marks an entry: the one marked is the current folder.
+  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                       const QEvent* event) const override;
+  void keyPressEvent(QKeyEvent* e) override;
+  // The first click of a double click has opened the folder already; the second would
+  // open whatever entry the refilled list puts under the pointer, so it does nothing.
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+
  private:
   bool Go(std::string_view winPath, bool reportAlways);
   void Fill();
 
   std::string directory_;
   std::map<char, std::string> lastOnDrive_;
+  bool secondClick_ = false;  // the button is down for the second click of a double click
 };
 
 }  // namespace corvane::forms

@@ -1,8 +1,11 @@
 // The FTP window's transfer buttons against a real server: gates, the many-files question,
 // the remote list after uploads, the signature test, and what the window leaves behind when
 // a setup, a file routine or the FTP component fails. Also the two system buttons.
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -339,6 +342,37 @@ TEST_F(TransferWindow, EachFileShowsItsStepBlinksAndMovesTheGauge) {
   EXPECT_EQ(window->Label5->text().toStdString(), "");
   EXPECT_EQ(drive.ReadText("c:\\get\\big.bin"), std::string(300000, 'x'));
   ExpectIdle();
+}
+
+// The folder the user sees chosen is the local side: one click on a subfolder opens it, the
+// file list shows its files, and a download lands there, not in the folder opened before.
+TEST_F(TransferWindow, ADownloadLandsInTheFolderClickedOnce) {
+  drive.Write("c:\\files\\notes.txt", "kept");
+  std::filesystem::create_directories(drive.Host("c:\\files\\dl"));
+  server.Put("notes.txt", "from the server");
+  Connect();
+  LocalFolder("c:\\files");
+  forms::TDirectoryListBox* folders = window->DirectoryListBox1;
+  const auto entries = folders->Entries();
+  const int dl = static_cast<int>(std::find(entries.begin(), entries.end(), "C:\\files\\dl") -
+                                  entries.begin());
+  ASSERT_LT(dl, folders->count());
+  const QRect entry = folders->visualItemRect(folders->item(dl));
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    folders->viewport()->mapTo(window.get(), entry.center()));
+
+  ASSERT_EQ(folders->Directory(), "C:\\files\\dl");
+  ASSERT_EQ(folders->selectedItems().size(), 1);
+  EXPECT_EQ(folders->row(folders->selectedItems().front()), dl);
+  EXPECT_EQ(window->FileListBox1->Directory(), "C:\\files\\dl");
+  EXPECT_EQ(window->FileListBox1->Count(), 0);
+
+  SelectAll(window->ListBox2, {"notes.txt"});
+  window->SpeedButton3Click();
+  EXPECT_EQ(drive.ReadText("c:\\files\\dl\\notes.txt"), "from the server");
+  EXPECT_EQ(drive.ReadText("c:\\files\\notes.txt"), "kept");
+  EXPECT_EQ(window->FileListBox1->Texts(), (Texts{"notes.txt"}));
+  EXPECT_TRUE(user.Boxes().empty());
 }
 
 TEST_F(TransferWindow, KillAndRestoreSystemButtons) {
