@@ -14,6 +14,7 @@
 #include "ftp/forms/remote_list.h"
 #include "ftp/hand_over.h"
 #include "ftp/listing.h"
+#include "ftp/site_setup.h"
 #include "ftp/status_blink.h"
 #include "ftp/transfer.h"
 #include "platform/forms/drive_lists.h"
@@ -182,6 +183,8 @@ class TFTPCon : public forms::TForm {
   // false (after telling the user) when no site is defined.
   bool LoadSitesAndKeys(bool withShiftAndMode);
   void SetRemoteModifyButtons(bool enabled);
+  // Sets the component from a site setup and connects.
+  void ConnectTo(const SiteSetupRecord& site);
   // Status line, remote address and remote lists as the window shows no connection.
   void ShowDisconnected();
 

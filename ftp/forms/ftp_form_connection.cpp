@@ -91,21 +91,14 @@ void TFTPCon::ListBox3Click() {
   ClearRemoteLists();
   forms::ShowStatus(Label3, "Connecting...");
   ui::HourGlass hourGlass;
-
-  if (site->UsesProxy()) {
-    int port = ProxyPortNumber(site->ProxyPort);
-    NMFTP1.Proxy = site->ProxyServer;
-    NMFTP1.ProxyPort = port;
-  } else {
-    // A site without a proxy connects directly, whatever an earlier site used.
-    NMFTP1.Proxy.clear();
-    NMFTP1.ProxyPort = 0;
+  try {
+    ConnectTo(*site);
+  } catch (...) {
+    // The error tells why; the window shows that it is not connected.
+    Label3->setText("Connection failed.");
+    if (!IsConnected()) Label15->setText(kNotConnected);
+    throw;
   }
-  NMFTP1.Host = site->Host;
-  NMFTP1.Port = 21;
-  NMFTP1.UserID = site->UserId;
-  NMFTP1.Password = site->Password;
-  NMFTP1.Connect();
 
   forms::ShowStatus(Label3, "Connected.  Retrieving Files.");
   Label14->setText(forms::ToQ(NMFTP1.GetLocalIP()));
@@ -125,14 +118,33 @@ void TFTPCon::ListBox3Click() {
   SkipEmptyFileNames();
 }
 
+void TFTPCon::ConnectTo(const SiteSetupRecord& site) {
+  if (site.UsesProxy()) {
+    int port = ProxyPortNumber(site.ProxyPort);
+    NMFTP1.Proxy = site.ProxyServer;
+    NMFTP1.ProxyPort = port;
+  } else {
+    // A site without a proxy connects directly, whatever an earlier site used.
+    NMFTP1.Proxy.clear();
+    NMFTP1.ProxyPort = 0;
+  }
+  NMFTP1.Host = site.Host;
+  NMFTP1.Port = 21;
+  NMFTP1.UserID = site.UserId;
+  NMFTP1.Password = site.Password;
+  NMFTP1.Connect();
+}
+
 void TFTPCon::ListRemoteFolder() {
   std::vector<std::string> shown = std::move(Memo1.Lines);
   Memo1.Clear();
   try {
     NMFTP1.List();
   } catch (...) {
-    // The lists still show the listing before: Memo1 keeps describing them.
+    // The lists still show the listing before: Memo1 keeps describing them. No reload runs
+    // any more on the remote status line.
     Memo1.Lines = std::move(shown);
+    Label5->clear();
     throw;
   }
 }

@@ -20,7 +20,7 @@ void TellWithArrow(const std::string& text, std::string_view caption);
 // out the blink stopped and the gauge hidden before the cursor returns, so that an error of
 // the component is shown over a window that no longer claims to be transferring. A batch
 // that runs to its end also clears the source list's selection; one that fails keeps it and
-// shows the step it stopped at without the blink's star.
+// clears the line of the step it stopped at.
 class TransferBatch {
  public:
   // `source` is the list whose selection a finished batch clears; none for a single step.

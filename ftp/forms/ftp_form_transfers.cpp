@@ -26,17 +26,12 @@ void TellWithArrow(const std::string& text, std::string_view caption) {
 
 TransferBatch::~TransferBatch() {
   window_.Timer1->SetEnabled(false);
-  if (!ended_) {
-    const StatusBlinkState& blink = window_.StatusBlink;
-    if (blink.Phase == 2)
-      (blink.BlinksLocalLine() ? window_.Label4 : window_.Label5)
-          ->setText(forms::ToQ(blink.PlainText));
-  }
+  // A step that failed is over: its line no longer claims it runs (the error tells what
+  // happened).
+  if (!ended_) (window_.StatusBlink.BlinksLocalLine() ? window_.Label4 : window_.Label5)->clear();
   window_.CGauge1->hide();
   if (ended_ && clearSelection_ && source_) source_->ClearSelection();
 }
-
-namespace {}  // namespace
 
 std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(std::vector<std::string> names,
                                                                    const char* cryptWord) {

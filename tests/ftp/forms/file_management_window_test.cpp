@@ -301,7 +301,7 @@ TEST_F(FileManagement, RemoteEditShowsItsStepsAndAFailedDownloadLeavesTheWindowA
   forms::RunGuarded([&] { window->Button6Click(); });
   EXPECT_EQ(user.Boxes().back().text.substr(0, 4), "550 ");
   EXPECT_EQ(user.Boxes().back().cursor, ui::Cursor::Default);
-  EXPECT_EQ(window->Label5->text().toStdString(), "Getting gone.txt");
+  EXPECT_EQ(window->Label5->text().toStdString(), "");
   ExpectIdle();
   EXPECT_FALSE(drive.Exists(paths::kEditDat));
 }

@@ -142,16 +142,21 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
 }
 
 TEST_F(FtpWindowTest, AWrongPasswordIsShownWithTheArrowCursor) {
+  Define(ServerSite("Good", FtpServer::kUser, FtpServer::kPassword));
   Define(ServerSite("Bad", FtpServer::kUser, "wrong"));
   window->Show();
+  ClickSite("Good");
+  ASSERT_NE(Text(window->Label15), "<Not Connected>");
   user.Ok();
   forms::RunGuarded([&] { ClickSite("Bad"); });
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].text.substr(0, 4), "530 ");
   EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
-  EXPECT_EQ(Text(window->Label3), "Connecting...");
   EXPECT_FALSE(window->IsConnected());
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{".."}));
+  // The status lines say so: not "Connecting...", and no remote address.
+  EXPECT_EQ(Text(window->Label3), "Connection failed.");
+  EXPECT_EQ(Text(window->Label15), "<Not Connected>");
 }
 
 TEST_F(FtpWindowTest, AnonymousSitesDisableTheRemoteModifyButtons) {

@@ -263,8 +263,9 @@ TEST_F(TransferWindow, AFailingComponentCallIsShownOverAWindowAtRest) {
     EXPECT_EQ(box.text.substr(0, 4), "550 ") << box.text;
     EXPECT_EQ(box.cursor, ui::Cursor::Default);
     ExpectIdle();
-    // The step it stopped at stays readable; the rest of the selection stays for a retry.
-    EXPECT_EQ(window->Label4->text().toStdString(), "Sending a.txt");
+    // The step it stopped at is over: its line is cleared (the box told what happened); the
+    // selection stays for a retry.
+    EXPECT_EQ(window->Label4->text().toStdString(), "");
     EXPECT_EQ(window->FileListBox1->SelectedTexts(), (Texts{"a.txt", "b.txt"}));
   }
 
@@ -276,11 +277,11 @@ TEST_F(TransferWindow, AFailingComponentCallIsShownOverAWindowAtRest) {
   EXPECT_EQ(user.Boxes().back().text.substr(0, 4), "550 ");
   EXPECT_EQ(user.Boxes().back().cursor, ui::Cursor::Default);
   ExpectIdle();
-  EXPECT_EQ(window->Label5->text().toStdString(), "Getting gone.txt");
+  EXPECT_EQ(window->Label5->text().toStdString(), "");
   EXPECT_FALSE(drive.Exists("c:\\get\\here.txt"));  // the batch ended at the failing file
   EXPECT_EQ(window->ListBox2->SelectedTexts(), (Texts{"gone.txt", "here.txt"}));
 
-  // A transfer that breaks off while its line shows the blink's star: the star goes.
+  // A transfer that breaks off while its line shows the blink's star: the line is cleared.
   window->NMFTP1.OnPacketRecvd = [&] {
     window->Timer1Timer();
     window->Timer1Timer();
@@ -291,7 +292,7 @@ TEST_F(TransferWindow, AFailingComponentCallIsShownOverAWindowAtRest) {
   user.Ok();
   forms::RunGuarded([&] { window->SpeedButton3Click(); });
   EXPECT_EQ(user.Boxes().back().text, "Connection lost.");
-  EXPECT_EQ(window->Label5->text().toStdString(), "Getting here.txt");
+  EXPECT_EQ(window->Label5->text().toStdString(), "");
   ExpectIdle();
 }
 
