@@ -6,8 +6,10 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "ftp/hand_over.h"
 #include "platform/core/ui.h"
@@ -104,13 +106,38 @@ std::string RemoteEditCopyPath(std::string_view remoteName) {
 
 namespace {
 
+// Where a numbered name puts its number: before the extension (a leading dot is no extension).
+std::size_t NumberPlace(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == 0 || dot == std::string_view::npos ? name.size() : dot;
+}
+
 // The n-th name an unsent edit of `name` may take: the name itself, then "stem (n).ext".
 std::string NumberedName(std::string_view name, int n) {
   if (n == 1) return std::string(name);
-  std::size_t dot = name.rfind('.');
-  if (dot == 0 || dot == std::string_view::npos) dot = name.size();
-  return std::string(name.substr(0, dot)) + " (" + std::to_string(n) + ")" +
-         std::string(name.substr(dot));
+  const std::size_t place = NumberPlace(name);
+  return std::string(name.substr(0, place)) + " (" + std::to_string(n) + ")" +
+         std::string(name.substr(place));
+}
+
+// The number of `candidate` as a numbered name of `name` (1 for the name itself), else 0.
+int NumberOf(std::string_view candidate, std::string_view name) {
+  if (candidate == name) return 1;
+  const std::size_t place = NumberPlace(name);
+  const std::string_view stem = name.substr(0, place), ext = name.substr(place);
+  if (candidate.size() < stem.size() + ext.size() + 4 || !candidate.starts_with(stem) ||
+      !candidate.ends_with(ext))
+    return 0;
+  std::string_view middle =
+      candidate.substr(stem.size(), candidate.size() - stem.size() - ext.size());
+  if (!middle.starts_with(" (") || !middle.ends_with(")")) return 0;
+  middle = middle.substr(2, middle.size() - 3);
+  int n = 0;
+  for (char c : middle) {
+    if (c < '0' || c > '9' || n > 999) return 0;
+    n = n * 10 + (c - '0');
+  }
+  return n >= 2 && n <= 999 && NumberedName(name, n) == candidate ? n : 0;
 }
 
 }  // namespace
@@ -124,6 +151,30 @@ std::string KeepUnsentEdit(std::string_view copyPath, std::string_view remoteNam
     if (!drive::FileExists(kept) || !drive::FileExists(copyPath)) break;
   }
   return std::string(copyPath);
+}
+
+std::vector<std::string> KeptUnsentEdits(std::string_view remoteName) {
+  std::vector<std::pair<int, std::string>> found;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(drive::HostPath(paths::kUnsentFolder), ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (const int n = NumberOf(name, remoteName))
+      found.emplace_back(n, std::string(paths::kUnsentFolder) + name);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> kept;
+  for (auto& [n, path] : found) kept.push_back(std::move(path));
+  return kept;
+}
+
+std::string KeptUnsentEditsText(std::string_view remoteName, const std::vector<std::string>& kept) {
+  std::string places;
+  for (const std::string& path : kept) places += (places.empty() ? "" : ", ") + ReadablePath(path);
+  const std::string shown = ReadableName(remoteName).toStdString();
+  return (kept.size() == 1 ? "An edit of " + shown + " that was not sent is kept in "
+                           : "Edits of " + shown + " that were not sent are kept in ") +
+         places + ".  The server's copy of " + shown + " opens now.";
 }
 
 std::string UnsentEditText(std::string_view failure, std::string_view remoteName,

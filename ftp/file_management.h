@@ -80,6 +80,12 @@ std::string UnsentEditText(std::string_view failure, std::string_view remoteName
                            std::string_view keptPath);
 inline constexpr std::string_view kUnsentEditCaption = "Edit Not Sent";
 
+// The unsent edits of a remote file that KeepUnsentEdit kept, in the order of their numbers.
+std::vector<std::string> KeptUnsentEdits(std::string_view remoteName);
+// What the user is told before the next Edit File of that file opens the server's copy.
+std::string KeptUnsentEditsText(std::string_view remoteName, const std::vector<std::string>& kept);
+inline constexpr std::string_view kKeptUnsentEditsCaption = "Unsent Edit Kept";
+
 // Renames a local file; an existing file under the new name is never replaced (the rename
 // then fails, as it does on the desktop the program comes from). False when it failed.
 bool RenameLocalFile(std::string_view fromWin, std::string_view toWin);

@@ -108,6 +108,10 @@ bool TFTPCon::EditRemoteFile(const std::string& name) {
                   files::kPathTooLongCaption);
     return true;
   }
+  // An edit that could not be sent before stays where it is kept; the user is reminded of it
+  // before the server's copy, which does not hold it, opens.
+  if (const auto kept = files::KeptUnsentEdits(name); !kept.empty())
+    TellWithArrow(files::KeptUnsentEditsText(name, kept), files::kKeptUnsentEditsCaption);
   if (!drive::IsFolder(paths::kTmpFolder)) drive::MakeFolder(paths::kTmpFolder);
   if (!HandOver(paths::kEditDat, copy)) return true;
   RemoveOnExit editDat(paths::kEditDat);  // also when a transfer fails

@@ -162,12 +162,27 @@ TEST(UnsentEdits, AnEditThatWasNotSentIsMovedWhereNoDownloadWritesNeverOverAnoth
       for (std::size_t j = 0; j <= i; ++j)
         EXPECT_EQ(drive.ReadText(c.kept[j]), "edit " + std::to_string(j) + " of " + c.name);
     }
+    // The next Edit File finds them all, in their order.
+    EXPECT_EQ(files::KeptUnsentEdits(c.name), c.kept);
     const std::string told = files::UnsentEditText("550 Cannot store", c.name, c.kept[0]);
     EXPECT_EQ(told.rfind("550 Cannot store.  The edited ", 0), 0u) << told;
     EXPECT_NE(told.find(ReadablePath(c.kept[0]) + ", where no later Edit File replaces it."),
               std::string::npos)
         << told;
   }
+  // Names that only look like a kept edit's.
+  for (const char* decoy :
+       {"notes (x).txt", "notes (02).txt", "notes (2).txt.bak", "notes.txt (2)", "other.txt"})
+    drive.Write("c:\\quorix\\ftp\\unsent\\" + std::string(decoy), "not an edit of notes.txt");
+  drive.Write("c:\\quorix\\ftp\\unsent\\notes (10).txt", "the tenth");
+  Texts all = cases[0].kept;
+  all.push_back("c:\\quorix\\ftp\\unsent\\notes (10).txt");
+  EXPECT_EQ(files::KeptUnsentEdits("notes.txt"), all);
+  EXPECT_EQ(files::KeptUnsentEdits("never.txt"), Texts{});
+  EXPECT_EQ(
+      files::KeptUnsentEditsText("caf\xe9", {"c:\\quorix\\ftp\\unsent\\caf\xe9"}),
+      "An edit of caf\xc3\xa9 that was not sent is kept in c:\\quorix\\ftp\\unsent\\caf\xc3\xa9.  "
+      "The server's copy of caf\xc3\xa9 opens now.");
   // The unsent folder is the program's own: owner-only.
   struct stat st {};
   ASSERT_EQ(::stat(drive.Host(paths::kUnsentFolder).c_str(), &st), 0);

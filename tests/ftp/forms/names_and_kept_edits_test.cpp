@@ -141,6 +141,7 @@ TEST_F(NamesAndKeptEdits, AFailedUploadKeepsTheEditAndTheNextEditTakesTheServers
     EXPECT_FALSE(drive.Exists(copy));
     EXPECT_FALSE(drive.Exists(paths::kEditDat));
     EXPECT_FALSE(drive.Exists(paths::kEditDone));
+    EXPECT_EQ(window->Label5->text().toStdString(), "");  // no longer "Replacing..."
     ExpectIdle();
 
     // Second Edit: the server's copy (whatever part of the upload it kept) comes down and is
@@ -152,10 +153,18 @@ TEST_F(NamesAndKeptEdits, AFailedUploadKeepsTheEditAndTheNextEditTakesTheServers
     }
     const std::string onServer = hostile.Read("notes.txt");
     window->ListBox2->item(0)->setSelected(true);
-    user.Answer(ui::IDYES, "Are You Sure?").Ok("Saved");
+    // Before the server's copy opens, the user is reminded of the kept edit and where it is.
+    user.Answer(ui::IDYES, "Are You Sure?").Ok("Unsent Edit Kept").Ok("Saved");
     std::string second;
     TypeAndSave(onServer, "again ", &second);
     window->Button6Click();
+    const auto& boxes = user.Boxes();
+    ASSERT_GE(boxes.size(), 2u);
+    const auto& reminder = boxes[boxes.size() - 2];
+    EXPECT_EQ(reminder.caption, "Unsent Edit Kept");
+    EXPECT_NE(reminder.text.find("notes.txt that was not sent is kept in " + kept + "."),
+              std::string::npos)
+        << reminder.text;
     EXPECT_EQ(second, "again " + onServer);
     EXPECT_EQ(hostile.Read("notes.txt"), second);
     EXPECT_EQ(drive.ReadText(kept), saved);
