@@ -32,8 +32,9 @@ void TCrDir::Button1Click() {
                    files::kPathTooLongCaption, ui::MB_OK);
     return;
   }
-  // Not reported when it fails: the window's folder list shows what is there.
-  drive::MakeFolder(*path);
+  // Not reported when it fails: the window's folder list shows what is there. The folder is
+  // the user's, not the program's: the umask decides who may read it.
+  drive::MakeFolder(*path, drive::NewFileMode::Usual);
   drive::RemoveFile(paths::kCreateDat);
   Close();
 }

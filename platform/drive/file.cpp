@@ -405,9 +405,10 @@ bool RenameFile(std::string_view fromWin, std::string_view toWin) {
   return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool MakeFolder(std::string_view winPath) {
+bool MakeFolder(std::string_view winPath, NewFileMode mode) {
   fs::path p = HostPath(winPath);
-  return !p.empty() && ::mkdir(p.c_str(), 0700) == 0;
+  // The kernel takes the umask off the mode asked for.
+  return !p.empty() && ::mkdir(p.c_str(), mode == NewFileMode::Usual ? 0777 : 0700) == 0;
 }
 
 }  // namespace corvane::drive

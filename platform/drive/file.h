@@ -159,7 +159,8 @@ bool IsSpecialFile(std::string_view winPath);
 bool RemoveFile(std::string_view winPath);
 // Renames over an existing target (an atomic replace on one file system).
 bool RenameFile(std::string_view fromWin, std::string_view toWin);
-// Creates one folder, owner-only.
-bool MakeFolder(std::string_view winPath);
+// Creates one folder: owner-only for the program's own folders; a user's folder gets what the
+// umask leaves, as a new file of theirs does.
+bool MakeFolder(std::string_view winPath, NewFileMode mode = NewFileMode::OwnerOnly);
 
 }  // namespace corvane::drive

@@ -3,6 +3,8 @@
 // the title bar, and what each leaves in its hand-over file.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -151,10 +153,16 @@ TEST_F(HandOverDialogs, MakeFolderUnderALongPathShowsItCutButCreatesUnderTheWhol
     Type(crDir.Edit1, "made");
     Key(crDir.Edit1, Qt::Key_Enter);
   });
+  const mode_t umaskBefore = ::umask(022);
   crDir.ShowModal();
+  ::umask(umaskBefore);
   EXPECT_EQ(user.Boxes().at(0).text, "No New Directory Name Entered Error.  ");
   EXPECT_TRUE(std::filesystem::is_directory(drive.Host(folder + "\\made")));
   EXPECT_FALSE(drive.Exists(paths::kCreateDat));
+  // The user's folder, not the program's: what the umask leaves, as a new file gets.
+  struct stat made {};
+  ASSERT_EQ(::stat(drive.Host(folder + "\\made").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0755u);
 }
 
 TEST_F(HandOverDialogs, MakeFolderRefusesAJoinedPathOver255) {
