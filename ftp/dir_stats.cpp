@@ -1,6 +1,8 @@
 #include "ftp/dir_stats.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "ftp/listing.h"
 #include "ftp/remote_names.h"
@@ -10,6 +12,7 @@ namespace corvane::dirstats {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kBytes = "Bytes=";
 
 bool IsContinuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -44,15 +47,13 @@ std::string Decimal(Total value) {
   return digits;
 }
 
-// A name or date as the file list shows it (the same decoding, the same characters), so that
-// the columns after it line up in characters shown.
-std::string Row(std::string_view name, std::string_view date, std::string_view size) {
+// A row without its size: the name as the file list shows it (the same decoding, the same
+// characters), so that the columns after it line up in characters shown, then the date.
+std::string RowStart(std::string_view name, std::string_view date) {
   std::string row = FitColumn(ReadableRemoteText(name), kNameWidth);
   row += "  ";
   row += ReadableRemoteText(date);
   row += ' ';
-  if (size.size() < kSizeWidth) row.append(kSizeWidth - size.size(), ' ');
-  row += size;
   return row;
 }
 
@@ -72,27 +73,44 @@ std::string FitColumn(std::string_view text, std::size_t width) {
 }
 
 std::string Report(const std::vector<std::string>& lines) {
-  std::string report(kHeader);
-  report += kLineEnd;
+  struct Row {
+    std::string start, size;
+  };
+  std::vector<Row> rows;
   Total total = 0;
+  std::size_t sizeWidth = kSizeWidth;
   for (const std::string& line : lines) {
     if (IsListingTotal(line)) continue;
-    std::string row;
+    Row row;
     if (auto entry = ReadListingLine(line)) {
       total += entry->Size;
-      row = Row(entry->Name, entry->Date, std::to_string(entry->Size));
+      row = {RowStart(entry->Name, entry->Date), std::to_string(entry->Size)};
     } else {
       const std::string_view size = Column(line, kFixedSizeColumn, kSizeWidth);
       total += LeadingNumber(size);
-      row = Row(Column(line, kFixedNameColumn, std::string_view::npos),
-                Column(line, kFixedDateColumn, kDateWidth), size);
+      row = {RowStart(Column(line, kFixedNameColumn, std::string_view::npos),
+                      Column(line, kFixedDateColumn, kDateWidth)),
+             std::string(size)};
       // A line too short to reach the name column names nothing.
-      if (row.starts_with("  ")) continue;
+      if (row.start.starts_with("  ")) continue;
     }
-    report += row;
+    sizeWidth = std::max(sizeWidth, row.size.size());
+    rows.push_back(std::move(row));
+  }
+  // A size wider than its column widens the column for every row, and the header's rule before
+  // "Bytes" with it, so that every size still ends under the header's end.
+  const std::size_t widen = sizeWidth - kSizeWidth;
+  std::string report(kHeader.substr(0, kHeader.size() - kBytes.size()));
+  report.append(widen, '=');
+  report += kBytes;
+  report += kLineEnd;
+  for (const Row& row : rows) {
+    report += row.start;
+    report.append(sizeWidth - row.size.size(), ' ');
+    report += row.size;
     report += kLineEnd;
   }
-  report.append(kLineWidth, '=');
+  report.append(kLineWidth + widen, '=');
   report += kLineEnd;
   report += "              Total bytes: " + Decimal(total) + " (" + Decimal(total / 1024) + "K)";
   report += kLineEnd;

@@ -25,7 +25,8 @@ inline constexpr std::size_t kDateWidth = 12;
 
 // The whole report (every line ending CR LF): the header, one row per listed entry in listing
 // order (name cut to 30 characters and padded, two blanks, the 12 date characters, one blank,
-// the size right-aligned in 8, a wider size shown whole), a rule of equals signs and the total
+// the size right-aligned in 8; a wider size widens the size column of every row and the
+// header's rule before "Bytes" alike), a rule of equals signs and the total
 // in bytes and whole kilobytes (never wrapped, however large). Names and dates are UTF-8 text
 // as the remote file list shows them (UTF-8, else Latin-1; control characters as U+FFFD), so
 // that the report is valid UTF-8 and its columns count characters shown. A "total N" line gives no

@@ -13,9 +13,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr const char* kHeaderLine = "Filename=========================Date Time=====Bytes=\r\n";
-constexpr const char* kRuleLine = "=====================================================\r\n";
-
 // A line whose size column (28 to 35) holds the size and the blank after it, whose date fills
 // columns 36 to 47 and whose name starts at column 49: the layout the report's columns were
 // first made for.
@@ -98,32 +95,33 @@ TEST(DirStatsReport, FixedColumnLayoutCases) {
 }
 
 TEST(DirStatsReport, PyftpdlibListingToTheCharacter) {
-  const std::string expected = std::string(kHeaderLine) +
-                               "  two leading.txt               Dec 17 02:53        1\r\n"
-                               " lead                           Dec 17 02:53     4096\r\n"
-                               "big.iso                         Dec 17 02:53 5368709120\r\n"
-                               "dangling                        Dec 17 02:53       19\r\n"
-                               "docs                            Jan 05  2026     4096\r\n"
-                               "ends with blank                 Dec 17 02:53        2\r\n"
-                               "huge.img                        Dec 17 02:53 123456789012\r\n"
-                               "link to plain                   Dec 17 02:53        9\r\n"
-                               "my report.txt                   Dec 17 02:53        5\r\n"
-                               "name  double  blanks.txt        Dec 17 02:53        2\r\n"
-                               "old reports                     Dec 17 02:53     4096\r\n"
-                               "old.txt                         Mar 04  2009        2\r\n"
-                               "plain.txt                       Dec 01 09:30        4\r\n" +
-                               kRuleLine +
-                               "              Total bytes: 128825510464 (125806162K)\r\n";
+  // Its 12-digit size widens the size column of every row, and the header and the rule with it.
+  const std::string expected =
+      std::string("Filename=========================Date Time=========Bytes=\r\n") +
+      "  two leading.txt               Dec 17 02:53            1\r\n"
+      " lead                           Dec 17 02:53         4096\r\n"
+      "big.iso                         Dec 17 02:53   5368709120\r\n"
+      "dangling                        Dec 17 02:53           19\r\n"
+      "docs                            Jan 05  2026         4096\r\n"
+      "ends with blank                 Dec 17 02:53            2\r\n"
+      "huge.img                        Dec 17 02:53 123456789012\r\n"
+      "link to plain                   Dec 17 02:53            9\r\n"
+      "my report.txt                   Dec 17 02:53            5\r\n"
+      "name  double  blanks.txt        Dec 17 02:53            2\r\n"
+      "old reports                     Dec 17 02:53         4096\r\n"
+      "old.txt                         Mar 04  2009            2\r\n"
+      "plain.txt                       Dec 01 09:30            4\r\n" +
+      std::string(57, '=') + "\r\n" + "              Total bytes: 128825510464 (125806162K)\r\n";
   EXPECT_EQ(dirstats::Report(test::kPyftpdlibListing), expected);
 }
 
 TEST(DirStatsReport, VsftpdListingCountsItsDotFolders) {
   const Lines lines = ReportLines(dirstats::Report(test::kVsftpdListing));
   ASSERT_EQ(lines.size(), 15u + 3u);
-  EXPECT_EQ(lines[3], ".                               Dec 17 02:53     4096");
-  EXPECT_EQ(lines[4], "..                              Dec 17 02:53     4096");
-  EXPECT_EQ(lines[1], "  two leading.txt               Dec 17 02:53        1");
-  EXPECT_EQ(lines[5], "big.iso                         Dec 17 02:53 5368709120");
+  EXPECT_EQ(lines[3], ".                               Dec 17 02:53         4096");
+  EXPECT_EQ(lines[4], "..                              Dec 17 02:53         4096");
+  EXPECT_EQ(lines[1], "  two leading.txt               Dec 17 02:53            1");
+  EXPECT_EQ(lines[5], "big.iso                         Dec 17 02:53   5368709120");
   EXPECT_EQ(lines.back(), "              Total bytes: 128825518656 (125806170K)");
 }
 
@@ -135,9 +133,13 @@ TEST(DirStatsReport, TotalsPast32BitsAndSizesWiderThanTheColumn) {
       "-rw-r--r--   1 ftp      ftp      99999999 Jan  5 10:00 eight.bin",
   }));
   ASSERT_EQ(lines.size(), 6u);
+  // Ten digits widen the size column of every row, and the header with it: every size still
+  // ends under "Bytes=", the rule as long as the rows.
+  EXPECT_EQ(lines[0], "Filename=========================Date Time=======Bytes=");
   EXPECT_EQ(lines[1], "four.img                        Jan  5 10:00 4294967296");
-  EXPECT_EQ(lines[3], "eight.bin                       Jan  5 10:00 99999999");
-  EXPECT_EQ(lines[3].size(), 53u);
+  EXPECT_EQ(lines[3], "eight.bin                       Jan  5 10:00   99999999");
+  for (const auto& line : {lines[1], lines[2], lines[3], lines[4]})
+    EXPECT_EQ(line.size(), lines[0].size()) << line;
   EXPECT_EQ(lines[5], "              Total bytes: 8689934590 (8486264K)");
 }
 

@@ -109,20 +109,23 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
 
     const Texts lines = MemoLines(stats);
     ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[0], "Filename=========================Date Time=====Bytes=");
+    // The ten digits of big.iso widen the size column of every row, and the header with it:
+    // every size ends under "Bytes=".
+    EXPECT_EQ(lines[0], "Filename=========================Date Time=======Bytes=");
     const struct {
       const char* name;
       const char* size;
-    } rows[] = {
-        {"a.bin", "    1536"}, {"my report.txt", "       5"}, {"  two leading.txt", "       1"}};
+    } rows[] = {{"a.bin", "      1536"},
+                {"my report.txt", "         5"},
+                {"  two leading.txt", "         1"},
+                {"big.iso", "5368709120"}};
     for (const auto& row : rows) {
       const std::string line = RowOf(lines, row.name);
-      ASSERT_EQ(line.size(), 53u) << row.name;
+      ASSERT_EQ(line.size(), 55u) << row.name;
       EXPECT_EQ(line.substr(45), row.size) << row.name;
     }
-    EXPECT_EQ(RowOf(lines, "big.iso").substr(44), " 5368709120");
     EXPECT_EQ(RowOf(lines, "late.txt"), "");
-    EXPECT_EQ(lines[5], std::string(53, '='));
+    EXPECT_EQ(lines[5], std::string(55, '='));
     EXPECT_EQ(lines[6], "              Total bytes: 5368710662 (5242881K)");
 
     EXPECT_TRUE(QFontInfo(stats.Memo1->font()).fixedPitch());
