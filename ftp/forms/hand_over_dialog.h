@@ -39,7 +39,14 @@ class THandOverDialog : public forms::TForm {
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  // Lays the controls out across the dialog's width, the buttons about its middle.
+  void PlaceControls();
+  // Widens the dialog so that the title bar shows its caption whole, within the screen.
+  void FitCaption();
+
+  bool sizeable_;
   QPushButton* default_ = nullptr;
+  QPushButton* right_ = nullptr;
 };
 
 // The two make-folder dialogs: "&Create" at the left (Enter), "E&xit" at the right.

@@ -104,19 +104,13 @@ class InputDropper : public QObject {
   QWidget* modalAtStart_ = nullptr;
 };
 
-// Room the window system's title bar takes beside the caption: the window's icon and its
-// buttons, with some to spare for a title font larger than the program's.
-constexpr int kTitleBarExtras = 140;
-
 // A box is as wide as its text and buttons need; a short text under a longer caption would
 // leave the window system a title bar too narrow for the caption, which it then cuts. The box
 // is made at least as wide as its caption needs.
 void KeepCaptionWhole(QMessageBox& box, std::string_view caption) {
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
   if (!grid || caption.empty()) return;
-  QFont titleFont = box.font();
-  titleFont.setBold(true);
-  const int needed = QFontMetrics(titleFont).horizontalAdvance(ToQ(caption)) + kTitleBarExtras;
+  const int needed = CaptionWidth(box.font(), caption);
   const QMargins margins = grid->contentsMargins();
   grid->addItem(new QSpacerItem(needed - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
                                 QSizePolicy::Minimum),

@@ -1,6 +1,7 @@
 #include "platform/forms/form.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -11,6 +12,18 @@
 #include "platform/qtcore/qt_string.h"
 
 namespace corvane::forms {
+
+namespace {
+// Room the window system's title bar takes beside the caption: the window's icon and its
+// buttons, with some to spare for a title font larger than the program's.
+constexpr int kTitleBarExtras = 140;
+}  // namespace
+
+int CaptionWidth(const QFont& font, std::string_view caption) {
+  QFont titleFont = font;
+  titleFont.setBold(true);
+  return QFontMetrics(titleFont).horizontalAdvance(ToQ(caption)) + kTitleBarExtras;
+}
 
 TForm::TForm(std::string_view caption, QWidget* parent) : QWidget(parent, Qt::Window) {
   SetCaption(caption);

@@ -11,6 +11,10 @@
 
 namespace corvane::forms {
 
+// How wide a window must be for the window system's title bar to show `caption` whole: the
+// caption in the bold form of `font`, beside the window's icon and buttons.
+int CaptionWidth(const QFont& font, std::string_view caption);
+
 class TForm : public QWidget {
   Q_OBJECT
 

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -135,6 +138,42 @@ TEST_F(HandOverDialogs, ClosingByTheTitleBarCountsAsExit) {
   EXPECT_FALSE(drive.Exists(paths::kCreateDat));
   EXPECT_FALSE(drive.Exists(paths::kRemoteCrt));
   EXPECT_FALSE(std::filesystem::exists(drive.Root() / "data" / "typed but not confirmed"));
+}
+
+// A long path in the caption widens the dialog until the title bar holds it (within the
+// screen); a short one leaves it as drawn. The controls stay inside, the buttons about the middle.
+TEST_F(HandOverDialogs, TheDialogIsAsWideAsItsCaptionWithinTheScreen) {
+  TRenm renm;
+  TCrDir crDir;
+  const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+  const struct {
+    THandOverDialog* dialog;
+    std::string_view handOver;
+    std::string path;
+  } cases[] = {
+      {&renm, paths::kRenDat, "C:\\a.txt"},
+      {&renm, paths::kRenDat, "C:\\data\\" + std::string(50, 'r') + ".txt"},
+      {&crDir, paths::kCreateDat, "C:\\" + std::string(50, 'd')},
+      {&crDir, paths::kCreateDat, "C:\\" + std::string(76, 'W')},  // more than the screen
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::filesystem::create_directories(drive.Host(c.path));
+    ASSERT_TRUE(handover::Write(c.handOver, c.path));
+    user.OnModal([&](forms::TForm& shown) {
+      const int needed = forms::CaptionWidth(shown.font(), shown.Caption());
+      EXPECT_EQ(shown.width(), std::clamp(needed, 321, screen)) << shown.Caption();
+      const QRect inside = shown.rect();
+      for (QWidget* control : shown.findChildren<QWidget*>())
+        EXPECT_TRUE(inside.contains(control->geometry())) << control->metaObject()->className();
+      const auto buttons = shown.findChildren<QPushButton*>();
+      ASSERT_EQ(buttons.size(), 2);
+      EXPECT_EQ(buttons[0]->geometry().center().x() + buttons[1]->geometry().center().x(),
+                2 * (shown.width() / 2));
+      shown.close();
+    });
+    c.dialog->ShowModal();
+  }
 }
 
 TEST_F(HandOverDialogs, MakeFolderUnderALongPathShowsItCutButCreatesUnderTheWholePath) {
