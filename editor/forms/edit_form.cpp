@@ -134,6 +134,11 @@ TEditFile::TEditFile() : TForm("Edit File") {
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   QPalette palette = RichEdit1->palette();
   palette.setColor(QPalette::Base, kSilver);
+  // The window is disabled while the message window or a dialog is open over it; the text
+  // stays in its own ink, not the style's grey for a disabled control, which on the silver
+  // ground is barely readable.
+  palette.setColor(QPalette::Disabled, QPalette::Text,
+                   palette.color(QPalette::Active, QPalette::Text));
   RichEdit1->setPalette(palette);
   RichEdit1->viewport()->setMouseTracking(true);
   RichEdit1->viewport()->installEventFilter(this);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -506,9 +507,17 @@ TEST_F(EditorWithSystem, HandOffRoundTrips) {
 TEST_F(EditorWithSystem, EncryptThenExitLeavesTheTextAsItWas) {
   c.Write(kFile, "unchanged");
   Edit(kFile, [this](TEditFile& e) {
-    user.OnModal([](forms::TForm&) {
+    user.OnModal([&e](forms::TForm&) {
       EXPECT_EQ(Crypt->Caption(), "Encrypt using System Harbour");
       EXPECT_EQ(Crypt->Button4->text(), "Encrypt");
+      // The editor's text under the message window stays as readable as before: dark ink
+      // on its silver ground, not the grey of a disabled control.
+      const QImage shown = e.RichEdit1->viewport()->grab().toImage();
+      int darkest = 255;
+      for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+          darkest = std::min(darkest, shown.pixelColor(x, y).lightness());
+      EXPECT_LT(darkest, 64);
       QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
     });
     QTest::keyClicks(e.RichEdit1, "typed ");
