@@ -16,6 +16,8 @@ fi
 bash "$top/scripts/deps.sh"
 # Sources that differ from .clang-format fail the run, before anything is built.
 bash "$top/scripts/format.sh" --check
+# So do includes and links between folders that README.md's folder map does not name.
+/usr/bin/python3 "$top/scripts/check-layout.py"
 build="$top/build-test"
 # The suite is built by clang: with its precompiled headers it compiles the tests in about half
 # the time GCC takes, and that build is most of the run. The builds of the program for its users
