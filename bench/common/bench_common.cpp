@@ -1,11 +1,14 @@
 #include "bench/common/bench_common.h"
 
 #include <errno.h>
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "platform/drive/drive.h"
@@ -45,6 +48,43 @@ void PrintSpread(const std::string& figure, std::vector<double> values, const ch
   std::printf("%s: %.3f %s (min %.3f, max %.3f, %zu rounds)\n", figure.c_str(),
               values[values.size() / 2], unit, values.front(), values.back(), values.size());
   std::fflush(stdout);
+}
+
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> out;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) out.push_back(a[i] / b[i]);
+  return out;
+}
+
+int Rounds(int fallback, int least) {
+  const char* r = std::getenv("CORVANE_BENCH_ROUNDS");
+  return std::max(least, r && *r ? std::atoi(r) : fallback);
+}
+
+std::int64_t DiskBytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "write_bytes:") return value;
+  Require(false, "/proc/self/io");
+  return 0;
+}
+
+bool InMemory(const fs::path& path) {
+  struct statfs info {};
+  Require(::statfs(path.c_str(), &info) == 0, "statfs");
+  return info.f_type == TMPFS_MAGIC || info.f_type == RAMFS_MAGIC;
+}
+
+std::string Output(const std::string& command, const char* what) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  Require(pipe != nullptr, what);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  Require(::pclose(pipe) == 0, what);
+  return out;
 }
 
 void Require(bool ok, const char* what) {

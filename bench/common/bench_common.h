@@ -3,6 +3,7 @@
 // would mean nothing).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,6 +37,23 @@ double Seconds(const std::function<void()>& work);
 // Prints a figure measured over several rounds: "figure: median unit (min .., max .., N
 // rounds)".
 void PrintSpread(const std::string& figure, std::vector<double> values, const char* unit);
+
+// Per round: a[i] / b[i] (a time over another gives the second's speed relative to the first).
+std::vector<double> Ratios(const std::vector<double>& a, const std::vector<double>& b);
+
+// CORVANE_BENCH_ROUNDS, or `fallback`; at least `least`.
+int Rounds(int fallback, int least = 1);
+
+// Bytes this process has had written to storage so far (write_bytes of /proc/self/io: the
+// pages it dirtied on a disk; nothing for files in memory).
+std::int64_t DiskBytesWritten();
+
+// True when `path` lies on a file system in memory (tmpfs, ramfs).
+bool InMemory(const std::filesystem::path& path);
+
+// Runs a shell command and returns what it printed on standard output; ends the program with
+// "<what> failed" when it does not exit with 0.
+std::string Output(const std::string& command, const char* what);
 
 // Ends the program with "<program>: <what> failed" when `ok` is false.
 void Require(bool ok, const char* what);

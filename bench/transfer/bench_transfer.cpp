@@ -1,125 +1,67 @@
-// One 256 MiB file through the FTP window's four transfer buttons over loopback: plain upload
-// and download, encrypted upload and decrypting download (Binary mode, no expansion) under a
-// typical key and under a key whose wheels all move at every step, and curl moving the same
-// file to and from the same server, interleaved round by round. The main road's figures are
-// ratios to the plain transfer of the same round. Then a file with expansion through the
-// encrypted pair: the longest the window went without its events while the cipher ran.
-// Usage: bench_transfer HOST PORT FOLDER (an anonymous server that may store into FOLDER;
-// run.sh starts one). CORVANE_BENCH_ROUNDS (3 at least) and CORVANE_BENCH_GAP_MB (200) change
-// the rounds and the expansion file's size.
+// One file through the FTP window's four transfer buttons over loopback, against a real
+// server: plain upload and download, encrypted upload and decrypting download (Binary mode,
+// no expansion), and curl moving the same file to and from the same server, in the same
+// rounds. Every transfer is timed from connect: the program's connect, login and change into
+// the folder and its button press; curl's own time_total, which also starts at connecting.
+// In each round the uploads, then the downloads, run one after the other, in the opposite
+// order in the next round; an upload replaces no file (the remote one is deleted before it,
+// untimed) and a download lands where no file is.
+//
+// The road's ratios are the plain transfer's time over the encrypted one's; the ratios to
+// curl are curl's time over the program's; both within the round. On a disk (the drive not in
+// memory) it also reports the bytes the process wrote to the disk during the downloads, over
+// the plain file's size, and then sends a file with expansion through the encrypted pair:
+// the bytes written by its decrypting download, and the longest the window went without its
+// events while the cipher ran. In memory it adds a key whose wheels all move at every step.
+//
+// Usage: bench_transfer HOST PORT FOLDER (an anonymous server that may store into FOLDER, its
+// files where the drive's are; run.sh starts one). The drive goes to CORVANE_BENCH_DIR;
+// CORVANE_BENCH_MIB (1024) is the file's size, CORVANE_BENCH_ROUNDS (7) the rounds,
+// CORVANE_BENCH_GAP_MB (200) the expansion file's size. Figures of a run in memory end in _shm.
 #include <stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/common/bench_common.h"
+#include "bench/transfer/bench_ui.h"
 #include "ftp/forms/ftp_form.h"
 #include "ftp/site_setup.h"
-#include "platform/core/ui.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
-#include "system/key_generation.h"
 #include "system/records/key_records.h"
 #include "system/records/record_file.h"
+#include "tests/ftp/key_set_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace corvane;
+using bench::Require;
+using bench::Seconds;
 
 namespace {
 
-constexpr std::int64_t kFileSize = 256ll << 20;
-constexpr double kMB = 1e6;
-
-// Boxes go to standard error and are answered Yes, so that a fault ends the run instead of
-// waiting for a user; repainting and timers are the program's own. The longest wait between
-// two chances to repaint within a component call is kept (from the call's start to its end).
-class BenchUi : public ui::UserInterface {
- public:
-  using Clock = std::chrono::steady_clock;
-  explicit BenchUi(ui::UserInterface* real) : real_(real) {}
-  int MessageBox(std::string_view text, std::string_view caption, int flags) override {
-    std::fprintf(stderr, "box: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
-    ++boxes;
-    return flags == ui::MB_OK ? ui::IDOK : ui::IDYES;
-  }
-  void SetCursor(ui::Cursor cursor) override { real_->SetCursor(cursor); }
-  ui::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
-  void ProcessPendingEvents() override {
-    Mark();
-    MarkPress();
-    real_->ProcessPendingEvents();
-    last_ = pressLast_ = Clock::now();
-  }
-  // The longest wait between two chances to repaint from a press's start to its end, calls
-  // into the component or not (the cipher may run outside them).
-  void StartPress() {
-    pressing_ = true;
-    pressGapMs = 0;
-    pressLastWhere_ = "press";
-    gapWhere.clear();
-    pressLast_ = Clock::now();
-  }
-  void EndPress() {
-    MarkPress();
-    pressing_ = false;
-  }
-  double pressGapMs = 0;
-  // What the window showed when the longest gap ended, to tell where it lies.
-  std::function<std::string()> where;
-  std::string gapWhere;
-  void SetCallRunning(bool running) override {
-    real_->SetCallRunning(running);
-    if (running && depth_++ == 0) last_ = Clock::now();
-    if (!running && --depth_ == 0) Mark();
-  }
-  int boxes = 0;
-  double longestGapMs = 0;
-
- private:
-  void Mark() {
-    if (depth_ == 0) return;
-    double gap = std::chrono::duration<double, std::milli>(Clock::now() - last_).count();
-    longestGapMs = std::max(longestGapMs, gap);
-  }
-  void MarkPress() {
-    if (!pressing_) return;
-    double gap = std::chrono::duration<double, std::milli>(Clock::now() - pressLast_).count();
-    if (gap > pressGapMs && where) gapWhere = pressLastWhere_ + " -> " + where();
-    pressGapMs = std::max(pressGapMs, gap);
-    if (where) pressLastWhere_ = where();
-  }
-  std::string pressLastWhere_;
-  ui::UserInterface* real_;
-  int depth_ = 0;
-  Clock::time_point last_{};
-  bool pressing_ = false;
-  Clock::time_point pressLast_{};
-};
-
-void WriteData(const fs::path& path, std::int64_t size = kFileSize) {
+void WriteData(const fs::path& path, std::int64_t size) {
   std::ofstream out(path, std::ios::binary);
   std::vector<std::uint64_t> block(1 << 17);
   std::uint64_t x = 0x9E3779B97F4A7C15ull;
-  for (std::int64_t written = 0; written < size;
-       written += static_cast<std::int64_t>(block.size() * 8)) {
+  for (std::int64_t written = 0; written < size;) {
     for (auto& v : block) {
       x ^= x << 13;
       x ^= x >> 7;
       x ^= x << 17;
       v = x;
     }
-    out.write(reinterpret_cast<const char*>(block.data()),
-              static_cast<std::streamsize>(block.size() * 8));
+    const auto take = std::min<std::int64_t>(size - written, block.size() * 8);
+    out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(take));
+    written += take;
   }
+  Require(out.good(), "writing the file");
 }
 
 bool SameContent(const fs::path& a, const fs::path& b) {
@@ -132,26 +74,6 @@ bool SameContent(const fs::path& a, const fs::path& b) {
     if (x.gcount() == 0) return x.eof() && y.eof();
     if (!std::equal(p.begin(), p.begin() + x.gcount(), q.begin())) return false;
   }
-}
-
-template <class Fn>
-double Seconds(Fn fn) {
-  auto start = std::chrono::steady_clock::now();
-  fn();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::vector<double> Rates(const std::vector<double>& seconds) {
-  std::vector<double> out;
-  for (double s : seconds) out.push_back(static_cast<double>(kFileSize) / kMB / s);
-  return out;
-}
-
-// Per round: the plain transfer's time over the main road's.
-std::vector<double> Ratios(const std::vector<double>& plain, const std::vector<double>& road) {
-  std::vector<double> out;
-  for (std::size_t i = 0; i < plain.size(); ++i) out.push_back(plain[i] / road[i]);
-  return out;
 }
 
 // A binary parameter record like the first but with every trigger 1: every wheel moves at
@@ -175,6 +97,276 @@ void SelectOnly(forms::TListBox* list, const std::string& name) {
     if (list->Text(i) == name) list->item(i)->setSelected(true);
 }
 
+std::int64_t EnvNumber(const char* name, std::int64_t fallback) {
+  const char* value = std::getenv(name);
+  return value && *value ? std::max<std::int64_t>(1, std::atoll(value)) : fallback;
+}
+
+// One kind of transfer: the program's through a button, or curl's.
+struct Transfer {
+  Transfer(const char* figure, bool upload, const char* file, const char* folder,
+           void (TFTPCon::*button)() = nullptr, const std::string* record = nullptr)
+      : figure(figure),
+        upload(upload),
+        file(file),
+        folder(folder),
+        button(button),
+        record(record) {}
+  const char* figure;
+  bool upload;
+  const char* file;           // local and remote name (curl's: the program's plain file)
+  const char* folder;         // local folder under c:\bench
+  void (TFTPCon::*button)();  // none for curl
+  const std::string* record;  // the binary parameter record of an encrypted one
+  std::vector<double> seconds;
+  std::vector<double> diskBytes;  // over the plain size
+};
+
+class Bench {
+ public:
+  Bench(const std::string& host, int port, const std::string& folder, const fs::path& driveC,
+        bench::BenchUi& ui)
+      : host_(host), port_(port), folder_(folder), bench_(driveC / "bench"), ui_(&ui) {}
+
+  int Run(std::int64_t size, int rounds);
+
+ private:
+  bool Prepare(std::int64_t size);
+  void Connect() {
+    window_.NMFTP1.Connect();
+    window_.NMFTP1.ChangeDir(folder_);
+  }
+  // Untimed: the remote file gone, the connection closed.
+  void DeleteRemote(const std::string& name) {
+    forms::RunGuarded([&] {
+      Connect();
+      try {
+        window_.NMFTP1.Delete(name);
+      } catch (const ftp::FtpError&) {
+        // not there yet
+      }
+      window_.NMFTP1.Disconnect();
+    });
+  }
+  double Press(Transfer& t);
+  double Curl(const Transfer& t);
+  void Time(Transfer& t, std::int64_t size);
+  void Expansion();
+  std::string Url(const std::string& name) const {
+    return "ftp://" + host_ + ":" + std::to_string(port_) + "/" + folder_ + "/" + name;
+  }
+  void Print(const std::string& figure, const std::vector<double>& values, const char* unit) {
+    bench::PrintSpread(figure + suffix_, values, unit);
+  }
+
+  const std::string host_;
+  const int port_;
+  const std::string folder_;
+  const fs::path bench_;
+  std::string suffix_;
+  bool onDisk_ = false;
+  bench::BenchUi* ui_;
+  TFTPCon window_;
+  fs::path original_;
+  std::vector<double> connectSeconds_;
+  bool same_ = true;
+  int curlFailures_ = 0;
+  std::int64_t gapMB_ = 200;
+  const std::string typical_ = "1";
+  std::string worst_;
+};
+
+double Bench::Press(Transfer& t) {
+  window_.NMFTP1.Disconnect();
+  window_.DirectoryListBox1->SetDirectory(std::string("c:\\bench\\") + t.folder);
+  SelectOnly(t.upload ? static_cast<forms::TListBox*>(window_.FileListBox1) : window_.ListBox2,
+             t.file);
+  if (t.record) window_.ComboBox4->setEditText(QString::fromStdString(*t.record));
+  ui_->StartPress();
+  double connect = 0;
+  const double seconds = Seconds([&] {
+    forms::RunGuarded([&] {
+      connect = Seconds([&] { Connect(); });
+      (window_.*t.button)();
+    });
+  });
+  ui_->EndPress();
+  connectSeconds_.push_back(connect);
+  return seconds;
+}
+
+double Bench::Curl(const Transfer& t) {
+  const std::string local = (bench_ / t.folder / "plain.bin").string();
+  const std::string command = "curl -s -S -w '%{time_total}' " +
+                              (t.upload ? "-T '" + local + "' '" + Url("plain.bin") + "'"
+                                        : "-o '" + local + "' '" + Url("plain.bin") + "'");
+  FILE* pipe = ::popen(command.c_str(), "r");
+  Require(pipe != nullptr, "curl");
+  double seconds = 0;
+  if (std::fscanf(pipe, "%lf", &seconds) != 1) ++curlFailures_;
+  if (::pclose(pipe) != 0) ++curlFailures_;
+  return seconds;
+}
+
+void Bench::Time(Transfer& t, std::int64_t size) {
+  const fs::path landed = bench_ / t.folder / t.file;
+  if (t.upload)
+    DeleteRemote(t.file);
+  else
+    fs::remove(landed);
+  const std::int64_t before = bench::DiskBytesWritten();
+  t.seconds.push_back(t.button ? Press(t) : Curl(t));
+  t.diskBytes.push_back(static_cast<double>(bench::DiskBytesWritten() - before) / size);
+  if (!t.upload) {
+    same_ = same_ && SameContent(original_, landed);
+    fs::remove(landed);
+  }
+}
+
+void Bench::Expansion() {
+  const std::int64_t bytes = gapMB_ * 1000 * 1000;
+  const fs::path file = bench_ / "out" / "gap.bin";
+  WriteData(file, bytes);
+  window_.CheckBox1->setChecked(true);
+  ui_->where = [&] {
+    return window_.Label4->text().toStdString() + " / " + window_.Label5->text().toStdString() +
+           " / gauge " + std::to_string(window_.CGauge1->Progress());
+  };
+  Transfer up{"", true, "gap.bin", "out", &TFTPCon::SpeedButton2Click, &typical_};
+  Transfer down{"", false, "gap.bin", "dec", &TFTPCon::SpeedButton4Click, &typical_};
+  fs::path saved = original_;
+  original_ = file;
+  Time(up, bytes);
+  const double upGap = ui_->pressGapMs;
+  const std::string upWhere = ui_->gapWhere;
+  Time(down, bytes);
+  const double factor = static_cast<double>(window_.NMFTP1.GetBytesRcvd()) / bytes;
+  original_ = saved;
+  window_.CheckBox1->setChecked(false);
+  ui_->where = nullptr;
+  fs::remove(file);
+  std::printf(
+      "%lld MB with expansion (stream %.2f x the plain file): upload %.1f s, download "
+      "%.1f s\n",
+      static_cast<long long>(gapMB_), factor, up.seconds[0], down.seconds[0]);
+  std::printf("expansion_decrypting_download_disk_bytes_per_plain_byte: %.2f bytes/byte\n",
+              down.diskBytes[0]);
+  std::printf("cipher_event_gap_ms: %.1f ms (the longest gaps ended at: %s | %s)\n",
+              std::max(upGap, ui_->pressGapMs), upWhere.c_str(), ui_->gapWhere.c_str());
+  std::fflush(stdout);
+}
+
+bool Bench::Prepare(std::int64_t size) {
+  onDisk_ = !bench::InMemory(bench_);
+  suffix_ = onDisk_ ? "" : "_shm";
+  gapMB_ = EnvNumber("CORVANE_BENCH_GAP_MB", 200);
+  SiteSetupRecord site;
+  site.SetupName = "Bench";
+  site.Host = host_;
+  site.UserId = "anonymous";
+  site.Password = "anonymous";
+  if (!test::MakeKeySet() || SaveSiteSetup(site) != SiteSave::Added) return false;
+  for (const char* sub : {"out", "in", "dec", "curl"}) fs::create_directories(bench_ / sub);
+  original_ = bench_ / "out" / "plain.bin";
+  WriteData(original_, size);
+  // The encrypted uploads send the very same file under names of their own.
+  fs::create_hard_link(original_, bench_ / "out" / "enc.bin");
+  fs::create_hard_link(original_, bench_ / "out" / "worst.bin");
+  worst_ = AddEveryWheelMovesRecord();
+  window_.FormActivate();  // key components: the first of each, Binary, no expansion
+  window_.CheckBox1->setChecked(false);
+  window_.ComboBox6->setEditText("Binary");
+  // The window's site click always dials port 21; the benchmark's server listens elsewhere,
+  // so the component is connected as the click would connect it.
+  bool ready = false;
+  window_.NMFTP1.Host = host_;
+  window_.NMFTP1.Port = port_;
+  window_.NMFTP1.UserID = site.UserId;
+  window_.NMFTP1.Password = site.Password;
+  forms::RunGuarded([&] {
+    Connect();
+    ready = true;
+  });
+  return ready && !worst_.empty();
+}
+
+int Bench::Run(std::int64_t size, int rounds) {
+  if (!Prepare(size)) {
+    std::fprintf(stderr, "cannot prepare the key set, the site and the connection\n");
+    return 1;
+  }
+  using T = TFTPCon;
+  std::vector<Transfer> ups = {
+      {"plain_upload", true, "plain.bin", "out", &T::SpeedButton1Click},
+      {"encrypted_upload", true, "enc.bin", "out", &T::SpeedButton2Click, &typical_},
+      {"encrypted_upload_worst_case_key", true, "worst.bin", "out", &T::SpeedButton2Click, &worst_},
+      {"curl_upload", true, "plain.bin", "out"}};
+  std::vector<Transfer> downs = {
+      {"plain_download", false, "plain.bin", "in", &T::SpeedButton3Click},
+      {"decrypting_download", false, "enc.bin", "dec", &T::SpeedButton4Click, &typical_},
+      {"decrypting_download_worst_case_key", false, "worst.bin", "dec", &T::SpeedButton4Click,
+       &worst_},
+      {"curl_download", false, "plain.bin", "curl"}};
+  // The worst case is the cipher's, whatever the disk: it is measured in memory only.
+  if (onDisk_) {
+    ups.erase(ups.begin() + 2);
+    downs.erase(downs.begin() + 2);
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (auto* group : {&ups, &downs}) {
+      // Who goes first alternates: the next round runs the group backwards.
+      std::vector<Transfer*> order;
+      for (Transfer& t : *group) order.push_back(&t);
+      if (round % 2) std::reverse(order.begin(), order.end());
+      for (Transfer* t : order) Time(*t, size);
+    }
+  }
+
+  std::printf("files: %s (%s); %lld MiB, %d rounds, Binary mode, no expansion\n", bench_.c_str(),
+              onDisk_ ? "on a disk" : "in memory", static_cast<long long>(size >> 20), rounds);
+  std::printf(
+      "times from connect: the program's connect, login, change into the folder and button "
+      "press; curl's time_total\n"
+      "*_ratio: the plain transfer's time over the encrypted one's; *_to_curl: curl's time over "
+      "the program's; both in the same round\n");
+  // decrypting_download_ratio, decrypting_download_ratio_worst_case_key, ...
+  auto ratioName = [](std::string figure) {
+    const auto at = figure.find("_worst_case_key");
+    return figure.insert(at == std::string::npos ? figure.size() : at, "_ratio");
+  };
+  for (std::size_t i = 1; i + 1 < ups.size(); ++i) {
+    Print(ratioName(downs[i].figure), bench::Ratios(downs[0].seconds, downs[i].seconds), "");
+    Print(ratioName(ups[i].figure), bench::Ratios(ups[0].seconds, ups[i].seconds), "");
+  }
+  for (auto* group : {&ups, &downs})
+    for (std::size_t i = 0; i + 1 < group->size(); ++i)
+      Print(std::string((*group)[i].figure) + "_to_curl",
+            bench::Ratios(group->back().seconds, (*group)[i].seconds), "");
+  for (auto* group : {&ups, &downs})
+    for (const Transfer& t : *group) {
+      std::vector<double> rates;
+      for (double s : t.seconds) rates.push_back(static_cast<double>(size) / 1e6 / s);
+      Print(std::string(t.figure) + "_MBps", rates, "MB/s");
+    }
+  std::vector<double> connectMs;
+  for (double s : connectSeconds_) connectMs.push_back(s * 1000);
+  Print("program_connect_ms", connectMs, "ms");
+  if (onDisk_) {
+    Print("decrypting_download_disk_bytes_per_plain_byte", downs[1].diskBytes, "bytes/byte");
+    Print("plain_download_disk_bytes_per_plain_byte", downs[0].diskBytes, "bytes/byte");
+  }
+  std::printf("longest_event_gap_ms%s: %.1f ms\n", suffix_.c_str(), ui_->longestGapMs);
+  std::fflush(stdout);
+  if (onDisk_) Expansion();
+  window_.NMFTP1.Disconnect();
+  if (!same_ || curlFailures_ != 0 || ui_->boxes != 0) {
+    std::fprintf(stderr, "run not valid: copies %s, curl failures %d, boxes %d\n",
+                 same_ ? "same" : "DIFFER", curlFailures_, ui_->boxes);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,179 +374,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s HOST PORT FOLDER\n", argv[0]);
     return 2;
   }
-  const std::string host = argv[1], folder = argv[3];
-  const int port = std::atoi(argv[2]);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  // In memory where the machine has it: the figures are the program's, not the disk's.
-  bench::BenchDrive benchDrive;
-  const fs::path driveC = benchDrive.Root();
-
+  const bench::BenchDrive benchDrive;
+  const std::int64_t size = EnvNumber("CORVANE_BENCH_MIB", 1024) << 20;
+  const int rounds = bench::Rounds(7);
   int code = 0;
   {
     forms::Application.Initialize(argc, argv);
-    BenchUi benchUi(ui::Installed());
+    bench::BenchUi benchUi(ui::Installed());
     ui::UserInterface* real = ui::Install(&benchUi);
-
-    keygen::CreateSettings keys;
-    keys.SystemName = "Bench";
-    keys.WheelSets = 1;
-    keys.Prefix = "Bench";
-    keys.Passes = 1;
-    keys.Schemes = 1;
-    keys.TextRecords = 1;
-    keys.BinaryRecords = 1;
-    // Expansion keys, so that the expansion file has its fillers.
-    keys.TextKeyRange = keygen::kRangeLow;
-    keys.BinaryKeyRange = keygen::kRangeLow;
-    keygen::RandomSource random;
-    SiteSetupRecord site;
-    site.SetupName = "Bench";
-    site.Host = host;
-    site.UserId = "anonymous";
-    site.Password = "anonymous";
-    if (!keygen::GenerateKeySet(keys, random, {}).Ok || SaveSiteSetup(site) != SiteSave::Added) {
-      std::fprintf(stderr, "cannot prepare the key set and the site\n");
-      ui::Install(real);
-      return 1;
-    }
-    for (const char* sub : {"out", "in", "dec", "curl"})
-      fs::create_directories(driveC / "bench" / sub);
-    const fs::path original = driveC / "bench" / "out" / "big.bin";
-    WriteData(original);
-
-    int curlFailures = 0;
-    TFTPCon window;
-    window.FormActivate();  // key components: the first of each, Binary, no expansion
-    window.CheckBox1->setChecked(false);
-    // The window's site click always dials port 21; the benchmark's server listens elsewhere,
-    // so the component is connected as the click would connect it.
-    bool ready = false;
-    forms::RunGuarded([&] {
-      window.NMFTP1.Host = host;
-      window.NMFTP1.Port = port;
-      window.NMFTP1.UserID = site.UserId;
-      window.NMFTP1.Password = site.Password;
-      window.NMFTP1.Connect();
-      window.NMFTP1.ChangeDir(folder);
-      ready = true;
-    });
-    if (!ready || !window.IsConnected()) {
-      ui::Install(real);
-      return 1;
-    }
-
-    const std::string typical = "1", worst = AddEveryWheelMovesRecord();
-    if (worst.empty()) {
-      std::fprintf(stderr, "cannot add the worst-case parameter record\n");
-      ui::Install(real);
-      return 1;
-    }
-    window.ComboBox6->setEditText("Binary");
-
-    auto press = [&](const char* local, forms::TListBox* source, void (TFTPCon::*button)()) {
-      window.DirectoryListBox1->SetDirectory(std::string("c:\\bench\\") + local);
-      SelectOnly(source, "big.bin");
-      benchUi.StartPress();
-      const double seconds = Seconds([&] { forms::RunGuarded([&] { (window.*button)(); }); });
-      benchUi.EndPress();
-      return seconds;
-    };
-    const std::string url =
-        "ftp://" + host + ":" + std::to_string(port) + "/" + folder + "/curl.bin";
-    const fs::path curlCopy = driveC / "bench" / "curl" / "big.bin";
-    auto curl = [&](const std::string& arguments) {
-      return Seconds([&] {
-        std::string command = "curl -s -S " + arguments;
-        if (std::system(command.c_str()) != 0) ++curlFailures;
-      });
-    };
-
-    // One run, the peers' rounds interleaved with ours, so that the machine's background
-    // work weighs on all alike.
-    int rounds = 3;
-    if (const char* r = std::getenv("CORVANE_BENCH_ROUNDS")) rounds = std::max(3, std::atoi(r));
-    enum {
-      kPlainUp,
-      kPlainDown,
-      kEncUp,
-      kDecDown,
-      kEncUpWorst,
-      kDecDownWorst,
-      kCurlUp,
-      kCurlDown,
-      kKinds
-    };
-    std::vector<double> times[kKinds];
-    bool same = true;
-    auto road = [&](const std::string& parameters, int up, int down) {
-      window.ComboBox4->setEditText(QString::fromStdString(parameters));
-      times[up].push_back(press("out", window.FileListBox1, &TFTPCon::SpeedButton2Click));
-      times[down].push_back(press("dec", window.ListBox2, &TFTPCon::SpeedButton4Click));
-      same = same && SameContent(original, driveC / "bench" / "dec" / "big.bin");
-    };
-    for (int round = 0; round < rounds; ++round) {
-      times[kPlainUp].push_back(press("out", window.FileListBox1, &TFTPCon::SpeedButton1Click));
-      times[kPlainDown].push_back(press("in", window.ListBox2, &TFTPCon::SpeedButton3Click));
-      same = same && SameContent(original, driveC / "bench" / "in" / "big.bin");
-      road(typical, kEncUp, kDecDown);
-      road(worst, kEncUpWorst, kDecDownWorst);
-      times[kCurlUp].push_back(curl("-T '" + original.string() + "' '" + url + "'"));
-      times[kCurlDown].push_back(curl("-o '" + curlCopy.string() + "' '" + url + "'"));
-    }
-    std::printf(
-        "%d MiB, Binary mode, no expansion; ratios are the plain transfer's time over "
-        "the main road's in the same round\n",
-        static_cast<int>(kFileSize >> 20));
-    bench::PrintSpread("decrypting_download_ratio", Ratios(times[kPlainDown], times[kDecDown]), "");
-    bench::PrintSpread("encrypted_upload_ratio", Ratios(times[kPlainUp], times[kEncUp]), "");
-    bench::PrintSpread("decrypting_download_ratio_worst_case_key",
-                       Ratios(times[kPlainDown], times[kDecDownWorst]), "");
-    bench::PrintSpread("encrypted_upload_ratio_worst_case_key",
-                       Ratios(times[kPlainUp], times[kEncUpWorst]), "");
-    const char* names[kKinds] = {"plain_upload_MBps",
-                                 "plain_download_MBps",
-                                 "encrypted_upload_MBps",
-                                 "decrypting_download_MBps",
-                                 "encrypted_upload_worst_case_key_MBps",
-                                 "decrypting_download_worst_case_key_MBps",
-                                 "curl_upload_MBps",
-                                 "curl_download_MBps"};
-    for (int i = 0; i < kKinds; ++i) bench::PrintSpread(names[i], Rates(times[i]), "MB/s");
-    std::printf("longest_event_gap_ms: %.1f ms\n", benchUi.longestGapMs);
-    std::fflush(stdout);
-
-    // A file with expansion through the encrypted pair: the longest time without a chance to
-    // repaint, from the press to its end.
-    std::int64_t gapMB = 200;
-    if (const char* mb = std::getenv("CORVANE_BENCH_GAP_MB")) gapMB = std::max(1, std::atoi(mb));
-    const std::int64_t gapBytes = gapMB * 1000 * 1000;
-    fs::remove(original);
-    WriteData(original, gapBytes);
-    std::filesystem::resize_file(original, static_cast<std::uintmax_t>(gapBytes));
-    window.ComboBox4->setEditText(QString::fromStdString(typical));
-    window.CheckBox1->setChecked(true);
-    double gapMs = 0;
-    benchUi.where = [&] {
-      return window.Label4->text().toStdString() + " / " + window.Label5->text().toStdString() +
-             " / gauge " + std::to_string(window.CGauge1->Progress());
-    };
-    const double up = press("out", window.FileListBox1, &TFTPCon::SpeedButton2Click);
-    gapMs = std::max(gapMs, benchUi.pressGapMs);
-    const std::string upWhere = benchUi.gapWhere;
-    const double down = press("dec", window.ListBox2, &TFTPCon::SpeedButton4Click);
-    gapMs = std::max(gapMs, benchUi.pressGapMs);
-    const bool expansionSame = SameContent(original, driveC / "bench" / "dec" / "big.bin");
-    std::printf(
-        "cipher_event_gap_ms: %.1f ms (%lld MB with expansion: upload %.1f s, download "
-        "%.1f s; the longest gaps ended at: %s | %s)\n",
-        gapMs, static_cast<long long>(gapMB), up, down, upWhere.c_str(), benchUi.gapWhere.c_str());
-    window.NMFTP1.Disconnect();
-    if (!same || !expansionSame || curlFailures != 0 || benchUi.boxes != 0) {
-      std::fprintf(stderr,
-                   "run not valid: copies %s, expansion copy %s, curl failures %d, boxes %d\n",
-                   same ? "same" : "DIFFER", expansionSame ? "same" : "DIFFERS", curlFailures,
-                   benchUi.boxes);
-      code = 1;
+    {
+      Bench bench(argv[1], std::atoi(argv[2]), argv[3], benchDrive.Root(), benchUi);
+      code = bench.Run(size, rounds);
     }
     ui::Install(real);
   }

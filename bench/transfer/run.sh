@@ -1,52 +1,37 @@
 #!/usr/bin/env bash
-# Starts vsftpd on a loopback address of its own with a configuration of its own (anonymous
-# logins that may store into up/), runs the transfer benchmark ($1) against it, stops it.
-# The server's files are in memory where the machine has it, as the program's are: on a disk,
-# the server answered the command after an upload as late as 400 ms, as its disk allowed, and
-# that wait, not the program, made the figures.
+# bench/transfer/run.sh PROGRAM [MIB]: runs the transfer benchmark against vsftpd on a free
+# loopback address and port, twice: with the server's and the program's files in memory
+# (/dev/shm, a quarter of the size), then on a disk (CORVANE_BENCH_DIR, /var/tmp by default),
+# each run with a server of its own. MIB (or CORVANE_BENCH_MIB, 1024) is the file's size.
 set -euo pipefail
 program="$1"
-address=127.0.0.200
-port=2121
-if [ -d /dev/shm ]; then work=$(mktemp -d -p /dev/shm); else work=$(mktemp -d); fi
-server=""
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../common/bench.sh"
+bench_need vsftpd curl
+mib="${2:-${CORVANE_BENCH_MIB:-1024}}"
+disk="${CORVANE_BENCH_DIR:-/var/tmp}"
+if [ "$(stat -f -c %T "$disk")" = tmpfs ]; then
+  echo "CORVANE_BENCH_DIR=$disk is in memory; the disk run wants a folder on a disk" >&2
+  exit 2
+fi
+work=""
 cleanup() {
-  if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
-  rm -rf "$work"
+  bench_stop_vsftpd
+  if [ -n "$work" ]; then rm -rf "$work"; fi
 }
 trap cleanup EXIT
-mkdir -p "$work/root/up" "$work/empty"
-chown root:root "$work/root" "$work/empty"
-chmod 555 "$work/root"
-chmod 777 "$work/root/up"
-chmod 755 "$work/empty"
-cat >"$work/vsftpd.conf" <<CONF
-listen=YES
-listen_address=$address
-listen_port=$port
-background=NO
-anonymous_enable=YES
-local_enable=NO
-write_enable=YES
-anon_upload_enable=YES
-anon_mkdir_write_enable=YES
-anon_other_write_enable=YES
-anon_world_readable_only=NO
-anon_umask=022
-anon_root=$work/root
-no_anon_password=YES
-seccomp_sandbox=NO
-secure_chroot_dir=$work/empty
-pasv_enable=YES
-pasv_address=$address
-xferlog_enable=NO
-ftp_username=ftp
-CONF
-/usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/server.out" 2>&1 &
-server=$!
-for _ in $(seq 1 100); do
-  if curl -s -o /dev/null "ftp://$address:$port/"; then break; fi
-  kill -0 "$server" 2>/dev/null || { cat "$work/server.out" >&2; exit 1; }
-  sleep 0.1
+status=0
+for place in /dev/shm "$disk"; do
+  [ -d "$place" ] || continue
+  work=$(mktemp -d -p "$place" corvane-transfer-XXXXXX)
+  size=$mib
+  [ "$place" = /dev/shm ] && size=$(((mib + 3) / 4))
+  bench_start_vsftpd "$work" "$work/root"
+  echo "server: vsftpd on $server_address:$server_port, files in $place"
+  CORVANE_BENCH_DIR="$work" CORVANE_BENCH_MIB="$size" \
+    "$program" "$server_address" "$server_port" up || status=1
+  bench_stop_vsftpd
+  rm -rf "$work"
+  work=""
 done
-"$program" "$address" "$port" up
+exit $status

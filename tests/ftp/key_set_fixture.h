@@ -1,5 +1,6 @@
 // A real key set made by Create System's generator, for the transfer tests with and without
-// the FTP window.
+// the FTP window, and for the transfer benchmark (the same keys from run to run). Header only:
+// it needs nothing but the product's key generation.
 #pragma once
 
 #include "system/key_generation.h"

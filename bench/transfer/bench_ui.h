@@ -1,0 +1,84 @@
+// The transfer benchmark's user interface: boxes go to standard error and are answered Yes,
+// so that a fault ends the run instead of waiting for a user; repainting and timers are the
+// program's own. It keeps the longest wait between two chances to repaint, within component
+// calls and over a whole button press.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/core/ui.h"
+
+namespace corvane::bench {
+
+class BenchUi : public ui::UserInterface {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit BenchUi(ui::UserInterface* real) : real_(real) {}
+  int MessageBox(std::string_view text, std::string_view caption, int flags) override {
+    std::fprintf(stderr, "box: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                 static_cast<int>(text.size()), text.data());
+    ++boxes;
+    return flags == ui::MB_OK ? ui::IDOK : ui::IDYES;
+  }
+  void SetCursor(ui::Cursor cursor) override { real_->SetCursor(cursor); }
+  ui::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
+  void ProcessPendingEvents() override {
+    Mark();
+    MarkPress();
+    real_->ProcessPendingEvents();
+    last_ = pressLast_ = Clock::now();
+  }
+  void SetCallRunning(bool running) override {
+    real_->SetCallRunning(running);
+    if (running && depth_++ == 0) last_ = Clock::now();
+    if (!running && --depth_ == 0) Mark();
+  }
+  // The longest wait between two chances to repaint from a press's start to its end, calls
+  // into the component or not (the cipher may run outside them).
+  void StartPress() {
+    pressing_ = true;
+    pressGapMs = 0;
+    pressLastWhere_ = "press";
+    gapWhere.clear();
+    pressLast_ = Clock::now();
+  }
+  void EndPress() {
+    MarkPress();
+    pressing_ = false;
+  }
+
+  int boxes = 0;
+  // The longest wait within component calls, over the whole run.
+  double longestGapMs = 0;
+  // The longest wait of the last press, and what the window showed when it began and ended.
+  double pressGapMs = 0;
+  std::string gapWhere;
+  std::function<std::string()> where;
+
+ private:
+  void Mark() {
+    if (depth_ == 0) return;
+    double gap = std::chrono::duration<double, std::milli>(Clock::now() - last_).count();
+    longestGapMs = std::max(longestGapMs, gap);
+  }
+  void MarkPress() {
+    if (!pressing_) return;
+    double gap = std::chrono::duration<double, std::milli>(Clock::now() - pressLast_).count();
+    if (gap > pressGapMs && where) gapWhere = pressLastWhere_ + " -> " + where();
+    pressGapMs = std::max(pressGapMs, gap);
+    if (where) pressLastWhere_ = where();
+  }
+
+  ui::UserInterface* real_;
+  int depth_ = 0;
+  Clock::time_point last_{};
+  bool pressing_ = false;
+  Clock::time_point pressLast_{};
+  std::string pressLastWhere_;
+};
+
+}  // namespace corvane::bench
