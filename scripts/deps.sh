@@ -11,6 +11,8 @@ packages=(
   libcurl4-openssl-dev libsodium-dev libssl-dev openssl
   libgtest-dev libgmock-dev
   python3-pyftpdlib microsocks vsftpd curl
+  # The benchmarks' peers.
+  gnupg
   xvfb xdotool x11-apps imagemagick openbox
   clang-format
 )
