@@ -87,6 +87,12 @@ std::string Output(const std::string& command, const char* what) {
   return out;
 }
 
+int ReportBox(std::string_view text, std::string_view caption, int flags) {
+  std::fprintf(stderr, "box: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
+               static_cast<int>(text.size()), text.data());
+  return flags == ui::MB_OK ? ui::IDOK : ui::IDYES;
+}
+
 void Require(bool ok, const char* what) {
   if (ok) return;
   std::fprintf(stderr, "%s: %s failed\n", program_invocation_short_name, what);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ui.h"
+
 namespace corvane::bench {
 
 // Drive C in a fresh folder, in memory (tmpfs) where the machine has it, so that the figures
@@ -54,6 +56,20 @@ bool InMemory(const std::filesystem::path& path);
 // Runs a shell command and returns what it printed on standard output; ends the program with
 // "<what> failed" when it does not exit with 0.
 std::string Output(const std::string& command, const char* what);
+
+// A box the program shows, written to standard error (a benchmark has no one to answer it)
+// and answered OK or Yes, so that a run goes on to its end.
+int ReportBox(std::string_view text, std::string_view caption, int flags);
+
+// A user interface whose boxes go to standard error, for benchmarks without windows.
+class ConsoleUi : public ui::UserInterface {
+ public:
+  int MessageBox(std::string_view text, std::string_view caption, int flags) override {
+    return ReportBox(text, caption, flags);
+  }
+  void SetCursor(ui::Cursor) override {}
+  ui::Cursor CurrentCursor() const override { return ui::Cursor::Default; }
+};
 
 // Ends the program with "<program>: <what> failed" when `ok` is false.
 void Require(bool ok, const char* what);

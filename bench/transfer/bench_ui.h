@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 
+#include "bench/common/bench_common.h"
 #include "platform/core/ui.h"
 
 namespace corvane::bench {
@@ -19,10 +19,8 @@ class BenchUi : public ui::UserInterface {
   using Clock = std::chrono::steady_clock;
   explicit BenchUi(ui::UserInterface* real) : real_(real) {}
   int MessageBox(std::string_view text, std::string_view caption, int flags) override {
-    std::fprintf(stderr, "box: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
-                 static_cast<int>(text.size()), text.data());
     ++boxes;
-    return flags == ui::MB_OK ? ui::IDOK : ui::IDYES;
+    return ReportBox(text, caption, flags);
   }
   void SetCursor(ui::Cursor cursor) override { real_->SetCursor(cursor); }
   ui::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
