@@ -9,7 +9,7 @@
 //
 // The road's ratios are the plain transfer's time over the encrypted one's; the ratios to
 // curl are curl's time over the program's; both within the round. On a disk (the drive not in
-// memory) it also reports the bytes the process wrote to the disk during the downloads, over
+// memory) it also reports the bytes the process wrote to the disk during its transfers, over
 // the plain file's size, and then sends a file with expansion through the encrypted pair:
 // the bytes written by its decrypting download, and the longest the window went without its
 // events while the cipher ran. In memory it adds a key whose wheels all move at every step.
@@ -354,6 +354,7 @@ int Bench::Run(std::int64_t size, int rounds) {
   if (onDisk_) {
     Print("decrypting_download_disk_bytes_per_plain_byte", downs[1].diskBytes, "bytes/byte");
     Print("plain_download_disk_bytes_per_plain_byte", downs[0].diskBytes, "bytes/byte");
+    Print("encrypted_upload_disk_bytes_per_plain_byte", ups[1].diskBytes, "bytes/byte");
   }
   std::printf("longest_event_gap_ms%s: %.1f ms\n", suffix_.c_str(), ui_->longestGapMs);
   std::fflush(stdout);
