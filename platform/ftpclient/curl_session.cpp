@@ -108,11 +108,13 @@ CurlSession::CurlSession(const SessionSettings& s) {
   curl_easy_setopt(e, CURLOPT_READDATA, this);
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HeaderThunk);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETFUNCTION, &OpenSocketThunk);
+  curl_easy_setopt(e, CURLOPT_OPENSOCKETDATA, this);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocketThunk);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &ProgressThunk);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
-  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &CloseSocketThunk);
-  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, this);
 }
 
 CurlSession::~CurlSession() {
@@ -174,6 +176,23 @@ void CurlSession::Fail(std::exception_ptr failure) {
   failing_ = true;
   // A request waiting on the network hears of it at once.
   if (request_) curl_multi_wakeup(multi_);
+}
+
+void CurlSession::Stop() {
+  Fail(std::make_exception_ptr(FtpError(0, "The transfer was stopped")));
+  // Whatever libcurl waits for on these sockets ends now; the connection is not used again.
+  std::lock_guard lock(socketsMutex_);
+  for (curl_socket_t socket : sockets_) ::shutdown(socket, SHUT_RDWR);
+}
+
+curl_socket_t CurlSession::OpenSocketThunk(void* p, curlsocktype, curl_sockaddr* address) {
+  auto* self = static_cast<CurlSession*>(p);
+  const curl_socket_t socket =
+      ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (socket == CURL_SOCKET_BAD) return socket;
+  std::lock_guard lock(self->socketsMutex_);
+  self->sockets_.push_back(socket);
+  return socket;
 }
 
 void CurlSession::RunEvent(const std::function<void()>& event) {
@@ -393,6 +412,8 @@ int CurlSession::CloseSocketThunk(void* p, curl_socket_t socket) {
     const linger reset{1, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   }
+  std::lock_guard lock(self->socketsMutex_);
+  std::erase(self->sockets_, socket);
   return ::close(socket);
 }
 

@@ -77,6 +77,11 @@ class CurlSession {
   // events after it do not run.
   void Post(std::function<void()> event);
 
+  // On the caller's thread, from an event that Perform runs: ends the running request as a
+  // failing callback would, and Perform throws. The session's connections are shut at once:
+  // libcurl may be waiting for the server's last reply without a break.
+  void Stop();
+
   // After Perform: the last complete reply line of the server, its code (0 when none), and
   // libcurl's words for what went wrong.
   const std::string& LastReply() const { return lastReply_; }
@@ -95,9 +100,11 @@ class CurlSession {
   static std::size_t WriteThunk(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t ReadThunk(char* data, std::size_t size, std::size_t count, void* self);
   static std::size_t HeaderThunk(char* data, std::size_t size, std::size_t count, void* self);
+  // The session's sockets, kept so that Stop can shut them from the caller's thread.
+  static curl_socket_t OpenSocketThunk(void* self, curlsocktype purpose, curl_sockaddr* address);
+  static int CloseSocketThunk(void* self, curl_socket_t socket);
   static int ProgressThunk(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                            curl_off_t ulnow);
-  static int CloseSocketThunk(void* self, curl_socket_t socket);
   void Apply(const Request& request);
   void CloseHandles();
   // On the request's thread: libcurl's loop, to the request's end.
@@ -143,6 +150,8 @@ class CurlSession {
   // request's thread).
   std::int64_t uploadGiven_ = 0;
   bool uploadEnded_ = false;
+  std::mutex socketsMutex_;  // held while a socket is closed, so that Stop shuts only ours
+  std::vector<curl_socket_t> sockets_;
 };
 
 }  // namespace corvane::ftp

@@ -196,6 +196,11 @@ std::string NotAnOrdinaryFileText(std::string_view localPath) {
          " is a pipe or a device, not an ordinary file, and cannot be sent.";
 }
 
+std::string StoppedText(CallKind kind, std::string_view name) {
+  return "The transfer of " + PrintableName(name) + " was stopped." + FileFate(kind) +
+         kNoLongerConnected;
+}
+
 std::string NoServerText(std::string_view host, std::string_view proxy, std::string_view details) {
   if (!proxy.empty())
     return WithDetails("No proxy server answers at " + std::string(proxy) + ".", details);

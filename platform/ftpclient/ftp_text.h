@@ -80,6 +80,8 @@ std::string UploadNotReadText(std::string_view localPath, std::string_view remot
 
 // A local "file" that is a pipe, a device or a socket: reading it to its end may never end.
 std::string NotAnOrdinaryFileText(std::string_view localPath);
+// The user stopped a transfer (Upload or Download): what that means for its file.
+std::string StoppedText(CallKind kind, std::string_view name);
 
 // Nothing answered at the server's address, or at the proxy's when `proxy` is not empty.
 std::string NoServerText(std::string_view host, std::string_view proxy, std::string_view details);

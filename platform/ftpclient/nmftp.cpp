@@ -71,6 +71,24 @@ class TNMFTP::Busy {
   ui::BlockingCall call_;
 };
 
+// An Upload or Download runs for the life of the object, and Stop may end it.
+class TNMFTP::TransferRuns {
+ public:
+  explicit TransferRuns(TNMFTP& ftp) : ftp_(ftp) {
+    ftp_.transferring_ = true;
+    ftp_.stopRequested_ = false;
+  }
+  ~TransferRuns() {
+    ftp_.transferring_ = false;
+    ftp_.stopRequested_ = false;
+  }
+  TransferRuns(const TransferRuns&) = delete;
+  TransferRuns& operator=(const TransferRuns&) = delete;
+
+ private:
+  TNMFTP& ftp_;
+};
+
 TNMFTP::TNMFTP() = default;
 
 TNMFTP::~TNMFTP() {
@@ -98,6 +116,18 @@ void TNMFTP::Lose() {
   if (wasOpen && OnConnectionLost) OnConnectionLost();
 }
 
+void TNMFTP::Stop() {
+  if (!transferring_) return;
+  stopRequested_ = true;
+  if (session_) session_->Stop();
+}
+
+void TNMFTP::ThrowIfStopped(CallKind kind, std::string_view name) {
+  if (!stopRequested_) return;
+  Lose();
+  throw TransferStopped(0, StoppedText(kind, name));
+}
+
 void TNMFTP::RequireConnected() const {
   if (!session_) throw FtpError(0, kNotConnectedText);
 }
@@ -115,10 +145,12 @@ void TNMFTP::Run(Request& request, CallKind kind, std::string_view name) {
   try {
     result = session_->Perform(request);
   } catch (...) {
-    // A handler's exception or a cap cut the request off half way.
+    // A handler's exception, a cap or the user's Stop cut the request off half way.
+    ThrowIfStopped(kind, name);
     Lose();
     throw;
   }
+  ThrowIfStopped(kind, name);
   lastReply_ = session_->LastReply();
   if (result == CURLE_OK) return;
   const CurlSession& s = *session_;
@@ -246,6 +278,7 @@ void TNMFTP::Upload(const UploadSource& source, std::int64_t size, std::string_v
   RequireConnected();
   RefuseFileName(remoteName);
   Busy busy(*this);
+  TransferRuns transfer(*this);
   StartCounts(std::max<std::int64_t>(size, 0));
   auto report = [this](std::int64_t sent) {
     if (sent <= bytesSent_) return;
@@ -280,6 +313,7 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
   RefuseLocalName(remoteName);
   RefuseControlCharacters(localPath);
   Busy busy(*this);
+  TransferRuns transfer(*this);
   StartCounts(0);
   // The drive layer's one writer: a short temporary of its own beside the target, flushed to
   // the disk and renamed over the target once the whole file is in; the user's usual mode.
@@ -341,6 +375,8 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
     tapWritten = true;
     if (!tap->Written()) return;  // the tap's file goes; its owner tells the user
   }
+  // A stop asked for while the tap's last pieces were written still keeps the file out.
+  ThrowIfStopped(CallKind::Download, remoteName);
   if (!part.Commit()) throw cannotWrite();
 }
 

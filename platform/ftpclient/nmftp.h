@@ -47,6 +47,12 @@ class UploadReadError : public std::runtime_error {
   std::string localPath_;
 };
 
+// A transfer ended by Stop: the user asked for it, nothing failed.
+class TransferStopped : public FtpError {
+ public:
+  using FtpError::FtpError;
+};
+
 // Transfer modes for Mode().
 inline constexpr int MODE_ASCII = 1;
 inline constexpr int MODE_IMAGE = 2;
@@ -152,6 +158,14 @@ class TNMFTP {
   // The remote folder as the server names it (PWD).
   std::string CurrentDir();
 
+  // An Upload or Download runs (its events included) and has not been told to stop.
+  bool Transferring() const { return transferring_ && !stopRequested_; }
+  // From an event during an Upload or Download (a window's close request): the transfer ends
+  // as a lost connection ends it (a download replaces nothing and leaves nothing behind; the
+  // connection is closed, OnConnectionLost told), and the call throws TransferStopped saying
+  // what became of the file. Does nothing when no transfer runs.
+  void Stop();
+
   // Addresses of the control connection ("" when not connected). With a proxy, the remote
   // address is the server's as named in Host.
   std::string GetLocalIP() const;
@@ -167,6 +181,7 @@ class TNMFTP {
 
  private:
   class Busy;
+  class TransferRuns;
   // The remote folder, kept here: segments below the login folder, or below the root when
   // `absolute`.
   struct Folder {
@@ -184,6 +199,8 @@ class TNMFTP {
                const std::function<void(const std::string&)>& onReply = {});
   void StartCounts(std::int64_t total);
   void Drop();
+  // After Stop: drops the session and throws TransferStopped for the file `name`.
+  void ThrowIfStopped(CallKind kind, std::string_view name);
   // Drops a session that broke off and tells OnConnectionLost when one was open.
   void Lose();
 
@@ -195,6 +212,8 @@ class TNMFTP {
   int mode_ = MODE_IMAGE;  // byte for byte unless text mode is asked for
   bool open_ = false;      // logged in, until Disconnect or a loss
   bool busy_ = false;
+  bool transferring_ = false;
+  bool stopRequested_ = false;
   // Set by the transfer's thread, read by the caller's events.
   std::atomic<std::int64_t> bytesSent_{0};
   std::atomic<std::int64_t> bytesRecvd_{0};

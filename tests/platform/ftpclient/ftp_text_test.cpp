@@ -148,6 +148,15 @@ TEST(FtpTextTest, FailuresAreToldInTheProgramsWordsWithTheLibrarysAfter) {
       {ConnectionLostText(CallKind::Download, "a\nb", ""),
        "The server closed the connection during the transfer of a?b.  The file was not "
        "replaced.  You are no longer connected."},
+      {ConnectionLostText(CallKind::Upload, "big.bin", ""),
+       "The server closed the connection during the transfer of big.bin.  The server may hold "
+       "part of the file.  You are no longer connected."},
+      {StoppedText(CallKind::Download, "a\nb"),
+       "The transfer of a?b was stopped.  The file was not replaced.  You are no longer "
+       "connected."},
+      {StoppedText(CallKind::Upload, "big.bin"),
+       "The transfer of big.bin was stopped.  The server may hold part of the file.  You are "
+       "no longer connected."},
       {NoServerText("ftp.example", "", "Couldn't connect to server"),
        "No FTP server answers at ftp.example.  Details: Couldn't connect to server"},
       {NoServerText("ftp.example", "socks.example", "Couldn't connect to server"),
