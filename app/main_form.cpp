@@ -7,6 +7,7 @@
 #include "app/about_form.h"
 #include "ftp/forms/define_form.h"
 #include "ftp/forms/ftp_form.h"
+#include "ftp/transfer.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/file.h"
@@ -255,6 +256,11 @@ void TMainPrg::SkarvolinChat1Click() {
 void TMainPrg::Exit1Click() {
   Label1->hide();
   forms::Application.Terminate();
+}
+
+void TMainPrg::CloseDuringCall() {
+  if (FTPCon && transfer::StopTransferToClose(FTPCon->NMFTP1, transfer::kStopToCloseProgramText))
+    CloseAfterCall();
 }
 
 void LaunchSiblingProgram(std::string_view winPath, std::string_view message,

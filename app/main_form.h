@@ -42,6 +42,9 @@ class TMainPrg : public forms::TForm {
   void SkarvolinEMail1Click();
   void SkarvolinChat1Click();
   void Exit1Click();
+  // The main window's close during a transfer of the FTP window: asks whether to stop it; Yes
+  // stops it and the program ends once the transfer's handler has told what became of the file.
+  void CloseDuringCall() override;
 
   void ShowButtonHint(int left, std::string_view text);
 

@@ -530,6 +530,7 @@ struct EncryptingUpload::Work {
                            // (read after the encryption's end)
   bool ok = false;         // the worker's verdict, read after Done
   std::atomic<bool> readFailed{false};  // set by the worker before it stops the pipe
+  std::atomic<bool> abandoned{false};   // the user stopped the upload: no more is made
 
   // Between the cipher's handing on and the upload.
   std::mutex mutex;
@@ -551,6 +552,7 @@ struct EncryptingUpload::Work {
 
   // The cipher's next bytes, on the thread that hands them on.
   bool Out(std::span<const std::uint8_t> bytes) {
+    if (abandoned) return false;
     if (direct && cryptDatOk) {
       if (cryptDat->Out().Write(bytes)) {
         std::lock_guard lock(mutex);
@@ -605,7 +607,7 @@ struct EncryptingUpload::Work {
     try {
       ReadBuffers buffers;
       std::uint64_t left = plainBytes;
-      while (left > 0 && good) {
+      while (left > 0 && good && !abandoned) {
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(left, kReadBytes));
         auto [buffer, giveBack] = buffers.Next();
@@ -624,7 +626,7 @@ struct EncryptingUpload::Work {
         readFailed = true;
         pipe.Stop();
       }
-      good = good && encryption->End();
+      good = good && !abandoned && encryption->End();
     } catch (...) {
       good = false;
     }
@@ -803,6 +805,12 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
     }
   }
   return got;
+}
+
+void EncryptingUpload::Abandon() {
+  if (!work_) return;
+  work_->abandoned = true;
+  work_->pipe.Stop();
 }
 
 void EncryptingUpload::Finish() {

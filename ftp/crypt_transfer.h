@@ -74,6 +74,9 @@ class EncryptingUpload {
   // After the upload: crypt.dat holds what was sent. A crypt.dat that could not be written is
   // told (the file itself was sent).
   void Finish();
+  // The user stopped the upload: the encryption ends now rather than make crypt.dat whole,
+  // and crypt.dat goes, as after any file sent in part without one.
+  void Abandon();
 
  private:
   std::size_t Read(char* buffer, std::size_t capacity);

@@ -6,7 +6,10 @@
 #include "cipher/file_crypt.h"
 #include "cipher/wheel_engine.h"
 #include "platform/core/text.h"
+#include "platform/core/ui.h"
+#include "platform/drive/file.h"
 #include "platform/ftpclient/ftp_text.h"
+#include "platform/ftpclient/nmftp.h"
 
 namespace corvane::transfer {
 
@@ -73,6 +76,15 @@ CryptResult EncryptForUpload(std::string_view localPath) {
 
 CryptResult DecryptDownload(std::string_view localPath) {
   return SetUpAndRun(localPath, &cipher::DecryptTextFile, &cipher::DecryptBinaryFile);
+}
+
+bool StopTransferToClose(ftp::TNMFTP& ftp, std::string_view question) {
+  if (!ftp.Transferring()) return false;
+  if (ui::MessageBox(question, kStopTransferCaption, ui::MB_YESNO) != ui::IDYES) return false;
+  // The box runs inside the call, which cannot return meanwhile: even bytes that all arrived
+  // while the user read the question are kept out, as the answer asked.
+  ftp.Stop();
+  return true;
 }
 
 }  // namespace corvane::transfer

@@ -62,6 +62,9 @@ class TFTPCon : public forms::TForm {
   void SpeedButton4Click();  // decrypting download
   void Button3Click();       // Kill System
   void Button4Click();       // Restore System
+  // The title bar's close during a transfer: asks whether to stop it; Yes stops it and the
+  // window closes once the transfer's handler has told what became of the file.
+  void CloseDuringCall() override;
 
   // Directory statistics.
   void Button17Click();  // Dir Stats

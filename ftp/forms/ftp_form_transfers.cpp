@@ -131,7 +131,12 @@ void TFTPCon::SpeedButton2Click() {
     }
     ShowStep(Label4, 2, "Sending " + ReadableRemoteText(name));
     NMFTP1.Mode(ftp::MODE_IMAGE);
-    NMFTP1.Upload(upload.Source(), upload.Size(), name);
+    try {
+      NMFTP1.Upload(upload.Source(), upload.Size(), name);
+    } catch (const ftp::TransferStopped&) {
+      upload.Abandon();  // the user wants out: the rest of the file need not be encrypted
+      throw;
+    }
     upload.Finish();
     ListUploaded(name);
     Label4->setText("");
@@ -189,6 +194,10 @@ void TFTPCon::SpeedButton3Click() {
     Label5->setText("");
   }
   batch.Finish();
+}
+
+void TFTPCon::CloseDuringCall() {
+  if (transfer::StopTransferToClose(NMFTP1, transfer::kStopToCloseWindowText)) CloseAfterCall();
 }
 
 void TFTPCon::Button3Click() {

@@ -11,7 +11,9 @@
 #include <QSpacerItem>
 #include <QWindow>
 
+#include <algorithm>
 #include <iostream>
+#include <utility>
 
 #include "platform/drive/drive.h"
 #include "platform/forms/form.h"
@@ -23,6 +25,11 @@ namespace corvane::forms {
 TApplication Application;
 
 namespace {
+
+// Handlers running now, one inside the other (the event's own guard first), and how many ran
+// when the current call began: the innermost of them made the call.
+int g_guardDepth = 0;
+int g_callGuardDepth = 0;
 
 // The framework's exceptions must not cross its event dispatch: catch them at the top.
 class GuardedQApplication : public QApplication {
@@ -38,12 +45,14 @@ class GuardedQApplication : public QApplication {
 // User input that arrives while a blocking call runs is dropped: held back, it would run its
 // handlers once the call ends (a Disconnect or Delete clicked during a download, say). A close
 // request from the window system (the title bar's close button) is input too: obeyed, it would
-// hide the window whose call is running, or end the program under it. Input to a modal window
+// hide the window whose call is running, or end the program under it; the program's own
+// windows get it, and decide (TForm::closeEvent), the others do not. Input to a modal window
 // opened during the call (a message box) still reaches it.
 class InputDropper : public QObject {
  public:
   void Begin() {
     if (depth_++ == 0) {
+      g_callGuardDepth = g_guardDepth;
       modalAtStart_ = QApplication::activeModalWidget();
       qApp->installEventFilter(this);
     }
@@ -58,6 +67,7 @@ class InputDropper : public QObject {
     const bool closeRequest = event->type() == QEvent::Close && event->spontaneous();
     if (!closeRequest && !IsUserInput(event->type())) return false;
     if (OpenedDuringCall(receiver)) return false;
+    if (closeRequest && IsForm(receiver)) return false;
     // An ignored close leaves the window where it is, in the window system too.
     event->ignore();
     return true;
@@ -72,6 +82,17 @@ class InputDropper : public QObject {
     if (receiver == modal->windowHandle()) return true;
     auto* widget = qobject_cast<QWidget*>(receiver);
     return widget && (widget == modal || modal->isAncestorOf(widget));
+  }
+
+  // The receiver is one of the program's windows, or the window system's handle of one.
+  static bool IsForm(QObject* receiver) {
+    if (qobject_cast<TForm*>(receiver)) return true;
+    auto* handle = qobject_cast<QWindow*>(receiver);
+    if (!handle) return false;
+    const auto windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [handle](QWidget* window) {
+      return qobject_cast<TForm*>(window) && window->windowHandle() == handle;
+    });
   }
 
   static bool IsUserInput(QEvent::Type type) {
@@ -199,6 +220,7 @@ class QtUserInterface : public ui::UserInterface {
 }  // namespace
 
 void RunGuarded(const std::function<void()>& handler) noexcept {
+  const int depth = ++g_guardDepth;
   try {
     handler();
   } catch (const std::exception& e) {
@@ -206,6 +228,9 @@ void RunGuarded(const std::function<void()>& handler) noexcept {
   } catch (...) {
     Application.ShowException(std::runtime_error("An unknown error occurred."));
   }
+  --g_guardDepth;
+  // The handler that made the call has returned, its error shown.
+  if (depth <= std::max(g_callGuardDepth, 1)) Application.CloseFormsAfterCall();
 }
 
 TApplication::TApplication() = default;
@@ -273,6 +298,17 @@ bool TApplication::CallRunning() const {
   return realUi_ && static_cast<const QtUserInterface*>(realUi_.get())->CallRunning();
 }
 
+void TApplication::CloseAfterCall(TForm* form) {
+  closeAfterCall_.emplace_back(form);
+}
+
+void TApplication::CloseFormsAfterCall() {
+  if (CallRunning()) return;
+  for (const QPointer<TForm>& form : std::exchange(closeAfterCall_, {})) {
+    if (form) RunGuarded([&form] { form->Close(); });
+  }
+}
+
 void TApplication::Activate(TForm* form) {
   if (form == active_) return;
   active_ = form;
@@ -291,6 +327,7 @@ ModalDriver* TApplication::SetModalDriver(ModalDriver* driver) {
 
 void TApplication::DestroyForms() {
   active_ = nullptr;
+  closeAfterCall_.clear();
   for (auto& clear : clearInstances_) clear();
   clearInstances_.clear();
   order_.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 
 #include <exception>
 #include <functional>
@@ -62,6 +63,11 @@ class TApplication {
   TForm* ActiveForm() const { return active_; }
   // A blocking call runs, and user input is being dropped.
   bool CallRunning() const;
+  // Closes `form` once the handler that made the running call has returned (its error shown),
+  // for a close request that a form accepted during the call.
+  void CloseAfterCall(TForm* form);
+  // Closes what CloseAfterCall named, unless a call still runs; run as that handler returns.
+  void CloseFormsAfterCall();
   void FormHidden(TForm* form);
 
   const std::vector<TForm*>& Forms() const { return order_; }
@@ -89,6 +95,7 @@ class TApplication {
   std::vector<TForm*> order_;
   TForm* active_ = nullptr;
   ModalDriver* modalDriver_ = nullptr;
+  std::vector<QPointer<TForm>> closeAfterCall_;
   bool terminated_ = false;
   bool running_ = false;
 };

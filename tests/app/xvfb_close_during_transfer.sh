@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The title bar's close button clicked while a download runs, in the real program under a window
-# manager (openbox), against a server that sends the file a byte at a time: the FTP window and the
-# main window both stay, the download ends as it would, the program goes on afterwards, and the
-# main window shows nothing of the FTP window once that is closed.
+# The title bar's close button and the window manager's close (Alt+F4) while a download runs, in
+# the real program under a window manager (openbox), against a server that sends the file a byte
+# at a time. Each close asks whether to stop the transfer, and the box is answered by keys: No on
+# the FTP window's close lets the download end whole; Yes on it stops the next download (the file
+# not replaced, nothing left behind, the user told) and hides the window; Yes on the main
+# window's close stops a third one the same way and ends the program.
 set -euo pipefail
 program=$1
 shots=$2
@@ -80,12 +82,15 @@ xdotool mousemove 1000 700
 shoot "$main" "$work/main-before.png"
 
 # Connect (the first toolbar button); without a key set the program says so first.
-xdotool mousemove --window "$main" 12 36 click 1
-box=$(window '^No System Files$')
-timeout 10 xdotool windowactivate --sync "$box" 2>/dev/null || true
-xdotool key Return
-gone '^No System Files$'
-ftp=$(ftp_window "$main")
+open_ftp_window() {
+  xdotool mousemove --window "$main" 12 36 click 1
+  box=$(window '^No System Files$')
+  timeout 10 xdotool windowactivate --sync "$box" 2>/dev/null || true
+  xdotool key Return
+  gone '^No System Files$'
+  ftp_window "$main"
+}
+ftp=$(open_ftp_window)
 # Maximized by the window manager: 1024 wide, the remote lists in the second column.
 timeout 30 bash -c "until [ \"\$(xdotool getwindowgeometry '$ftp' | grep -o '1024x[0-9]*' | cut -dx -f1)\" = 1024 ]; do sleep 0.05; done" ||
   fail "the FTP window was not maximized"
@@ -99,35 +104,72 @@ xdotool mousemove --window "$ftp" 450 348 click 1
 xdotool mousemove --window "$ftp" 372 388 click 1
 received "RETR slow.txt"
 
-# While the bytes trickle in: the FTP window's close button, then the main window's close.
+# The FTP window's close button while the bytes trickle in: the question, answered No (Escape).
 xdotool mousemove 1013 9 click 1
-close_by_window_manager "$main"
-[ ! -e "$CORVANE_DRIVE_C/slow.txt" ] || fail "the download ended before the closes were tried"
+ask=$(window '^Stop Transfer\?$')
+shoot "$ask" "$shots/corvane-stop-transfer-question.png"
+timeout 10 xdotool windowactivate --sync "$ask" 2>/dev/null || true
+xdotool key Escape
+gone '^Stop Transfer\?$'
 
-# The download ends as it would, the file whole.
+# The download ends as it would, the file whole, and both windows stay.
 timeout 30 bash -c "until [ -e '$CORVANE_DRIVE_C/slow.txt' ]; do sleep 0.05; done" ||
   fail "the download never ended"
 [ "$(cat "$CORVANE_DRIVE_C/slow.txt")" = "$content" ] || fail "the downloaded file differs"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended after the download"
 visible '^Quorix Encryption FTP v4\.0$' "$ftp" || fail "the FTP window did not stay"
 visible '^Quorix Encryption FTP v4\.0$' "$main" || fail "the main window did not stay"
-shoot root "$shots/corvane-screen-after-closes.png"
+drive_files=$(ls -A "$CORVANE_DRIVE_C")
 
-# Outside a call the same close hides the FTP window; the main window beneath shows itself
-# alone, as before the FTP window was opened over it.
-close_by_window_manager "$ftp"
+# The same file again; the FTP window's close button, answered Yes (Return, the default).
+received_times() {
+  timeout 30 bash -c "until [ \"\$(grep -c \"$1\" '$work/server/log' 2>/dev/null)\" -ge $2 ]; do sleep 0.05; done" ||
+    fail "the server never received $1 $2 times"
+}
+stop_by_yes() {
+  local ask
+  ask=$(window '^Stop Transfer\?$')
+  timeout 10 xdotool windowactivate --sync "$ask" 2>/dev/null || true
+  xdotool key Return
+  gone '^Stop Transfer\?$'
+  # What became of the file, in the program's message box (captioned with its title).
+  told=$(window '^Quorix Encryption FTP$')
+  shoot "$told" "$shots/corvane-transfer-stopped-$1.png"
+  timeout 10 xdotool windowactivate --sync "$told" 2>/dev/null || true
+  xdotool key Return
+}
+download_again() {
+  xdotool mousemove --window "$ftp" 450 348 click 1
+  xdotool mousemove --window "$ftp" 372 388 click 1
+  received_times "RETR slow.txt" "$1"
+}
+download_again 2
+xdotool mousemove 1013 9 click 1
+stop_by_yes ftp
 timeout 30 bash -c "while xdotool search --onlyvisible --name '^Quorix Encryption FTP v4\.0$' | grep -qx '$ftp'; do sleep 0.05; done" ||
-  fail "the FTP window did not close after the download"
+  fail "the FTP window did not close after the stop"
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended when the FTP window closed"
+[ "$(cat "$CORVANE_DRIVE_C/slow.txt")" = "$content" ] || fail "the stopped download replaced the file"
+[ "$(ls -A "$CORVANE_DRIVE_C")" = "$drive_files" ] || fail "the stopped download left a file behind"
 xdotool mousemove 1000 700
 shoot "$main" "$shots/corvane-main-after.png"
 differ=$(compare -metric AE "$work/main-before.png" "$shots/corvane-main-after.png" null: 2>&1 || true)
 [ "${differ%% *}" -lt 50 ] 2>/dev/null ||
   fail "the main window shows $differ pixels other than before the FTP window covered it"
 
-# And the main window's close ends the program, as always.
+# The FTP window again, connected again (the stop closed the connection), a third download, and
+# the main window's close answered Yes: the program ends once the user has been told.
+ftp=$(open_ftp_window)
+xdotool mousemove --window "$ftp" 780 28 click 1
+received_times "LIST" 2
+sleep 0.5  # the listing reaches the list (not a check)
+download_again 3
 close_by_window_manager "$main"
+stop_by_yes main
 timeout 30 bash -c "while kill -0 $app_pid 2>/dev/null; do sleep 0.05; done" ||
-  fail "the program did not end when its main window closed"
+  fail "the program did not end after the stop"
 wait "$app_pid" || fail "the program ended with an error"
 app_pid=
-echo "closes during the download were dropped; the download ended whole"
+[ "$(cat "$CORVANE_DRIVE_C/slow.txt")" = "$content" ] || fail "the stopped download replaced the file"
+[ "$(ls -A "$CORVANE_DRIVE_C")" = "$drive_files" ] || fail "the stopped download left a file behind"
+echo "each close during a download asked; No let it end whole, Yes stopped it and closed"

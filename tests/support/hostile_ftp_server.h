@@ -26,7 +26,7 @@ class HostileFtpServer {
   void Put(const std::string& name, const std::string& content) const;
   // A served file's bytes (empty when it is missing).
   std::string Read(const std::string& name) const;
-  // "held-226": lets the server send the last reply of the transfer it holds.
+  // "held-226", "slow-held": lets the server send the last reply of the transfer it holds.
   void Release() const;
   // Replaces the generated listing by these exact bytes.
   void SetListing(const std::string& bytes) const;

@@ -143,7 +143,7 @@ class Session:
             for byte in content:
                 data.sendall(bytes([byte]))
                 time.sleep(0.5)
-        elif scenario == "slow":
+        elif scenario in ("slow", "slow-held"):
             for start in range(0, len(content), 16384):
                 data.sendall(content[start : start + 16384])
                 time.sleep(0.02)
@@ -159,7 +159,7 @@ class Session:
     def held_until_released(self):
         """held-226: a transfer's last reply waits until the test releases it (a file named
         "release" beside the served folder, taken away again), for 20 seconds at most."""
-        if scenario != "held-226":
+        if scenario not in ("held-226", "slow-held"):
             return True
         release = os.path.join(os.path.dirname(root), b"release")
         deadline = time.monotonic() + 20
@@ -168,6 +168,7 @@ class Session:
                 os.remove(release)
                 return True
             time.sleep(0.005)
+        note("release never came")
         self.send(b"451 The release never came.")
         return False
 
@@ -246,6 +247,8 @@ class Session:
                         break
                     f.write(chunk)
                     received += len(chunk)
+                    if scenario in ("slow", "slow-held"):
+                        time.sleep(0.02)  # a slow line: the client's sending is held back
                     if scenario == "dies" and f.tell() >= 256 * 1024:
                         f.flush()
                         os._exit(0)  # killed half way through the upload

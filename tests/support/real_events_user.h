@@ -3,6 +3,8 @@
 // watch what happens on the real windows during a call.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,15 +17,25 @@ class RealEventsUser : public ui::UserInterface {
  public:
   RealEventsUser() : real_(ui::Installed()) { ui::Install(this); }
   ~RealEventsUser() override { ui::Install(real_); }
+  // Each box is recorded and answered with the next of `answers` (OK once they run out);
+  // `afterBox` then runs, as what the user does next.
   int MessageBox(std::string_view text, std::string_view caption, int) override {
     boxes.push_back(std::string(caption) + ": " + std::string(text));
-    return ui::IDOK;
+    int answer = ui::IDOK;
+    if (!answers.empty()) {
+      answer = answers.front();
+      answers.pop_front();
+    }
+    if (afterBox) afterBox();
+    return answer;
   }
   void SetCursor(ui::Cursor cursor) override { real_->SetCursor(cursor); }
   ui::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
   void ProcessPendingEvents() override { real_->ProcessPendingEvents(); }
   void SetCallRunning(bool running) override { real_->SetCallRunning(running); }
   std::vector<std::string> boxes;
+  std::deque<int> answers;
+  std::function<void()> afterBox;
 
  private:
   ui::UserInterface* real_;

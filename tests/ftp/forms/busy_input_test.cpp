@@ -1,20 +1,31 @@
 // What the user does while a transfer runs: clicks and keys arriving during a call into the
-// FTP component are dropped, never run then or afterwards, and the hourglass shows.
+// FTP component are dropped, never run then or afterwards, and the hourglass shows; a close
+// request asks whether to stop the transfer.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/main_form.h"
+#include "cipher/file_crypt.h"
 #include "ftp/forms/ftp_form.h"
+#include "ftp/transfer.h"
 #include "platform/core/ui.h"
+#include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
+#include "tests/ftp/key_set_fixture.h"
 #include "tests/support/hostile_ftp_server.h"
 #include "tests/support/real_events_user.h"
 #include "tests/support/temp_drive.h"
@@ -123,27 +134,185 @@ void CloseFromWindowSystem(QWidget* window) {
   window->windowHandle()->close();
 }
 
-TEST_F(BusyInputTest, ClosingTheWindowDuringADownloadIsDroppedAndTheDownloadEndsInSight) {
-  int packets = 0;
-  bool shownAfterClose = false;
-  window->NMFTP1.OnPacketRecvd = [&] {
-    window->NMFTP1PacketRecvd();
-    if (++packets == 2) CloseFromWindowSystem(window.get());
-    if (packets == 3) shownAfterClose = window->isVisible() && !window->CGauge1->isHidden();
-  };
-  QTest::mouseClick(window->SpeedButton3, Qt::LeftButton);
-
-  EXPECT_GT(packets, 3);
-  EXPECT_TRUE(shownAfterClose);
-  EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
-  EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\big.bin"), content);
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(window->isVisible());
-  EXPECT_TRUE(window->NMFTP1.Connected());
-
-  // With no call running the close button hides the window, as it always does.
+TEST_F(BusyInputTest, OutsideATransferTheCloseButtonHidesTheWindowWithoutAQuestion) {
   CloseFromWindowSystem(window.get());
   EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(user.boxes.empty()) << user.boxes.front();
+}
+
+// The names of a local folder's files, to see that a stopped transfer left nothing behind.
+std::vector<std::string> FilesIn(const test::TempDriveC& drive, const std::string& winPath) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(drive.Host(winPath)))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Selects a local file of the window's local folder.
+void SelectLocal(TFTPCon& window, const std::string& name) {
+  window.FileListBox1->Update();
+  for (auto* item : window.FileListBox1->findItems(QString::fromStdString(name), Qt::MatchExactly))
+    item->setSelected(true);
+}
+
+// Does what the user does once the transfer has begun: at its first packet event, either way.
+void AtTheFirstPacket(TFTPCon& window, std::function<void()> act) {
+  auto once = [act = std::move(act), done = false]() mutable {
+    if (!std::exchange(done, true)) act();
+  };
+  auto shared = std::make_shared<decltype(once)>(std::move(once));
+  window.NMFTP1.OnPacketRecvd = [&window, shared] {
+    window.NMFTP1PacketRecvd();
+    (*shared)();
+  };
+  window.NMFTP1.OnPacketSent = [&window, shared] {
+    window.NMFTP1PacketSent();
+    (*shared)();
+  };
+}
+
+constexpr const char* kAskWindow =
+    "Stop Transfer?: A transfer is running.  Stop it and close the window?";
+constexpr const char* kAskProgram =
+    "Stop Transfer?: A transfer is running.  Stop it and close the program?";
+constexpr const char* kDownloadStopped =
+    ": The transfer of big.bin was stopped.  The file was not replaced.  You are no longer "
+    "connected.";
+constexpr const char* kUploadStopped =
+    ": The transfer of big.bin was stopped.  The server may hold part of the file.  You are no "
+    "longer connected.";
+
+// The user closes a window while a transfer runs and answers the question. The server sends
+// and takes the file slowly and holds its last reply until the answer is given, so that the
+// transfer is still running whenever the request comes.
+struct CloseCase {
+  const char* what;
+  bool upload;
+  bool mainWindow;  // the main window's close, else the FTP window's
+  bool direct;      // the window's close() from a timer, else the window system's request
+  int answer;
+};
+
+TEST(CloseDuringTransferTest, AsksAndYesStopsTheTransferAndClosesNoLetsItRun) {
+  const CloseCase cases[] = {
+      {"FTP window, download, Yes", false, false, false, ui::IDYES},
+      {"FTP window, download, No", false, false, false, ui::IDNO},
+      {"FTP window, upload, Yes", true, false, true, ui::IDYES},
+      {"FTP window, upload, No", true, false, false, ui::IDNO},
+      {"main window, download, Yes", false, true, true, ui::IDYES},
+      {"main window, upload, Yes", true, true, false, ui::IDYES},
+      {"main window, download, No", false, true, false, ui::IDNO},
+  };
+  for (const CloseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDriveC drive;
+    RealEventsUser user;
+    test::HostileFtpServer server("slow-held");
+    const std::string content = Pattern(400 * 1024);
+    const std::string before = "the local file as it was";
+    if (!c.upload) server.Put("big.bin", content);
+    drive.Write("c:\\quorix\\ftp\\big.bin", c.upload ? content : before);
+    auto window = ConnectedWindow(server, user);
+    std::unique_ptr<TMainPrg> main;
+    if (c.mainWindow) {
+      main = std::make_unique<TMainPrg>();
+      main->show();
+    }
+    FTPCon = window.get();
+    if (c.upload) SelectLocal(*window, "big.bin");
+    const auto filesBefore = FilesIn(drive, "c:\\quorix\\ftp");
+    QWidget* closing = c.mainWindow ? static_cast<QWidget*>(main.get()) : window.get();
+
+    user.answers = {c.answer};
+    // After No the server may end the transfer.
+    if (c.answer == ui::IDNO) user.afterBox = [&] { server.Release(); };
+    AtTheFirstPacket(*window, [&] {
+      if (c.direct) {
+        QTimer::singleShot(0, closing, [closing] { closing->close(); });
+      } else {
+        CloseFromWindowSystem(closing);
+      }
+    });
+    QTest::mouseClick(c.upload ? window->SpeedButton1 : window->SpeedButton3, Qt::LeftButton);
+    QCoreApplication::processEvents();
+
+    ASSERT_FALSE(user.boxes.empty());
+    EXPECT_EQ(user.boxes[0], c.mainWindow ? kAskProgram : kAskWindow);
+    if (c.answer == ui::IDYES) {
+      ASSERT_EQ(user.boxes.size(), 2u);
+      EXPECT_EQ(user.boxes[1], c.upload ? kUploadStopped : kDownloadStopped);
+      EXPECT_FALSE(closing->isVisible());
+      EXPECT_FALSE(window->IsConnected());
+      EXPECT_EQ(window->Label3->text().toStdString(), "Disconnected.");
+      EXPECT_TRUE(window->CGauge1->isHidden());
+      // The stop did not wait for the server's last reply, which it holds back.
+      EXPECT_TRUE(server.LogWith("release never came").empty());
+      // Nothing replaced, nothing left behind.
+      EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\big.bin"), c.upload ? content : before);
+      EXPECT_EQ(FilesIn(drive, "c:\\quorix\\ftp"), filesBefore);
+      // The stop was for that transfer alone: the next connection is an ordinary one.
+      window->NMFTP1.Connect();
+      EXPECT_TRUE(window->IsConnected());
+    } else {
+      EXPECT_EQ(user.boxes.size(), 1u);
+      EXPECT_TRUE(closing->isVisible());
+      EXPECT_TRUE(window->IsConnected());
+      EXPECT_EQ(c.upload ? server.Read("big.bin") : drive.ReadText("c:\\quorix\\ftp\\big.bin"),
+                content);
+    }
+    FTPCon = nullptr;
+    main.reset();
+    window.reset();
+    forms::Application.ResetForTests();
+  }
+}
+
+// The reported case: an encrypted upload with expansion, and a decrypting download, both of
+// which run the cipher on threads of its own while the bytes move.
+TEST(CloseDuringTransferTest, StoppingAnEncryptedTransferEndsItsCipherAndLeavesNothingBehind) {
+  for (bool upload : {true, false}) {
+    SCOPED_TRACE(upload ? "encrypted upload" : "decrypting download");
+    test::TempDriveC drive;
+    ASSERT_TRUE(test::MakeKeySet());
+    RealEventsUser user;
+    test::HostileFtpServer server("slow-held");
+    const std::string plain = Pattern(256 * 1024);
+    const std::string before = "the local file as it was";
+    transfer::FillCipherSettings({"Road01", "1", "1", "1", "37", "Binary", true});
+    if (!upload) {
+      // The server holds the file encrypted, as an encrypted upload left it.
+      drive.Write("c:\\plain\\big.bin", plain);
+      ASSERT_EQ(transfer::EncryptForUpload("c:\\plain\\big.bin"), transfer::CryptResult::Done);
+      server.Put("big.bin", drive.ReadText(paths::kCryptDat));
+    }
+    drive.Write("c:\\quorix\\ftp\\big.bin", upload ? plain : before);
+    auto window = ConnectedWindow(server, user);
+    window->CheckBox1->setChecked(true);
+    if (upload) SelectLocal(*window, "big.bin");
+    const auto filesBefore = FilesIn(drive, "c:\\quorix\\ftp");
+
+    user.answers = {ui::IDYES};
+    AtTheFirstPacket(*window, [&] { CloseFromWindowSystem(window.get()); });
+    QTest::mouseClick(upload ? window->SpeedButton2 : window->SpeedButton4, Qt::LeftButton);
+
+    ASSERT_EQ(user.boxes.size(), 2u);
+    EXPECT_EQ(user.boxes[0], kAskWindow);
+    EXPECT_EQ(user.boxes[1], upload ? kUploadStopped : kDownloadStopped);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->IsConnected());
+    EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\big.bin"), upload ? plain : before);
+    // Neither side left a file of its own behind. crypt.dat holds a file whole or not at all:
+    // it is there only when the encryption had ended before the user stopped the upload.
+    auto filesAfter = FilesIn(drive, "c:\\quorix\\ftp");
+    if (upload && drive.Exists(paths::kCryptDat)) {
+      EXPECT_EQ(drive.ReadText(paths::kCryptDat).size(), cipher::EncryptedSize(plain.size()));
+      std::erase(filesAfter, "crypt.dat");
+    }
+    EXPECT_EQ(filesAfter, filesBefore);
+    window.reset();
+    forms::Application.ResetForTests();
+  }
 }
 
 TEST(DroppedConnectionTest, TheWindowSaysWhatHappenedAndShowsItIsNotConnected) {
