@@ -46,7 +46,7 @@ class GuardedQApplication : public QApplication {
 // handlers once the call ends (a Disconnect or Delete clicked during a download, say). A close
 // request from the window system (the title bar's close button) is input too: obeyed, it would
 // hide the window whose call is running, or end the program under it; the program's own
-// windows get it, and decide (TForm::closeEvent), the others do not. Input to a modal window
+// windows are told of it and decide (TForm::CloseRequestedDuringCall). Input to a modal window
 // opened during the call (a message box) still reaches it.
 class InputDropper : public QObject {
  public:
@@ -67,9 +67,11 @@ class InputDropper : public QObject {
     const bool closeRequest = event->type() == QEvent::Close && event->spontaneous();
     if (!closeRequest && !IsUserInput(event->type())) return false;
     if (OpenedDuringCall(receiver)) return false;
-    if (closeRequest && IsForm(receiver)) return false;
     // An ignored close leaves the window where it is, in the window system too.
     event->ignore();
+    if (closeRequest) {
+      if (TForm* form = FormOf(receiver)) form->CloseRequestedDuringCall();
+    }
     return true;
   }
 
@@ -84,15 +86,16 @@ class InputDropper : public QObject {
     return widget && (widget == modal || modal->isAncestorOf(widget));
   }
 
-  // The receiver is one of the program's windows, or the window system's handle of one.
-  static bool IsForm(QObject* receiver) {
-    if (qobject_cast<TForm*>(receiver)) return true;
+  // The program's window that the receiver is, or whose handle in the window system it is.
+  static TForm* FormOf(QObject* receiver) {
+    if (auto* form = qobject_cast<TForm*>(receiver)) return form;
     auto* handle = qobject_cast<QWindow*>(receiver);
-    if (!handle) return false;
-    const auto windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [handle](QWidget* window) {
-      return qobject_cast<TForm*>(window) && window->windowHandle() == handle;
-    });
+    if (!handle) return nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* form = qobject_cast<TForm*>(window);
+      if (form && window->windowHandle() == handle) return form;
+    }
+    return nullptr;
   }
 
   static bool IsUserInput(QEvent::Type type) {

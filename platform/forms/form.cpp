@@ -156,18 +156,19 @@ void TForm::CloseAfterCall() {
   Application.CloseAfterCall(this);
 }
 
+void TForm::CloseRequestedDuringCall() {
+  // One question at a time: a second request while a form asks is dropped.
+  static bool asking = false;
+  if (asking) return;
+  asking = true;
+  RunGuarded([this] { CloseDuringCall(); });
+  asking = false;
+}
+
 void TForm::closeEvent(QCloseEvent* e) {
   // The close box closes the form our way: a modal run ends, a modeless form hides.
   e->ignore();
-  if (Application.CallRunning()) {
-    // One question at a time: a second request while the form asks is dropped.
-    static bool asking = false;
-    if (asking) return;
-    asking = true;
-    RunGuarded([this] { CloseDuringCall(); });
-    asking = false;
-    return;
-  }
+  if (Application.CallRunning()) return CloseRequestedDuringCall();
   RunGuarded([this] { Close(); });
 }
 

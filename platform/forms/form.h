@@ -45,8 +45,10 @@ class TForm : public QWidget {
   // Runs every time the form becomes the program's active form coming from another.
   virtual void FormActivate() {}
   // A close request (the title bar's close button, the window system's close) came while a
-  // blocking call runs. Like other input then it is dropped, unless the form stops the call
-  // and asks for CloseAfterCall.
+  // blocking call runs: CloseDuringCall decides, one request at a time.
+  void CloseRequestedDuringCall();
+  // Like other input during a call the request is dropped, unless the form stops the call and
+  // asks for CloseAfterCall.
   virtual void CloseDuringCall() {}
   // The form closes as its close request would close it, once the call has ended and its
   // handler returned.
