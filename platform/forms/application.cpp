@@ -232,8 +232,7 @@ void RunGuarded(const std::function<void()>& handler) noexcept {
     Application.ShowException(std::runtime_error("An unknown error occurred."));
   }
   --g_guardDepth;
-  // The handler that made the call has returned, its error shown.
-  if (depth <= std::max(g_callGuardDepth, 1)) Application.CloseFormsAfterCall();
+  Application.HandlerReturned(depth);
 }
 
 TApplication::TApplication() = default;
@@ -302,11 +301,15 @@ bool TApplication::CallRunning() const {
 }
 
 void TApplication::CloseAfterCall(TForm* form) {
+  // The innermost handler running when the call began made it (or, without one, the next
+  // handler to return).
+  closeAtGuardDepth_ = std::max(g_callGuardDepth, 1);
   closeAfterCall_.emplace_back(form);
 }
 
-void TApplication::CloseFormsAfterCall() {
-  if (CallRunning()) return;
+void TApplication::HandlerReturned(int depth) {
+  // Once the handler that made the call has returned, its error shown.
+  if (closeAfterCall_.empty() || depth > closeAtGuardDepth_ || CallRunning()) return;
   for (const QPointer<TForm>& form : std::exchange(closeAfterCall_, {})) {
     if (form) RunGuarded([&form] { form->Close(); });
   }

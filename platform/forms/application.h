@@ -66,8 +66,9 @@ class TApplication {
   // Closes `form` once the handler that made the running call has returned (its error shown),
   // for a close request that a form accepted during the call.
   void CloseAfterCall(TForm* form);
-  // Closes what CloseAfterCall named, unless a call still runs; run as that handler returns.
-  void CloseFormsAfterCall();
+  // A guarded handler, `depth` handlers deep, has returned: closes what CloseAfterCall named
+  // when it was the one that made the call.
+  void HandlerReturned(int depth);
   void FormHidden(TForm* form);
 
   const std::vector<TForm*>& Forms() const { return order_; }
@@ -96,6 +97,7 @@ class TApplication {
   TForm* active_ = nullptr;
   ModalDriver* modalDriver_ = nullptr;
   std::vector<QPointer<TForm>> closeAfterCall_;
+  int closeAtGuardDepth_ = 1;
   bool terminated_ = false;
   bool running_ = false;
 };
