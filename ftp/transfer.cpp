@@ -7,7 +7,6 @@
 #include "cipher/wheel_engine.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
-#include "platform/drive/file.h"
 #include "platform/ftpclient/ftp_text.h"
 #include "platform/ftpclient/nmftp.h"
 
