@@ -1,13 +1,15 @@
-// Listing a remote folder of many files (100000 unless told) in the FTP window: the listing
-// over the wire, the parse and the sorted file list, as Reload runs them; and curl fetching
-// the same listing from the same server, interleaved round by round.
+// Connecting to a site and listing a remote folder of many files (100000 unless told) in the
+// FTP window: the site click connects, lists, parses and fills the sorted file list, and
+// Disconnect closes the session; against curl connecting and listing the same folder of the
+// same server, round by round, which of the two goes first alternating. Also the window's
+// peak memory.
 // Usage: bench_listing HOST USER PASSWORD [FILES] (a server on port 21; run.sh starts one).
 #include <stdlib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,12 +22,38 @@
 namespace fs = std::filesystem;
 using namespace corvane;
 
+namespace {
+
+// The most memory the process has held so far, in MiB (the kernel's high-water mark).
+double PeakRssMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmHWM:") {
+      double kib = 0;
+      status >> kib;
+      return kib / 1024.0;
+    }
+  }
+  return 0;
+}
+
+// "100k", "1m" for the sizes the figures are named by, else the number itself.
+std::string SizeName(int files) {
+  if (files % 1000000 == 0) return std::to_string(files / 1000000) + "m";
+  if (files % 1000 == 0) return std::to_string(files / 1000) + "k";
+  return std::to_string(files);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr, "usage: %s HOST USER PASSWORD [FILES]\n", argv[0]);
     return 2;
   }
   const int files = argc > 4 ? std::atoi(argv[4]) : 100000;
+  const int rounds = files >= 500000 ? 3 : 7;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   std::string pattern = (fs::temp_directory_path() / "corvane-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return 1;
@@ -44,39 +72,50 @@ int main(int argc, char** argv) {
 
     TFTPCon window;
     window.FormActivate();
-    window.ListBox3->item(0)->setSelected(true);
-    forms::RunGuarded([&] { window.ListBox3Click(); });
-    if (!window.IsConnected() || window.ListBox2->Count() != files) {
-      std::fprintf(stderr, "connect and list failed: %d of %d files listed\n",
-                   window.ListBox2->Count(), files);
-      code = 1;
-    } else {
-      const std::string curl = std::string("curl -s -S -o /dev/null -u '") + argv[2] + ":" +
-                               argv[3] + "' 'ftp://" + argv[1] + "/'";
-      std::vector<double> ours, theirs, ratios;
-      int curlFailures = 0;
-      for (int i = 0; i < 5; ++i) {
-        // Reload: list, parse, fill the sorted list, reload the sites.
-        ours.push_back(bench::Seconds([&] { window.Button5Click(); }));
-        if (window.ListBox2->Count() != files) code = 1;
+    const std::string curl = std::string("curl -s -S -o /dev/null -u '") + argv[2] + ":" +
+                             argv[3] + "' 'ftp://" + argv[1] + "/'";
+    std::vector<double> ours, theirs, ratios;
+    int curlFailures = 0;
+    const double before = PeakRssMiB();
+    for (int i = 0; i < rounds && code == 0; ++i) {
+      // The site click: connect, list, parse, fill the lists; then Disconnect.
+      auto program = [&] {
+        ours.push_back(bench::Seconds([&] {
+          window.ListBox3->clearSelection();
+          window.ListBox3->item(0)->setSelected(true);
+          forms::RunGuarded([&] { window.ListBox3Click(); });
+          if (!window.IsConnected() || window.ListBox2->Count() != files) {
+            std::fprintf(stderr, "connect and list failed: %d of %d files listed\n",
+                         window.ListBox2->Count(), files);
+            code = 1;
+          }
+          window.Button1Click();
+        }));
+      };
+      auto theirsRound = [&] {
         theirs.push_back(bench::Seconds([&] {
           if (std::system(curl.c_str()) != 0) ++curlFailures;
         }));
-        ratios.push_back(theirs.back() / ours.back());
+      };
+      if (i % 2 == 0) {
+        program();
+        theirsRound();
+      } else {
+        theirsRound();
+        program();
       }
-      const std::string n = std::to_string(files);
-      bench::PrintSpread("list_" + n + "_s", ours, "s");
-      bench::PrintSpread("curl_list_" + n + "_s", theirs, "s");
-      bench::PrintSpread("list_" + n + "_ratio_to_curl", ratios, "");
-      // The window's own share: parse the lines already received and fill the lists.
-      std::printf("parse_fill_%s_s: %.3f s\n", n.c_str(),
-                  bench::Seconds([&] { window.ResetRemoteLists(); }));
-      if (curlFailures != 0 || code != 0) {
-        std::fprintf(stderr, "run not valid: curl failures %d\n", curlFailures);
-        code = 1;
-      }
+      ratios.push_back(theirs.back() / ours.back());
     }
-    window.Button1Click();
+    const std::string n = SizeName(files);
+    bench::PrintSpread("listing_" + n + "_s", ours, "s");
+    bench::PrintSpread("curl_listing_" + n + "_s", theirs, "s");
+    bench::PrintSpread("listing_" + n + "_ratio_to_curl", ratios, "");
+    std::printf("listing_%s_peak_rss_MiB: %.1f MiB (%.1f MiB before the first connect)\n",
+                n.c_str(), PeakRssMiB(), before);
+    if (curlFailures != 0 || code != 0) {
+      std::fprintf(stderr, "run not valid: curl failures %d\n", curlFailures);
+      code = 1;
+    }
   }
   forms::Application.Shutdown();
   std::error_code ec;

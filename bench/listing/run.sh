@@ -1,53 +1,86 @@
 #!/usr/bin/env bash
-# Starts a real FTP server (pyftpdlib) on a free loopback address, port 21, serving a folder
-# of $2 files (100000 when not given), and runs the listing benchmark ($1) against it.
+# Starts vsftpd on a free loopback address of its own, port 21 (the FTP window always dials
+# port 21), serving a folder of empty files, and runs the listing benchmark ($1) against it,
+# for each size given ($2 and on; 100000 and 1000000 when none is given). The folder lies on
+# the disk, made afresh for each size and removed at the end.
 set -euo pipefail
 program="$1"
-size="${2:-100000}"
-work=$(mktemp -d)
+shift
+sizes=("$@")
+((${#sizes[@]} > 0)) || sizes=(100000 1000000)
+command -v vsftpd >/dev/null || [ -x /usr/sbin/vsftpd ] || {
+  if [ "$(id -u)" -eq 0 ]; then apt-get install -y vsftpd >/dev/null; else sudo apt-get install -y vsftpd >/dev/null; fi
+}
+command -v curl >/dev/null || {
+  if [ "$(id -u)" -eq 0 ]; then apt-get install -y curl >/dev/null; else sudo apt-get install -y curl >/dev/null; fi
+}
+work=$(mktemp -d -p "${TMPDIR:-/var/tmp}" corvane-listing-XXXXXX)
 server=""
-cleanup() {
+stop_server() {
   if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
+  server=""
+}
+cleanup() {
+  stop_server
   rm -rf "$work"
 }
 trap cleanup EXIT
-/usr/bin/python3 - "$work" "$size" >"$work/server.out" 2>&1 <<'PY' &
-import errno, os, socket, sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
+mkdir -p "$work/empty"
+chmod 755 "$work/empty"
 
-work = sys.argv[1]
-root = os.path.join(work, "root")
-os.mkdir(root)
-for i in range(int(sys.argv[2])):
-    open(os.path.join(root, "file%06d.dat" % i), "w").close()
-authorizer = DummyAuthorizer()
-authorizer.add_user("bench", "bench-pw", root, perm="elr")
-FTPHandler.authorizer = authorizer
-for n in range(250, 1, -1):
-    address = "127.0.0.%d" % n
-    sock = socket.socket()
-    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    try:
-        sock.bind((address, 21))
-    except OSError as e:
-        sock.close()
-        if e.errno == errno.EADDRINUSE:
-            continue
-        raise
-    break
-server = FTPServer(sock, FTPHandler)
-with open(os.path.join(work, "address.tmp"), "w") as f:
-    f.write(address)
-os.rename(os.path.join(work, "address.tmp"), os.path.join(work, "address"))
-server.serve_forever()
+# vsftpd on 127.77.X.Y:21, the first such address nothing else holds; sets `address`.
+start_server() {
+  local root="$1"
+  for _ in $(seq 1 40); do
+    address="127.77.$((RANDOM % 250 + 1)).$((RANDOM % 250 + 1))"
+    cat >"$work/vsftpd.conf" <<CONF
+listen=YES
+listen_address=$address
+listen_port=21
+background=NO
+anonymous_enable=YES
+local_enable=NO
+write_enable=NO
+anon_root=$root
+no_anon_password=YES
+seccomp_sandbox=NO
+secure_chroot_dir=$work/empty
+pasv_enable=YES
+pasv_address=$address
+xferlog_enable=NO
+ftp_username=ftp
+CONF
+    /usr/sbin/vsftpd "$work/vsftpd.conf" >"$work/server.out" 2>&1 &
+    server=$!
+    for _ in $(seq 1 100); do
+      # A login without a listing: the server is up and it is ours.
+      if curl -s -o /dev/null --max-time 5 -I "ftp://$address/"; then return 0; fi
+      kill -0 "$server" 2>/dev/null || break
+      sleep 0.1
+    done
+    stop_server  # the address was taken (or the server did not come up): another one
+  done
+  cat "$work/server.out" >&2
+  return 1
+}
+
+for size in "${sizes[@]}"; do
+  root="$work/root"
+  rm -rf "$root"
+  mkdir "$root"
+  # Empty files named as a program's output might be, in the order the disk returns them.
+  /usr/bin/python3 - "$root" "$size" <<'PY'
+import os, sys
+root, n = sys.argv[1], int(sys.argv[2])
+flags = os.O_WRONLY | os.O_CREAT | os.O_EXCL
+for i in range(n):
+    os.close(os.open(os.path.join(root, "file%07d.dat" % i), flags, 0o644))
 PY
-server=$!
-for _ in $(seq 1 3000); do
-  [ -f "$work/address" ] && break
-  kill -0 "$server" 2>/dev/null || { cat "$work/server.out" >&2; exit 1; }
-  sleep 0.1
+  chown root:root "$root"
+  chmod 555 "$root"
+  start_server "$root"
+  "$program" "$address" anonymous bench@ "$size"
+  stop_server
+  chmod 755 "$root"
+  rm -rf "$root"
 done
-[ -f "$work/address" ] || { echo "the FTP server did not start" >&2; exit 1; }
-"$program" "$(cat "$work/address")" bench bench-pw "$size"
