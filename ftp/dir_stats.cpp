@@ -72,14 +72,14 @@ std::string FitColumn(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string Report(const std::vector<std::string>& lines) {
+std::string Report(const ListingMemo& lines) {
   struct Row {
     std::string start, size;
   };
   std::vector<Row> rows;
   Total total = 0;
   std::size_t sizeWidth = kSizeWidth;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     if (IsListingTotal(line)) continue;
     Row row;
     if (auto entry = ReadListingLine(line)) {
@@ -117,9 +117,9 @@ std::string Report(const std::vector<std::string>& lines) {
   return report;
 }
 
-std::string RawLines(const std::vector<std::string>& lines) {
+std::string RawLines(const ListingMemo& lines) {
   std::string text;
-  for (const std::string& line : lines) {
+  for (std::string_view line : lines) {
     text += line;
     text += kLineEnd;
   }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ftp/listing.h"
+
 namespace corvane::dirstats {
 
 // The report's columns: name, date and size line up under the header's words in a fixed-pitch
@@ -32,10 +34,10 @@ inline constexpr std::size_t kDateWidth = 12;
 // that the report is valid UTF-8 and its columns count characters shown. A "total N" line gives no
 // row and adds nothing. A line that cannot be read by its fields is taken by the fixed columns: its
 // size counts, and it gives a row unless that row would begin with two blanks.
-std::string Report(const std::vector<std::string>& lines);
+std::string Report(const ListingMemo& lines);
 
 // The raw listing lines as they are kept on disk: each line ending CR LF.
-std::string RawLines(const std::vector<std::string>& lines);
+std::string RawLines(const ListingMemo& lines);
 
 // `text` cut to `width` characters (a UTF-8 character counting once) and padded with blanks
 // to that width, so that the columns after it line up in the viewer.

@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
 
     TFTPCon window;
     window.FormActivate();
-    const std::string curl = std::string("curl -s -S -o /dev/null -u '") + argv[2] + ":" +
-                             argv[3] + "' 'ftp://" + argv[1] + "/'";
+    const std::string curl = std::string("curl -s -S -o /dev/null -u '") + argv[2] + ":" + argv[3] +
+                             "' 'ftp://" + argv[1] + "/'";
     std::vector<double> ours, theirs, ratios;
     int curlFailures = 0;
     const double before = PeakRssMiB();

@@ -70,7 +70,7 @@ TFTPCon::TFTPCon() : TForm("Quorix Encryption FTP v4.0") {
 
   NMFTP1.Port = 21;
   NMFTP1.ProxyPort = 0;
-  NMFTP1.OnListItem = [this](const std::string& line) { NMFTP1ListItem(line); };
+  NMFTP1.OnListItem = [this](std::string_view line) { NMFTP1ListItem(line); };
   NMFTP1.OnPacketSent = [this] { NMFTP1PacketSent(); };
   NMFTP1.OnPacketRecvd = [this] { NMFTP1PacketRecvd(); };
   NMFTP1.OnConnectionLost = [this] { NMFTP1ConnectionLost(); };
@@ -222,8 +222,8 @@ void TFTPCon::WireHandlers() {
   // Connection and listings.
   connect(ListBox3, &QListWidget::itemClicked, this,
           Guard<QListWidgetItem*>([this](QListWidgetItem*) { ListBox3Click(); }));
-  connect(ListBox1, &QListWidget::itemDoubleClicked, this,
-          Guard<QListWidgetItem*>([this](QListWidgetItem*) { ListBox1DblClick(); }));
+  connect(ListBox1, &QAbstractItemView::doubleClicked, this,
+          Guard<const QModelIndex&>([this](const QModelIndex&) { ListBox1DblClick(); }));
   connect(ListBox4, &QListWidget::itemClicked, this,
           Guard<QListWidgetItem*>([this](QListWidgetItem*) { ListBox4Click(); }));
   onClick(Button5, &TFTPCon::Button5Click);

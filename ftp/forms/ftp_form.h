@@ -42,7 +42,7 @@ class TFTPCon : public forms::TForm {
   // Connection and listings.
   void FormActivate() override;
   void ListBox3Click();  // connect through a site
-  void NMFTP1ListItem(const std::string& line);
+  void NMFTP1ListItem(std::string_view line);
   void Button5Click();  // Reload
   void Button1Click();  // Disconnect
   void Button2Click();  // Exit

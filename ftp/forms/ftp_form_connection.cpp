@@ -136,25 +136,25 @@ void TFTPCon::ConnectTo(const SiteSetupRecord& site) {
 }
 
 void TFTPCon::ListRemoteFolder() {
-  std::vector<std::string> shown = std::move(Memo1.Lines);
+  ListingMemo shown = std::move(Memo1);
   Memo1.Clear();
   try {
     NMFTP1.List();
   } catch (...) {
     // The lists still show the listing before: Memo1 keeps describing them. No reload runs
     // any more on the remote status line.
-    Memo1.Lines = std::move(shown);
+    Memo1 = std::move(shown);
     Label5->clear();
     throw;
   }
 }
 
-void TFTPCon::NMFTP1ListItem(const std::string& line) {
+void TFTPCon::NMFTP1ListItem(std::string_view line) {
   Memo1.Append(line);
 }
 
 void TFTPCon::ParseListingLines(bool folders) {
-  ParsedListing parsed = ParseListing(Memo1.Lines);
+  const ParsedListing parsed = ParseListing(Memo1);
   if (folders) ListBox1->AddNames(parsed.Folders);
   ListBox2->AddNames(parsed.Files);
 }

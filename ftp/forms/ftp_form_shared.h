@@ -3,6 +3,8 @@
 // out.
 #pragma once
 
+#include <QAbstractItemView>
+
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,7 @@ void TellWithArrow(const std::string& text, std::string_view caption);
 class TransferBatch {
  public:
   // `source` is the list whose selection a finished batch clears; none for a single step.
-  TransferBatch(TFTPCon& window, forms::TListBox* source) : window_(window), source_(source) {}
+  TransferBatch(TFTPCon& window, QAbstractItemView* source) : window_(window), source_(source) {}
   ~TransferBatch();
   TransferBatch(const TransferBatch&) = delete;
   TransferBatch& operator=(const TransferBatch&) = delete;
@@ -41,7 +43,7 @@ class TransferBatch {
  private:
   ui::HourGlass hourGlass_;  // declared first, so the default cursor comes back last
   TFTPCon& window_;
-  forms::TListBox* source_;
+  QAbstractItemView* source_;
   bool ended_ = false;
   bool clearSelection_ = true;
 };

@@ -24,10 +24,10 @@ bool Written(std::string_view winPath, const std::string& text) {
 
 void TFTPCon::Button17Click() {
   if (!CheckConnected()) return;
-  if (!Written(paths::kCurrentSt, dirstats::RawLines(Memo1.Lines))) return;
+  if (!Written(paths::kCurrentSt, dirstats::RawLines(Memo1))) return;
   {
     ui::HourGlass hourGlass;
-    if (!Written(paths::kStatsDat, dirstats::Report(Memo1.Lines))) return;
+    if (!Written(paths::kStatsDat, dirstats::Report(Memo1))) return;
   }
   Stats->ShowModal();
   // The report is handed over for this showing only.

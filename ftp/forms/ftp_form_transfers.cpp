@@ -30,7 +30,7 @@ TransferBatch::~TransferBatch() {
   // happened).
   if (!ended_) (window_.StatusBlink.BlinksLocalLine() ? window_.Label4 : window_.Label5)->clear();
   window_.CGauge1->hide();
-  if (ended_ && clearSelection_ && source_) source_->ClearSelection();
+  if (ended_ && clearSelection_ && source_) source_->clearSelection();
 }
 
 std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(std::vector<std::string> names,

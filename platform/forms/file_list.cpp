@@ -7,6 +7,7 @@
 
 #include "platform/core/text.h"
 #include "platform/drive/drive.h"
+#include "platform/forms/name_list.h"
 #include "platform/qtcore/decode.h"
 #include "platform/qtcore/qt_string.h"
 
@@ -29,19 +30,8 @@ void TListBox::Clear() {
 }
 
 void TListBox::Add(std::string_view text) {
-  int row = count();
-  if (sorted_) {
-    int lo = 0, hi = count();
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (text::LessNoCase(text, Text(mid))) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
-    row = lo;
-  }
+  const int row =
+      sorted_ ? SortedRow(count(), text, [this](int mid) { return Text(mid); }) : count();
   insertItem(row, ToQ(text));
 }
 
@@ -90,17 +80,11 @@ std::optional<std::string> TListBox::FirstSelected() const {
 }
 
 int TListBox::TopIndex() const {
-  if (isVisible()) {
-    QModelIndex top = indexAt(QPoint(1, 1));
-    if (top.isValid()) return top.row();
-  }
-  return topIndex_;
+  return TopRow(*this, topIndex_);
 }
 
 void TListBox::SetTopIndex(int row) {
-  if (row < 0 || row >= count()) return;
-  topIndex_ = row;
-  scrollToItem(item(row), QAbstractItemView::PositionAtTop);
+  if (ScrollRowToTop(*this, row)) topIndex_ = row;
 }
 
 namespace {
@@ -116,20 +100,9 @@ QListWidgetItem* NameItem(const QString& shown, std::string_view bytes) {
 void TNameListBox::AddName(std::string_view bytes) {
   const QString shown = ReadableName(bytes);
   const std::string key = shown.toStdString();
-  int row = count();
-  if (Sorted()) {
-    // Ordered as the user reads the names, without regard to case.
-    int lo = 0, hi = count();
-    while (lo < hi) {
-      const int mid = (lo + hi) / 2;
-      if (text::LessNoCase(key, Text(mid))) {
-        hi = mid;
-      } else {
-        lo = mid + 1;
-      }
-    }
-    row = lo;
-  }
+  // Ordered as the user reads the names, without regard to case.
+  const int row =
+      Sorted() ? SortedRow(count(), key, [this](int mid) { return Text(mid); }) : count();
   insertItem(row, NameItem(shown, bytes));
 }
 

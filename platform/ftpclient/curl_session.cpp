@@ -204,12 +204,14 @@ void CurlSession::RunEvent(const std::function<void()>& event) {
   }
 }
 
-void CurlSession::Post(std::function<void()> event) {
+void CurlSession::Post(std::function<void()> event, bool wake) {
   if (inline_) return RunEvent(event);
-  // The caller's thread is not woken: it takes the events at its next turn, with the windows'
-  // own. Woken for each, it would take the request's thread's time with every packet.
+  // The caller's thread is not woken unless asked: it takes the events at its next turn, with
+  // the windows' own. Woken for each, it would take the request's thread's time with every
+  // packet.
   std::lock_guard lock(relayMutex_);
   posted_.push_back(std::move(event));
+  if (wake) relayChanged_.notify_all();
 }
 
 void CurlSession::WorkLoop() {

@@ -74,8 +74,9 @@ class CurlSession {
   // From a request's callbacks: runs `event` on the caller's thread at its next turn (with
   // the windows' events, every 25 ms), after the events posted before it and before Perform
   // returns. An event that throws ends the request, and the
-  // events after it do not run.
-  void Post(std::function<void()> event);
+  // events after it do not run. With `wake`, the caller's thread takes it at once: for events
+  // that come a piece of data at a time and are worth doing while the rest arrives.
+  void Post(std::function<void()> event, bool wake = false);
 
   // On the caller's thread, from an event that Perform runs: ends the running request as a
   // failing callback would, and Perform throws. The session's connections are shut at once:

@@ -204,25 +204,32 @@ void TNMFTP::List() {
   RequireConnected();
   Busy busy(*this);
   std::string partial;
-  auto deliver = [this](std::vector<std::string> lines) {
-    for (std::string& line : lines) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+  // The lines of a piece of the listing, each ended by a line feed (the listing's last line
+  // perhaps not).
+  auto deliver = [this](std::string_view lines) {
+    while (!lines.empty()) {
+      const std::size_t end = std::min(lines.find('\n'), lines.size());
+      std::string_view line = lines.substr(0, end);
+      lines.remove_prefix(std::min(end + 1, lines.size()));
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       if (OnListItem) OnListItem(line);
     }
   };
   Request request;
   request.url = FolderUrl(folder_);
   request.onData = [&](const char* data, std::size_t size) {
-    std::string_view chunk(data, size);
-    std::vector<std::string> lines;
-    for (size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
-      partial.append(chunk.substr(0, end));
-      chunk.remove_prefix(end + 1);
-      lines.push_back(std::exchange(partial, {}));
+    // The piece's whole lines go to the caller in one event, as one text: a listing of a
+    // million lines is not a million strings on its way.
+    const std::string_view chunk(data, size);
+    const std::size_t last = chunk.rfind('\n');
+    if (last == std::string_view::npos) {
+      partial.append(chunk);
+    } else {
+      std::string lines = std::exchange(partial, {});
+      lines.append(chunk.substr(0, last + 1));
+      partial.assign(chunk.substr(last + 1));
+      session_->Post([&deliver, lines = std::move(lines)] { deliver(lines); }, /*wake=*/true);
     }
-    partial.append(chunk);
-    if (!lines.empty())
-      session_->Post([&deliver, lines = std::move(lines)]() mutable { deliver(std::move(lines)); });
     if (partial.size() > kMaxListingLine) {
       std::string().swap(partial);
       throw FtpError(0, "The server sent a listing line longer than " +
@@ -230,7 +237,7 @@ void TNMFTP::List() {
     }
   };
   Run(request);
-  if (!partial.empty()) deliver({std::move(partial)});
+  if (!partial.empty()) deliver(partial);
 }
 
 void TNMFTP::StartCounts(std::int64_t total) {

@@ -111,7 +111,7 @@ class TNMFTP {
   // Events, run on the caller's thread during List, Upload and Download; the component moves
   // the bytes on a thread of its own meanwhile, so packet events come as often as the caller
   // takes them, each with the counts as they then stand.
-  std::function<void(const std::string& line)> OnListItem;
+  std::function<void(std::string_view line)> OnListItem;
   std::function<void()> OnPacketSent;
   std::function<void()> OnPacketRecvd;
   // The open connection broke off during a call (the server went away or closed it, a transfer
@@ -126,7 +126,8 @@ class TNMFTP {
   // or said 421, a timeout, a transfer cut off half way): the next call says so.
   bool Connected() const;
 
-  // Lists the current remote folder: OnListItem once per line, without its line end.
+  // Lists the current remote folder: OnListItem once per line, without its line end (the
+  // line is valid during the call).
   void List();
   // MODE_IMAGE (2, the default) for binary transfers, MODE_ASCII (1) for text; the mode is
   // sent with each later transfer.

@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -196,7 +196,7 @@ std::vector<std::string> OverlapsIn(QWidget* form) {
   std::vector<std::string> overlaps;
   for (QWidget* w : form->findChildren<QWidget*>()) {
     const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
-                         qobject_cast<QListWidget*>(w);
+                         qobject_cast<QListView*>(w);
     // A least height set on the control itself stands for the one its style suggests.
     const int least = w->minimumHeight() > 0 ? w->minimumHeight() : w->minimumSizeHint().height();
     if (control && w->isVisibleTo(form) && w->height() < least)

@@ -14,6 +14,10 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+Texts Strings(const std::vector<std::string_view>& names) {
+  return {names.begin(), names.end()};
+}
+
 struct LineCase {
   const char* what;
   std::string line;
@@ -146,17 +150,19 @@ TEST(ListingParse, CapturedListingsGiveWholeNames) {
   const Texts files = {"  two leading.txt", "big.iso",       "ends with blank ",
                        "huge.img",          "my report.txt", "name  double  blanks.txt",
                        "old.txt",           "plain.txt"};
-  ParsedListing py = ParseListing(test::kPyftpdlibListing);
-  EXPECT_EQ(py.Folders, folders);
-  EXPECT_EQ(py.Files, files);
+  const ListingMemo pyLines(test::kPyftpdlibListing);
+  ParsedListing py = ParseListing(pyLines);
+  EXPECT_EQ(Strings(py.Folders), folders);
+  EXPECT_EQ(Strings(py.Files), files);
   // vsftpd also lists "." and "..", which stay where the server put them.
-  ParsedListing vs = ParseListing(test::kVsftpdListing);
-  EXPECT_EQ(vs.Folders, (Texts{" lead", ".", "..", "docs", "old reports"}));
-  EXPECT_EQ(vs.Files, files);
+  const ListingMemo vsLines(test::kVsftpdListing);
+  ParsedListing vs = ParseListing(vsLines);
+  EXPECT_EQ(Strings(vs.Folders), (Texts{" lead", ".", "..", "docs", "old reports"}));
+  EXPECT_EQ(Strings(vs.Files), files);
 }
 
 TEST(ListingParse, LinesNotReadByTheirFieldsKeepTheLastWord) {
-  ParsedListing parsed = ParseListing({
+  const ListingMemo lines = {
       "total 3",
       "-rw-r--r--   1 ftp  ftp  1024 Mai  5 10:00 Bericht vom Mai.txt",  // foreign month
       "drwxr-xr-x   2 ftp  ftp   512 Jan  5 10:0 cut time",
@@ -164,9 +170,43 @@ TEST(ListingParse, LinesNotReadByTheirFieldsKeepTheLastWord) {
       "-nospace",
       "lrwxrwxrwx   1 ftp  ftp     4 Jan  5 10:00 link -> docs",
       "01-05-26  10:00AM       <DIR>          dosstyle",
-  });
-  EXPECT_EQ(parsed.Folders, (Texts{"time"}));
-  EXPECT_EQ(parsed.Files, (Texts{"Mai.txt", ""}));
+  };
+  ParsedListing parsed = ParseListing(lines);
+  EXPECT_EQ(Strings(parsed.Folders), (Texts{"time"}));
+  EXPECT_EQ(Strings(parsed.Files), (Texts{"Mai.txt", ""}));
+}
+
+TEST(ListingMemo, KeepsEveryLineAsReceivedAndReadsItsName) {
+  // Lines of every length, a line longer than the memo's blocks among them.
+  const std::string longName(3 << 20, 'n');
+  Texts lines;
+  for (int i = 0; i < 50000; ++i)
+    lines.push_back("-rw-r--r--   1 ftp ftp " + std::to_string(i) + " Jan  5 10:00 f" +
+                    std::to_string(i));
+  lines.insert(lines.begin() + 7, "");
+  lines.insert(lines.begin() + 9, "-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 " + longName);
+  lines.insert(lines.begin() + 11, "drwxr-xr-x   2 ftp ftp 0 Jan  5 10:00 a folder");
+  ListingMemo memo;
+  for (const std::string& line : lines) memo.Append(line);
+  ASSERT_EQ(memo.Count(), lines.size());
+  EXPECT_EQ(memo.Lines(), lines);
+  EXPECT_FALSE(memo.EntryName(7));
+  EXPECT_EQ(memo.EntryName(9), longName);
+  EXPECT_EQ(memo.EntryName(11), "a folder");
+  EXPECT_EQ(memo.EntryName(lines.size() - 1), "f49999");
+
+  // Moved, the lines stay where they were; the memo moved from is empty and takes lines again.
+  const std::string_view first = memo[0];
+  ListingMemo kept = std::move(memo);
+  EXPECT_EQ(kept[0].data(), first.data());
+  EXPECT_TRUE(memo.Empty());
+  memo.Append("-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 again");
+  EXPECT_EQ(memo.Lines(), (Texts{"-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 again"}));
+  const ParsedListing parsed = ParseListing(kept);
+  EXPECT_EQ(Strings(parsed.Folders), (Texts{"a folder"}));
+  EXPECT_EQ(parsed.Files.size(), 50001u);
+  kept.Clear();
+  EXPECT_TRUE(kept.Empty());
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ std::unique_ptr<TFTPCon> ConnectedWindow(const test::HostileFtpServer& server,
   window->NMFTP1.Connect();
   window->Label3->setText("Connected.");
   EXPECT_TRUE(window->DirectoryListBox1->SetDirectory("c:\\quorix\\ftp"));
-  window->ListBox2->Add("big.bin");
-  window->ListBox2->item(0)->setSelected(true);
+  window->ListBox2->AddName("big.bin");
+  window->ListBox2->SetSelected(0, true);
   return window;
 }
 
@@ -351,9 +351,9 @@ TEST(DroppedConnectionTest, TheWindowSaysWhatHappenedAndShowsItIsNotConnected) {
     EXPECT_FALSE(window->IsConnected());
     EXPECT_EQ(window->Label3->text().toStdString(), "Disconnected.");
     EXPECT_EQ(window->Label15->text().toStdString(), "<Not Connected>");
-    EXPECT_EQ(window->ListBox1->count(), 0);
-    EXPECT_EQ(window->ListBox2->count(), 0);
-    EXPECT_TRUE(window->Memo1.Lines.empty());
+    EXPECT_EQ(window->ListBox1->Count(), 0);
+    EXPECT_EQ(window->ListBox2->Count(), 0);
+    EXPECT_TRUE(window->Memo1.Empty());
     EXPECT_TRUE(window->CGauge1->isHidden());
     EXPECT_EQ(drive.ReadText("c:\\quorix\\ftp\\big.bin"), content);
     // What needs a connection now says, in its one wording, that there is none.

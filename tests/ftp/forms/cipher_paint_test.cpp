@@ -107,8 +107,8 @@ TEST_F(CipherPaint, TheFtpWindowPaintsDuringTheEncryptedUploadAndTheDecryptingDo
   ASSERT_TRUE(user.boxes.empty()) << user.boxes.front();
   std::filesystem::create_directories(drive.Host("c:\\get"));
   ASSERT_TRUE(window->DirectoryListBox1->SetDirectory("c:\\get"));
-  window->ListBox2->Add("big.bin");
-  window->ListBox2->item(0)->setSelected(true);
+  window->ListBox2->AddName("big.bin");
+  window->ListBox2->SetSelected(0, true);
   {
     PaintWatch watch(window.get(), window->Label5);
     window->SpeedButton4Click();

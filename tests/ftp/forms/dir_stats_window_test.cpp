@@ -98,7 +98,7 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
             (Texts{"  two leading.txt", "a.bin", "big.iso", "my report.txt"}));
   // Dir Stats asks for no new listing: a file that arrived since is not in the report.
   server.Put("stats here/late.txt", "late");
-  const Texts listed = window->Memo1.Lines;
+  const Texts listed = window->Memo1.Lines();
   ASSERT_EQ(listed.size(), 4u);
 
   user.OnModal([&](forms::TForm& shown) {
@@ -185,14 +185,14 @@ TEST_F(DirStatsWindow, AfterARefusedReloadTheReportIsOfTheListingShown) {
   Connect();
   RemoteFolder("kept");
   ASSERT_EQ(window->ListBox2->Texts(), (Texts{"a.bin", "b.txt"}));
-  const Texts listed = window->Memo1.Lines;
+  const Texts listed = window->Memo1.Lines();
   std::filesystem::remove_all(server.Root() / "kept");
   user.Ok();
   forms::RunGuarded([&] { window->Button5Click(); });
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].text.substr(0, 4), "550 ");
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"a.bin", "b.txt"}));
-  EXPECT_EQ(window->Memo1.Lines, listed);
+  EXPECT_EQ(window->Memo1.Lines(), listed);
 
   user.OnModal([&](forms::TForm&) {
     const Texts lines = MemoLines(stats);
@@ -211,8 +211,8 @@ TEST_F(DirStatsWindow, ALatin1NameReadsAsTheListShowsIt) {
   const std::string latin1 = "\xe9t\xe9 \xa3\xb0.txt";  // été £°.txt in Latin-1
   server.Put(latin1, "accents");
   Connect();
-  ASSERT_EQ(window->ListBox2->count(), 1);
-  const QString shown = window->ListBox2->item(0)->text();
+  ASSERT_EQ(window->ListBox2->Count(), 1);
+  const QString shown = QString::fromStdString(window->ListBox2->Text(0));
   EXPECT_EQ(shown, QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xc2\xa3\xc2\xb0.txt"));
   user.OnModal([&](forms::TForm&) {
     const QStringList lines = stats.Memo1->toPlainText().split('\n');
@@ -249,7 +249,7 @@ TEST_F(DirStatsWindow, AReportFileThatCannotBeWrittenIsSaid) {
     std::filesystem::remove(drive.Host(blocked));
   }
   // current.st was written before stats.dat failed; the report itself never was.
-  EXPECT_EQ(drive.ReadText(paths::kCurrentSt), window->Memo1.Lines.at(0) + "\r\n");
+  EXPECT_EQ(drive.ReadText(paths::kCurrentSt), window->Memo1.Lines().at(0) + "\r\n");
   EXPECT_FALSE(drive.Exists(paths::kStatsDat));
 }
 

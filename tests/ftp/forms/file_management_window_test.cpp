@@ -314,7 +314,7 @@ TEST_F(FileManagement, ARefusedNameInTheMiddleOfAnEditRunIsSkipped) {
   Connect();
   SelectAll(window->ListBox2, {"a.txt", "b..txt", "c.txt"});
   // The bell's name shows its control character as a replacement mark.
-  window->ListBox2->item(2)->setSelected(true);
+  window->ListBox2->SetSelected(2, true);
   ASSERT_EQ(window->ListBox2->SelectedNames(), (Texts{"a.txt", "b..txt", "bell\x07.txt", "c.txt"}));
   user.Answer(ui::IDYES).Answer(ui::IDYES).Ok("Invalid File Name").Answer(ui::IDYES);
   user.Ok("Invalid File Name").Answer(ui::IDYES);
@@ -419,23 +419,23 @@ TEST_F(FileManagement, ANameThatIsNotUtf8IsShownReadablyAndActedOnByItsBytes) {
   server.Put("keep.txt", "k");
   Connect();
   ASSERT_EQ(window->ListBox2->Names(), (Texts{"keep.txt", latin1}));
-  EXPECT_EQ(window->ListBox2->item(1)->text(), QString::fromUtf8("latin1-\xc3\xa9t\xc3\xa9.txt"));
+  EXPECT_EQ(window->ListBox2->Text(1), "latin1-\xc3\xa9t\xc3\xa9.txt");
 
   // Download, by its own bytes, into a local file of the same bytes.
   LocalFolder("c:\\get");
-  window->ListBox2->item(1)->setSelected(true);
+  window->ListBox2->SetSelected(1, true);
   window->SpeedButton3Click();
   EXPECT_EQ(test::ReadHostFile<std::string>(drive.Host("c:\\get") / latin1), "accents");
 
   // Edit it.
-  window->ListBox2->item(1)->setSelected(true);
+  window->ListBox2->SetSelected(1, true);
   user.Answer(ui::IDYES);
   PlayEditor(true, "edited");
   window->Button6Click();
   EXPECT_EQ(Server(latin1), "edited");
 
   // Rename it; the dialog shows the name readably.
-  window->ListBox2->item(1)->setSelected(true);
+  window->ListBox2->SetSelected(1, true);
   user.OnModal([&](forms::TForm& shown) {
     EXPECT_EQ(QString::fromStdString(shown.Caption()),
               QString::fromUtf8("Rename latin1-\xc3\xa9t\xc3\xa9.txt"));
@@ -449,7 +449,7 @@ TEST_F(FileManagement, ANameThatIsNotUtf8IsShownReadablyAndActedOnByItsBytes) {
   server.Put(latin1, "again");
   window->Button5Click();
   SelectAll(window->ListBox2, {});
-  window->ListBox2->item(1)->setSelected(true);
+  window->ListBox2->SetSelected(1, true);
   ASSERT_EQ(window->ListBox2->SelectedNames(), (Texts{latin1}));
   user.Answer(ui::IDYES);
   window->Button7Click();
@@ -468,7 +468,7 @@ TEST_F(FileManagement, NamesWithControlCharactersNeverBecomeLocalPaths) {
   window->ListBox2->AddName(std::string("nul\0after.txt", 13));
   SelectAll(window->ListBox2, {});
   for (int row = 0; row < window->ListBox2->Count(); ++row)
-    window->ListBox2->item(row)->setSelected(true);
+    window->ListBox2->SetSelected(row, true);
   ASSERT_EQ(window->ListBox2->SelectedNames().size(), 4u);
   user.Ok("Invalid File Name").Ok("Invalid File Name").Ok("Invalid File Name");
   window->SpeedButton3Click();
@@ -480,7 +480,7 @@ TEST_F(FileManagement, NamesWithControlCharactersNeverBecomeLocalPaths) {
     EXPECT_EQ(box.text.find('\0'), std::string::npos) << "the message shows no raw NUL";
 
   // The remote edit refuses them alike, before anything is written for them.
-  window->ListBox2->item(0)->setSelected(true);  // esc\x1b.txt
+  window->ListBox2->SetSelected(0, true);  // esc\x1b.txt
   user.Answer(ui::IDYES).Ok("Invalid File Name");
   window->Button6Click();
   EXPECT_TRUE(user.ModalCaptions().empty());

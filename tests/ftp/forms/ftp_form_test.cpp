@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -34,6 +35,18 @@ std::string Text(const QLabel* label) {
 }
 std::string Text(const QComboBox* box) {
   return box->currentText().toStdString();
+}
+
+// The user double-clicks the entry of a remote list that shows `text`.
+void DoubleClick(forms::TNameList* list, const std::string& text) {
+  const int row = list->FindText(text);
+  ASSERT_GE(row, 0) << text;
+  const QModelIndex entry = list->model()->index(row, 0);
+  list->scrollTo(entry);
+  // As the system delivers one: the first click, then the second one as a double click.
+  const QPoint at = list->visualRect(entry).center();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 class FtpWindowTest : public test::TransferWindowTest {
@@ -97,13 +110,12 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   EXPECT_EQ(Text(window->Label3), "Connected.  Retrieving Files.");
   EXPECT_EQ(Text(window->Label15), server.Address());
   EXPECT_FALSE(Text(window->Label14).empty());
-  EXPECT_EQ(window->Memo1.Lines.size(), 4u);
+  EXPECT_EQ(window->Memo1.Count(), 4u);
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{"..", "docs"}));
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"A.txt", "b.txt", "my notes.txt"}));
   EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
 
-  SelectAll(window->ListBox1, {"docs"});
-  window->ListBox1DblClick();
+  DoubleClick(window->ListBox1, "docs");
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{".."}));
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"inner.txt"}));
   SelectAll(window->ListBox1, {".."});
@@ -138,7 +150,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   EXPECT_FALSE(window->NMFTP1.Connected());
   EXPECT_EQ(window->ListBox1->Count(), 0);
   EXPECT_EQ(window->ListBox2->Count(), 0);
-  EXPECT_TRUE(window->Memo1.Lines.empty());
+  EXPECT_TRUE(window->Memo1.Empty());
 }
 
 TEST_F(FtpWindowTest, AWrongPasswordIsShownWithTheArrowCursor) {
@@ -384,7 +396,7 @@ TEST(FtpWindowListing, ParsesFoldersFilesAndSkipsEmptyNames) {
   ScriptedUser user;
   forms::Application.ResetForTests();
   TFTPCon window;
-  window.Memo1.Lines = {
+  window.Memo1 = {
       "total 12",
       "drwxr-xr-x   2 ftp  ftp   512 Jan  5 10:00 docs",
       "-rw-r--r--   1 ftp  ftp  1024 Jan  5 10:00 my notes.txt",
@@ -398,7 +410,7 @@ TEST(FtpWindowListing, ParsesFoldersFilesAndSkipsEmptyNames) {
       "-nospace",
   };
   window.ListBox1->Clear();
-  window.ListBox1->Add("..");
+  window.ListBox1->AddName("..");
   window.ListBox2->Clear();
   window.ParseListingLines();
   window.SkipEmptyFileNames();

@@ -89,9 +89,7 @@ TEST_F(MainRoad, EncryptedUploadAndDecryptingDownloadInBothModes) {
       if (road.expansion && !original.empty()) {
         EXPECT_GT(stored.size(), original.size() + kSignature.size()) << name;
       }
-      EXPECT_TRUE(
-          window->ListBox2->findItems(QString::fromStdString(name), Qt::MatchExactly).size() == 1)
-          << name;
+      EXPECT_GE(window->ListBox2->FindText(name), 0) << name;
     }
     // crypt.dat stays behind, holding the last file sent.
     EXPECT_EQ(drive.ReadText(paths::kCryptDat),
@@ -193,7 +191,7 @@ TEST_F(MainRoad, ARefusedNameInTheMiddleOfABatchIsSkippedAndTheRestArrives) {
   user.Answer(ui::IDYES, "Are you Sure?");
   window->SpeedButton2Click();
   // A name that only a listing of another kind could give.
-  window->ListBox2->Add("a/b");
+  window->ListBox2->AddName("a/b");
 
   LocalFolder("c:\\get");
   SelectAll(window->ListBox2, {"first.txt", "..\\x.txt", "a/b", "a..b.txt", "last.txt"});

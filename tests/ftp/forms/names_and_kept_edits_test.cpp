@@ -75,7 +75,16 @@ class NamesAndKeptEdits : public test::TransferWindowTest {
                       list->visualItemRect(list->item(row)).center());
     ASSERT_TRUE(list->item(row)->isSelected());
   }
-  static int RowOf(const forms::TNameListBox* list, const std::string& bytes) {
+  static void ClickEntry(forms::TNameList* list, int row) {
+    ASSERT_GE(row, 0);
+    const QModelIndex entry = list->model()->index(row, 0);
+    list->scrollTo(entry);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualRect(entry).center());
+    ASSERT_TRUE(list->IsSelected(row));
+  }
+  template <class List>
+  static int RowOf(const List* list, const std::string& bytes) {
     const auto names = list->Names();
     const auto at = std::find(names.begin(), names.end(), bytes);
     return at == names.end() ? -1 : static_cast<int>(at - names.begin());
@@ -123,7 +132,7 @@ TEST_F(NamesAndKeptEdits, AFailedUploadKeepsTheEditAndTheNextEditTakesTheServers
     ConnectTo(hostile);
     window->ListBox2->Clear();
     window->ListBox2->AddName("notes.txt");
-    window->ListBox2->item(0)->setSelected(true);
+    window->ListBox2->SetSelected(0, true);
 
     // First Edit: the user types, saves; the upload fails.
     std::string saved;
@@ -152,7 +161,7 @@ TEST_F(NamesAndKeptEdits, AFailedUploadKeepsTheEditAndTheNextEditTakesTheServers
       window->ListBox2->AddName("notes.txt");
     }
     const std::string onServer = hostile.Read("notes.txt");
-    window->ListBox2->item(0)->setSelected(true);
+    window->ListBox2->SetSelected(0, true);
     // Before the server's copy opens, the user is reminded of the kept edit and where it is.
     user.Answer(ui::IDYES, "Are You Sure?").Ok("Unsent Edit Kept").Ok("Saved");
     std::string second;

@@ -37,6 +37,15 @@ inline std::string CrLfLineEnds(const std::string& text) {
   return out;
 }
 
+inline void SelectAll(forms::TNameList* list, const std::vector<std::string>& texts) {
+  list->clearSelection();
+  for (const auto& text : texts) {
+    const int row = list->FindText(text);
+    ASSERT_GE(row, 0) << text;
+    list->SetSelected(row, true);
+  }
+}
+
 inline void SelectAll(forms::TListBox* list, const std::vector<std::string>& texts) {
   list->clearSelection();
   for (const auto& text : texts) {

@@ -87,7 +87,7 @@ class HostileServerTest : public ::testing::Test {
     ftp.TimeoutMs = bounds.timeoutMs;
     ftp.LowSpeedLimit = 64;
     ftp.LowSpeedSeconds = bounds.lowSpeedSeconds;
-    ftp.OnListItem = [this](const std::string& line) { lines.push_back(line); };
+    ftp.OnListItem = [this](std::string_view line) { lines.emplace_back(line); };
   }
 
   // Names and contents of the local folder, links shown as "-> target".

@@ -48,7 +48,7 @@ class FtpClientTest : public ::testing::Test {
     ftp.Host = server.Address();
     ftp.UserID = FtpServer::kUser;
     ftp.Password = FtpServer::kPassword;
-    ftp.OnListItem = [this](const std::string& line) { lines.push_back(line); };
+    ftp.OnListItem = [this](std::string_view line) { lines.emplace_back(line); };
   }
 
   std::vector<std::string> ListNow() {
@@ -329,7 +329,7 @@ TEST_F(FtpClientTest, CallsLetEventsThroughAndRefuseASecondCommand) {
   ui::UserInterface* previous = ui::Install(&counting);
   ftp.Connect();
   int refused = 0;
-  ftp.OnListItem = [&](const std::string&) {
+  ftp.OnListItem = [&](std::string_view) {
     try {
       ftp.ChangeDir("..");
     } catch (const FtpError&) {
@@ -344,7 +344,7 @@ TEST_F(FtpClientTest, CallsLetEventsThroughAndRefuseASecondCommand) {
   // The listing was cut off half way, so its connection was closed rather than left out of
   // step; a new Connect gives a working one.
   EXPECT_FALSE(ftp.Connected());
-  ftp.OnListItem = [this](const std::string& line) { lines.push_back(line); };
+  ftp.OnListItem = [this](std::string_view line) { lines.emplace_back(line); };
   ftp.Connect();
   EXPECT_EQ(Names(ListNow(), '-').size(), 50u);
 }
