@@ -91,6 +91,11 @@ std::string AddEveryWheelMovesRecord() {
   return std::to_string(bytes->size() / records::ParameterRecord::kSize);
 }
 
+void SelectOnly(forms::TNameList* list, const std::string& name) {
+  list->clearSelection();
+  list->SetSelected(list->FindText(name), true);
+}
+
 void SelectOnly(forms::TListBox* list, const std::string& name) {
   list->clearSelection();
   for (int i = 0; i < list->count(); ++i)
@@ -179,8 +184,10 @@ class Bench {
 double Bench::Press(Transfer& t) {
   window_.NMFTP1.Disconnect();
   window_.DirectoryListBox1->SetDirectory(std::string("c:\\bench\\") + t.folder);
-  SelectOnly(t.upload ? static_cast<forms::TListBox*>(window_.FileListBox1) : window_.ListBox2,
-             t.file);
+  if (t.upload)
+    SelectOnly(window_.FileListBox1, t.file);
+  else
+    SelectOnly(window_.ListBox2, t.file);
   if (t.record) window_.ComboBox4->setEditText(QString::fromStdString(*t.record));
   ui_->StartPress();
   double connect = 0;

@@ -56,7 +56,8 @@ TEST(NameList, ASortedListOrdersAManyNamesAsTheyAreShown) {
   std::sort(bytewise.begin(), bytewise.end());
   Names shuffled = names;
   std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
-  for (const Names* given : std::initializer_list<const Names*>{&names, &bytewise, &shuffled, &expected}) {
+  for (const Names* given :
+       std::initializer_list<const Names*>{&names, &bytewise, &shuffled, &expected}) {
     TNameList list(nullptr, true, true);
     list.AddNames(Views(*given));
     ASSERT_EQ(list.Names(), expected);
