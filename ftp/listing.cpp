@@ -179,6 +179,8 @@ std::optional<std::string> ListingName(std::string_view line) {
 
 ParsedListing ParseListing(const ListingMemo& lines) {
   ParsedListing out;
+  out.Folders.reserve(lines.folders_);
+  out.Files.reserve(lines.files_);
   for (std::size_t i = 0; i < lines.Count(); ++i) {
     if (auto name = lines.EntryName(i))
       (lines[i][0] == 'd' ? out.Folders : out.Files).push_back(*name);
@@ -207,6 +209,8 @@ ListingMemo& ListingMemo::operator=(ListingMemo&& other) noexcept {
     blocks_ = std::exchange(other.blocks_, {});
     lines_ = std::exchange(other.lines_, {});
     nameBegins_ = std::exchange(other.nameBegins_, {});
+    folders_ = std::exchange(other.folders_, 0);
+    files_ = std::exchange(other.files_, 0);
     blockUsed_ = std::exchange(other.blockUsed_, kBlockSize);
     blockCapacity_ = std::exchange(other.blockCapacity_, kBlockSize);
   }
@@ -225,6 +229,7 @@ void ListingMemo::Clear() {
   // The memory goes back too: a folder of a million entries leaves none behind.
   std::vector<std::string_view>().swap(lines_);
   std::vector<std::uint32_t>().swap(nameBegins_);
+  folders_ = files_ = 0;
   blocks_.clear();
   blockUsed_ = blockCapacity_ = kBlockSize;
 }
@@ -249,6 +254,7 @@ void ListingMemo::Append(std::string_view line) {
       name = LastWord(line);
   }
   nameBegins_.push_back(name ? static_cast<std::uint32_t>(name->data() - line.data()) : kNoName);
+  if (name) ++(line[0] == 'd' ? folders_ : files_);
 }
 
 std::optional<std::string_view> ListingMemo::EntryName(std::size_t i) const {

@@ -12,6 +12,8 @@
 
 namespace corvane {
 
+struct ParsedListing;
+
 // The raw lines of the last remote listing, in server order (the window's hidden memo; other
 // commands read it again, Dir Stats writes it out). A folder of a million entries is a million
 // lines: each is kept once, in large blocks of text, not as a string of its own. Each line is
@@ -49,6 +51,10 @@ class ListingMemo {
   std::size_t blockCapacity_ = kBlockSize;
   std::vector<std::string_view> lines_;
   std::vector<std::uint32_t> nameBegins_;  // where each line's name begins, or kNoName
+  std::size_t folders_ = 0;                // lines that name a folder
+  std::size_t files_ = 0;                  // lines that name a file
+
+  friend ParsedListing ParseListing(const ListingMemo& lines);
 };
 
 // One entry of a Unix long-format listing line, the way `ls -l` and the FTP servers that copy it

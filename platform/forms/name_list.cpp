@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <numeric>
 
 #include "platform/core/text.h"
@@ -55,32 +54,48 @@ class NameListModel : public QAbstractListModel {
 
 namespace {
 
+// text::LessNoCase, quicker for names that begin in ASCII (most names): folded byte by byte
+// until they differ, or until a byte beyond ASCII leaves the rest to the full comparison.
+bool LessShown(std::string_view a, std::string_view b) {
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (x >= 0x80 || y >= 0x80) return text::LessNoCase(a, b);
+    if (fold(x) != fold(y)) return fold(x) < fold(y);
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
 // What a name is sorted by: the text the user reads. Most names read as their own bytes
 // (printable ASCII, or UTF-8 without control characters) and need no text of their own.
 class SortKeys {
  public:
-  explicit SortKeys(const std::vector<std::string_view>& names) {
-    keys_.reserve(names.size());
-    for (std::string_view name : names) {
-      if (!IsPlainAscii(name)) {
-        std::string shown = ReadableName(name).toStdString();
-        if (shown != name) {
-          keys_.push_back(odd_.emplace_back(std::move(shown)));
-          continue;
-        }
-      }
-      keys_.push_back(name);
+  explicit SortKeys(const std::vector<std::string_view>& names) : names_(names) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (IsPlainAscii(names[i])) continue;
+      std::string shown = ReadableName(names[i]).toStdString();
+      if (shown == names[i]) continue;
+      if (slots_.empty()) slots_.assign(names.size(), kOwnBytes);
+      slots_[i] = static_cast<std::uint32_t>(shown_.size());
+      shown_.push_back(std::move(shown));
     }
   }
-  bool Less(std::size_t a, std::size_t b) const { return text::LessNoCase(keys_[a], keys_[b]); }
-  std::string_view Key(std::size_t i) const { return keys_[i]; }
+  bool Less(std::size_t a, std::size_t b) const { return LessShown(Key(a), Key(b)); }
 
  private:
+  static constexpr std::uint32_t kOwnBytes = UINT32_MAX;
   static bool IsPlainAscii(std::string_view name) {
     return std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
   }
-  std::vector<std::string_view> keys_;
-  std::deque<std::string> odd_;  // stays where it is as it grows
+  std::string_view Key(std::size_t i) const {
+    return slots_.empty() || slots_[i] == kOwnBytes ? names_[i] : shown_[slots_[i]];
+  }
+  const std::vector<std::string_view>& names_;
+  std::vector<std::uint32_t> slots_;  // each name's text in shown_, if any needs one
+  std::vector<std::string> shown_;
 };
 
 }  // namespace
