@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int files = argc > 4 ? std::atoi(argv[4]) : 100000;
-  const int rounds = files >= 500000 ? 3 : 7;
+  const int rounds = files >= 500000 ? 5 : 7;
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   std::string pattern = (fs::temp_directory_path() / "corvane-bench-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return 1;
@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
         program();
       }
       ratios.push_back(theirs.back() / ours.back());
+      // Each round on its own, for judging how much the server's own pace varies.
+      std::fprintf(stderr, "round %d, %s first: program %.3f s, curl %.3f s\n", i + 1,
+                   i % 2 == 0 ? "program" : "curl", ours.back(), theirs.back());
     }
     const std::string n = SizeName(files);
     bench::PrintSpread("listing_" + n + "_s", ours, "s");
