@@ -8,12 +8,13 @@ program="$1"
 shift
 sizes=("$@")
 ((${#sizes[@]} > 0)) || sizes=(100000 1000000)
-command -v vsftpd >/dev/null || [ -x /usr/sbin/vsftpd ] || {
-  if [ "$(id -u)" -eq 0 ]; then apt-get install -y vsftpd >/dev/null; else sudo apt-get install -y vsftpd >/dev/null; fi
+# The server and the peer, installed when missing (scripts/deps.sh installs both as well).
+need() {
+  if command -v "$1" >/dev/null || [ -x "/usr/sbin/$1" ]; then return 0; fi
+  if [ "$(id -u)" -eq 0 ]; then apt-get install -y "$1" >/dev/null; else sudo apt-get install -y "$1" >/dev/null; fi
 }
-command -v curl >/dev/null || {
-  if [ "$(id -u)" -eq 0 ]; then apt-get install -y curl >/dev/null; else sudo apt-get install -y curl >/dev/null; fi
-}
+need vsftpd
+need curl
 work=$(mktemp -d -p "${TMPDIR:-/var/tmp}" corvane-listing-XXXXXX)
 server=""
 stop_server() {
