@@ -181,8 +181,11 @@ void CurlSession::Fail(std::exception_ptr failure) {
 void CurlSession::Stop() {
   Fail(std::make_exception_ptr(FtpError(0, "The transfer was stopped")));
   // Whatever libcurl waits for on these sockets ends now; the connection is not used again.
+  // Only their receiving side is shut: shutting the sending side would tell the server that
+  // an upload ended well, while closing them without lingering (CloseSocketThunk, as libcurl
+  // lets go of them) tells it the upload was cut off.
   std::lock_guard lock(socketsMutex_);
-  for (curl_socket_t socket : sockets_) ::shutdown(socket, SHUT_RDWR);
+  for (curl_socket_t socket : sockets_) ::shutdown(socket, SHUT_RD);
 }
 
 curl_socket_t CurlSession::OpenSocketThunk(void* p, curlsocktype, curl_sockaddr* address) {
@@ -410,7 +413,7 @@ int CurlSession::ProgressThunk(void* p, curl_off_t dltotal, curl_off_t dlnow, cu
 // that the server sees the transfer fail. The session is dropped after such an end anyway.
 int CurlSession::CloseSocketThunk(void* p, curl_socket_t socket) {
   auto* self = static_cast<CurlSession*>(p);
-  if (self->request_ && self->request_->upload && !self->uploadEnded_) {
+  if (self->request_ && self->request_->upload && !self->uploadEnded_.load()) {
     const linger reset{1, 0};
     ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   }

@@ -150,7 +150,7 @@ class CurlSession {
   // The running upload's source has given the whole file: its size, or its end (on the
   // request's thread).
   std::int64_t uploadGiven_ = 0;
-  bool uploadEnded_ = false;
+  std::atomic<bool> uploadEnded_{false};
   std::mutex socketsMutex_;  // held while a socket is closed, so that Stop shuts only ours
   std::vector<curl_socket_t> sockets_;
 };

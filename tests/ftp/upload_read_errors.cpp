@@ -37,19 +37,6 @@ std::string Pattern(std::size_t size, unsigned seed) {
   return out;
 }
 
-// The server's word on how the upload's data connection ended ("data reset after N bytes" or
-// "data ended after N bytes"), once it has written it: the server may come to it after the
-// client has given up. The bound only ends a hang.
-std::vector<std::string> HowTheDataEnded(const test::HostileFtpServer& server) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    auto lines = server.LogWith("data ");
-    std::erase_if(lines, [](const std::string& line) { return line.starts_with("data from"); });
-    if (!lines.empty() || std::chrono::steady_clock::now() > until) return lines;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-}
-
 class UploadReadErrors : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -103,7 +90,7 @@ TEST_F(UploadReadErrors, AFileThatFailsToReadHalfWayIsCutOffAndTheServerKeepsIts
                           "may hold part of the file.  You are no longer connected.");
       EXPECT_FALSE(ftp.Connected());
       // The server saw its data connection reset, not ended, and kept its copy.
-      const auto ended = HowTheDataEnded(server);
+      const auto ended = server.HowTheDataEnded();
       ASSERT_EQ(ended.size(), 1u) << testing::PrintToString(server.Log());
       EXPECT_TRUE(ended[0].starts_with("data reset after ")) << ended[0];
       EXPECT_TRUE(server.Read("report.dat") == previous) << "the server's copy was replaced";

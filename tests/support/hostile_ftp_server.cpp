@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/child_process.h"
 #include "tests/support/host_file.h"
@@ -79,6 +81,16 @@ std::vector<std::string> HostileFtpServer::LogWith(const std::string& text) cons
   for (auto& line : Log())
     if (line.find(text) != std::string::npos) out.push_back(line);
   return out;
+}
+
+std::vector<std::string> HostileFtpServer::HowTheDataEnded() const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (;;) {
+    auto lines = LogWith("data ");
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("data from"); });
+    if (!lines.empty() || std::chrono::steady_clock::now() > until) return lines;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace corvane::test

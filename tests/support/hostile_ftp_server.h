@@ -35,6 +35,10 @@ class HostileFtpServer {
   std::vector<std::string> Log() const;
   // The log lines holding `text`.
   std::vector<std::string> LogWith(const std::string& text) const;
+  // How the last upload's data connection ended ("data reset after N bytes" or "data ended
+  // after N bytes"), once the server has written it: it may come to it after the client has
+  // given up. Empty when it never does; the bound only ends a hang.
+  std::vector<std::string> HowTheDataEnded() const;
 
  private:
   std::string address_ = "127.0.0.1";

@@ -180,6 +180,8 @@ class Session:
         lines = []
         folder = os.path.join(root, self.cwd)
         for name in sorted(os.listdir(folder)):
+            if name.endswith(b".receiving"):
+                continue  # an upload still arriving is not yet a file of the folder
             full = os.path.join(folder, name)
             kind = b"d" if os.path.isdir(full) else b"-"
             size = os.path.getsize(full)

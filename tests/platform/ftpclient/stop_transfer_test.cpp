@@ -55,9 +55,10 @@ TEST(StopTransferTest, AStoppedTransferEndsAtOnceAndSaysWhatBecameOfTheFile) {
     SCOPED_TRACE(c.upload ? "upload" : "download");
     test::TempDriveC drive;
     test::HostileFtpServer server("slow-held");
-    const std::string content = Bytes(400 * 1024);
+    // More than the sockets hold: a stop comes before the whole file is handed over.
+    const std::string content = Bytes(16 * 1024 * 1024);
     const std::string before = "the user's own words, not to be lost";
-    server.Put("big.bin", content);
+    server.Put("big.bin", c.upload ? before : content);
     drive.Write(kLocal, c.upload ? content : before);
     const auto filesBefore = FilesIn(drive, "c:\\quorix\\ftp");
     TNMFTP ftp;
@@ -90,6 +91,13 @@ TEST(StopTransferTest, AStoppedTransferEndsAtOnceAndSaysWhatBecameOfTheFile) {
     EXPECT_FALSE(ftp.Transferring());
     EXPECT_TRUE(server.LogWith("release never came").empty());
     EXPECT_EQ(drive.ReadText(kLocal), c.upload ? content : before);
+    if (c.upload) {
+      // Cut off, not ended: the server keeps the copy it had.
+      const auto ended = server.HowTheDataEnded();
+      ASSERT_EQ(ended.size(), 1u);
+      EXPECT_TRUE(ended[0].starts_with("data reset after ")) << ended[0];
+      EXPECT_TRUE(server.Read("big.bin") == before);
+    }
     EXPECT_EQ(FilesIn(drive, "c:\\quorix\\ftp"), filesBefore);
 
     // The stop belonged to that transfer: the next connection is an ordinary one, and a stop
@@ -97,7 +105,7 @@ TEST(StopTransferTest, AStoppedTransferEndsAtOnceAndSaysWhatBecameOfTheFile) {
     ftp.Connect();
     ftp.Stop();
     int listed = 0;
-    ftp.OnListItem = [&](const std::string&) { ++listed; };
+    ftp.OnListItem = [&](std::string_view) { ++listed; };
     ftp.List();
     EXPECT_EQ(listed, 1);
     EXPECT_TRUE(ftp.Connected());
