@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "cipher/stream_cipher.h"
 #include "cipher/stream_cipher_crew.h"
 #include "cipher/wheel_engine.h"
+#include "platform/core/beside_the_window.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
@@ -225,31 +224,15 @@ class TextFilter {
 };
 
 // The whole-file routines run on the window's thread: between pieces the windows repaint and
-// timers tick (user input is dropped meanwhile), so a long run does not freeze the screen.
+// timers tick (user input is dropped meanwhile), so a long run does not freeze the screen; the
+// first piece already gives the events their turn, so that a short run shows what it does.
 // Only the window's own thread does so: a sink may also be called from the cipher's threads.
-class Breather {
- public:
-  void operator()() {
-    if (std::this_thread::get_id() != thread_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_ < kInterval) return;
-    ui::ProcessPendingEvents();
-    last_ = std::chrono::steady_clock::now();
-  }
-
- private:
-  static constexpr std::chrono::milliseconds kInterval{20};
-  // The events come in at the first piece already: a short run may end within the interval,
-  // and the windows still get their turn.
-  std::chrono::steady_clock::time_point last_{};
-  std::thread::id thread_ = std::this_thread::get_id();
-};
-
+//
 // Feeds the whole input to a whole-file routine, the windows breathing between pieces; stops
 // early where the routine takes no more (its output failed). The caller tells a read error from
 // the end of the file.
 template <typename Routine>
-void FeedWhole(drive::File& in, Routine& routine, Breather& breathe) {
+void FeedWhole(drive::File& in, Routine& routine, ui::Breather& breathe) {
   const std::size_t bufferBytes = BufferFor(in);
   auto input = Buffer(bufferBytes);
   for (;;) {
@@ -272,7 +255,7 @@ bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
     engine.SetupReady = false;
     return CannotWriteCryptDat();
   }
-  Breather breathe;
+  ui::Breather breathe;
   FileEncryption encryption(text, [&](std::span<const std::uint8_t> bytes) {
     breathe();
     return outFile.Out().Write(bytes);
@@ -595,7 +578,7 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
     engine.SetupReady = false;
     return CannotReplace(downloadedPath);
   }
-  Breather breathe;
+  ui::Breather breathe;
   FileDecryption decryption(text, [&](std::span<const std::uint8_t> bytes) {
     breathe();
     return outFile.Out().Write(bytes);

@@ -4,35 +4,24 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
 
-#include "platform/core/ui.h"
+#include "platform/core/beside_the_window.h"
 #include "platform/ftpclient/ftp_text.h"
 #include "platform/ftpclient/nmftp.h"
 
 namespace corvane::ftp {
 namespace {
 
-// Windows repaint and timers tick at least this often during a request; a fast transfer
-// does not spend its time dispatching events between two reads.
-constexpr std::int64_t kPumpIntervalNs = 25'000'000;
-constexpr int kPollMs = 20;
 // The request's own thread need not wake for the windows.
 constexpr int kWorkerPollMs = 200;
 // Large enough that loopback and LAN transfers are not bound by calls per byte, small enough
-// that one buffer's work stays well inside the pump interval.
+// that one buffer's work stays well inside the interval between turns of events.
 constexpr long kBufferSize = 1024 * 1024;
-
-std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void InitCurlOnce() {
   static std::once_flag once;
@@ -161,13 +150,6 @@ void CurlSession::Apply(const Request& r) {
   curl_easy_setopt(e, CURLOPT_PREQUOTE, commands_);
 }
 
-// The interval runs from the end of the events: a window slower than the interval would
-// otherwise be due again at once, every time, and nothing posted would ever run.
-void CurlSession::Pump() {
-  ui::ProcessPendingEvents();
-  lastPumpNs_ = NowNs();
-}
-
 void CurlSession::Fail(std::exception_ptr failure) {
   {
     std::lock_guard lock(failureMutex_);
@@ -238,6 +220,7 @@ void CurlSession::Beside(const std::function<void()>& work) {
     } catch (const std::system_error&) {
       // No thread to be had: the request runs here, its events as they come.
       inline_ = true;
+      breather_ = ui::Breather();
       work();
       inline_ = false;
       return;
@@ -250,32 +233,28 @@ void CurlSession::Beside(const std::function<void()>& work) {
     work_ = &work;
     workChanged_.notify_all();
   }
-  // The windows' events come first when they are due, so that a stream of posted events
-  // cannot hold them back; then the posted events in order; the loop ends with the work and
-  // every event it posted.
+  // The posted events run in order between the windows' turns; the wait ends with the work
+  // and every event it posted.
+  auto runPosted = [&](std::unique_lock<std::mutex>& lock) {
+    if (posted_.empty()) return false;
+    std::function<void()> event = std::move(posted_.front());
+    posted_.pop_front();
+    lock.unlock();
+    RunEvent(event);
+    lock.lock();
+    return true;
+  };
   std::unique_lock lock(relayMutex_);
   for (;;) {
-    const std::int64_t untilPump = lastPumpNs_ + kPumpIntervalNs - NowNs();
-    if (untilPump <= 0) {
-      lock.unlock();
-      // The request's thread is still running: a failure here ends the request, not the
-      // program.
-      try {
-        Pump();
-      } catch (...) {
-        Fail(std::current_exception());
-      }
-      lock.lock();
-    } else if (!posted_.empty()) {
-      std::function<void()> event = std::move(posted_.front());
-      posted_.pop_front();
-      lock.unlock();
-      RunEvent(event);
-      lock.lock();
-    } else if (workDone_) {
-      break;
-    } else {
-      relayChanged_.wait_for(lock, std::chrono::nanoseconds(untilPump));
+    try {
+      ui::WaitBesideTheWindow(
+          lock, relayChanged_, [&] { return workDone_; }, runPosted);
+      return;
+    } catch (...) {
+      // A turn of the windows' events failed while the request's thread is still running:
+      // the failure ends the request, not the program.
+      if (!lock.owns_lock()) lock.lock();
+      Fail(std::current_exception());
     }
   }
 }
@@ -302,8 +281,8 @@ CURLcode CurlSession::Drive() {
       // Taking the handle out mid-request ends it and closes its connection.
       if (Failing()) return CURLE_ABORTED_BY_CALLBACK;
       if (inline_) {
-        if (NowNs() - lastPumpNs_ >= kPumpIntervalNs) Pump();
-        curl_multi_poll(multi_, nullptr, 0, kPollMs, nullptr);
+        breather_();
+        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(ui::kTurnInterval.count()), nullptr);
       } else {
         // libcurl shortens the wait to its own next timeout; a failure wakes it.
         curl_multi_poll(multi_, nullptr, 0, kWorkerPollMs, nullptr);

@@ -3,7 +3,7 @@
 // control connection (libcurl logs in again should the server have dropped it). A request runs
 // on a thread of its own, libcurl's waits included (it waits for the server's last reply to a
 // transfer without a break), while the caller's thread runs what the request posts for it and
-// lets the windows repaint and the timers tick through ui::ProcessPendingEvents.
+// waits beside the window (platform/core/beside_the_window.h).
 #pragma once
 
 #include <curl/curl.h>
@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/core/beside_the_window.h"
 
 namespace corvane::ftp {
 
@@ -71,11 +73,11 @@ class CurlSession {
   // Runs the request to its end. Returns libcurl's result; a callback's exception (or a
   // posted event's) is rethrown instead.
   CURLcode Perform(const Request& request);
-  // From a request's callbacks: runs `event` on the caller's thread at its next turn (with
-  // the windows' events, every 25 ms), after the events posted before it and before Perform
-  // returns. An event that throws ends the request, and the
-  // events after it do not run. With `wake`, the caller's thread takes it at once: for events
-  // that come a piece of data at a time and are worth doing while the rest arrives.
+  // From a request's callbacks: runs `event` on the caller's thread between the windows'
+  // turns of events, after the events posted before it and before Perform returns. An event
+  // that throws ends the request, and the events after it do not run. With `wake`, the
+  // caller's thread takes it at once: for events that come a piece of data at a time and are
+  // worth doing while the rest arrives.
   void Post(std::function<void()> event, bool wake = false);
 
   // On the caller's thread, from an event that Perform runs: ends the running request as a
@@ -120,7 +122,6 @@ class CurlSession {
   // The first failure ends the request; later ones are dropped.
   void Fail(std::exception_ptr failure);
   bool Failing() const { return failing_.load(std::memory_order_relaxed); }
-  void Pump();
 
   CURLM* multi_ = nullptr;
   CURL* easy_ = nullptr;
@@ -146,7 +147,7 @@ class CurlSession {
   bool replyTooLong_ = false;
   std::string errorText_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
-  std::int64_t lastPumpNs_ = 0;
+  ui::Breather breather_;  // the windows' turns while a request runs on the caller's thread
   // The running upload's source has given the whole file: its size, or its end (on the
   // request's thread).
   std::int64_t uploadGiven_ = 0;
