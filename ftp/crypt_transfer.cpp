@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -24,6 +23,8 @@
 #include "cipher/errors_report.h"
 #include "cipher/file_crypt.h"
 #include "cipher/wheel_engine.h"
+#include "ftp/byte_pipe.h"
+#include "platform/core/beside_the_window.h"
 #include "platform/core/text.h"
 #include "platform/core/ui.h"
 #include "platform/drive/file.h"
@@ -33,223 +34,6 @@
 namespace corvane::transfer {
 
 namespace {
-
-using PumpClock = std::chrono::steady_clock::time_point;
-
-// Waits on the window's thread until `ready` holds, letting the events in every 20 ms (often
-// enough that the windows repaint well within a tenth of a second) at a steady pace, not at
-// every wait, so that what comes meanwhile is taken at once.
-template <typename Ready>
-void WaitPumping(std::unique_lock<std::mutex>& lock, std::condition_variable& changed,
-                 PumpClock& lastPump, const Ready& ready) {
-  constexpr std::chrono::milliseconds kPumpInterval{20};
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() - lastPump >= kPumpInterval) {
-      lock.unlock();
-      ui::ProcessPendingEvents();
-      lock.lock();
-      lastPump = std::chrono::steady_clock::now();
-      continue;
-    }
-    changed.wait_until(lock, lastPump + kPumpInterval);
-  }
-}
-
-// A bounded run of byte buffers from one thread to others: the producer fills a buffer and
-// hands it on when full; each reader takes the buffers in order and gives each back (in any
-// order, from any thread), and a buffer is free again once every reader has given it back. A side
-// that waits on the window's thread (`pump`) lets the windows repaint and the timers tick
-// meanwhile; user input stays dropped.
-class BytePipe {
- public:
-  struct Buffer {
-    std::unique_ptr<std::uint8_t[]> data;
-    std::size_t size = 0;
-  };
-
-  BytePipe(std::size_t buffers, std::size_t bufferBytes, std::size_t readers = 1)
-      : bufferBytes_(bufferBytes), next_(readers, 0), left_(readers, false), readers_(readers) {
-    for (std::size_t i = 0; i < buffers; ++i)
-      free_.push_back({std::make_unique_for_overwrite<std::uint8_t[]>(bufferBytes), 0});
-  }
-
-  // Producer: appends bytes; false once the pipe is stopped or every reader has left.
-  bool Write(const std::uint8_t* data, std::size_t size, bool pump) {
-    while (size > 0) {
-      if (!current_) {
-        std::unique_lock lock(mutex_);
-        if (!Wait(lock, pump, [&] { return stopped_ || !free_.empty(); })) return false;
-        current_ = std::move(free_.front());
-        free_.pop_front();
-      }
-      const std::size_t take = std::min(size, bufferBytes_ - current_->size);
-      std::memcpy(current_->data.get() + current_->size, data, take);
-      current_->size += take;
-      data += take;
-      size -= take;
-      if (current_->size == bufferBytes_) HandOn();
-    }
-    std::lock_guard lock(mutex_);
-    return !stopped_ && readers_ > 0;
-  }
-
-  // Producer: no more bytes.
-  void Close() {
-    if (current_ && current_->size > 0) HandOn();
-    std::lock_guard lock(mutex_);
-    closed_ = true;
-    changed_.notify_all();
-  }
-
-  // Reader: its next buffer, to be given back; nothing at the end or once stopped. Without
-  // `wait`, nothing also when no buffer is ready yet.
-  Buffer* Take(std::size_t reader, bool pump, bool wait = true) {
-    std::unique_lock lock(mutex_);
-    auto ready = [&] { return stopped_ || closed_ || next_[reader] - base_ < full_.size(); };
-    if (!(wait ? Wait(lock, pump, ready) : !stopped_)) return nullptr;
-    if (next_[reader] - base_ >= full_.size()) return nullptr;
-    return &full_[next_[reader]++ - base_].buffer;
-  }
-
-  // Reader: gives back a buffer it took, in any order and from any thread.
-  void Give(std::size_t reader, const Buffer* buffer) {
-    std::lock_guard lock(mutex_);
-    for (Handed& handed : full_)
-      if (&handed.buffer == buffer) GiveBack(handed, reader);
-    Release();
-  }
-
-  // Reader: takes nothing more; what it has not given back is given back (a buffer it holds
-  // must not be used after this).
-  void Leave(std::size_t reader) {
-    std::lock_guard lock(mutex_);
-    if (left_[reader]) return;
-    left_[reader] = true;
-    --readers_;
-    for (Handed& handed : full_) GiveBack(handed, reader);
-    Release();
-  }
-
-  // Either side: every wait ends and nothing more passes.
-  void Stop() {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    changed_.notify_all();
-  }
-
-  bool Stopped() {
-    std::lock_guard lock(mutex_);
-    return stopped_;
-  }
-
-  // The working side says it is through; the other waits for that.
-  void Done() {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-    changed_.notify_all();
-  }
-  void WaitDone(bool pump) {
-    std::unique_lock lock(mutex_);
-    Wait(lock, pump, [&] { return done_; });
-  }
-
- private:
-  struct Handed {
-    Buffer buffer;
-    std::size_t readers;      // that have yet to give it back
-    std::vector<bool> given;  // per reader
-  };
-
-  static void GiveBack(Handed& handed, std::size_t reader) {
-    if (handed.given[reader]) return;
-    handed.given[reader] = true;
-    --handed.readers;
-  }
-
-  void HandOn() {
-    std::lock_guard lock(mutex_);
-    if (readers_ == 0) {
-      // Nobody reads any more: the bytes go nowhere.
-      current_->size = 0;
-      free_.push_back(std::move(*current_));
-    } else {
-      // A reader that has left has given it back already.
-      full_.push_back({std::move(*current_), readers_, left_});
-    }
-    current_.reset();
-    changed_.notify_all();
-  }
-
-  // The buffers at the front that every reader has given back are free again.
-  void Release() {
-    while (!full_.empty() && full_.front().readers == 0) {
-      full_.front().buffer.size = 0;
-      free_.push_back(std::move(full_.front().buffer));
-      full_.pop_front();
-      ++base_;
-    }
-    changed_.notify_all();
-  }
-
-  // True when `ready` holds (or the pipe is stopped, for waits that say so themselves).
-  template <typename Ready>
-  bool Wait(std::unique_lock<std::mutex>& lock, bool pump, const Ready& ready) {
-    if (pump)
-      WaitPumping(lock, changed_, lastPump_, ready);
-    else
-      changed_.wait(lock, ready);
-    return !stopped_;
-  }
-
-  const std::size_t bufferBytes_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Buffer> free_;
-  std::deque<Handed> full_;
-  std::uint64_t base_ = 0;           // the number of the buffer at the front of full_
-  std::vector<std::uint64_t> next_;  // per reader: the number of the buffer it takes next
-  std::vector<bool> left_;           // per reader
-  std::size_t readers_;              // that have not left
-  std::optional<Buffer> current_;    // the producer's alone
-  PumpClock lastPump_ = std::chrono::steady_clock::now();
-  bool closed_ = false;
-  bool stopped_ = false;
-  bool done_ = false;
-};
-
-// Runs `work` on a thread of its own while the window's thread lets the events in, at once
-// and then every 20 ms, so that the windows stay painted however long the work takes; user
-// input stays dropped. An exception of the work is thrown here.
-void RunBesideTheWindow(const std::function<void()>& work) {
-  constexpr std::chrono::milliseconds kPumpInterval{20};
-  ui::BlockingCall call;
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool done = false;
-  std::exception_ptr failure;
-  std::thread thread([&] {
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    std::lock_guard lock(mutex);
-    done = true;
-    ended.notify_all();
-  });
-  // The events come in at once even when the work has ended by then (a short file, or a
-  // busy machine that let the work run first): the window shows what it is doing every time.
-  std::unique_lock lock(mutex);
-  do {
-    lock.unlock();
-    ui::ProcessPendingEvents();
-    lock.lock();
-    ended.wait_for(lock, kPumpInterval, [&] { return done; });
-  } while (!done);
-  lock.unlock();
-  thread.join();
-  if (failure) std::rethrow_exception(failure);
-}
 
 const std::uint8_t* Bytes(const char* data) {
   return reinterpret_cast<const std::uint8_t*>(data);
@@ -322,7 +106,7 @@ struct DecryptingDownload::Work {
   void Run() {
     bool good = true;
     try {
-      while (BytePipe::Buffer* buffer = pipe.Take(0, /*pump=*/false)) {
+      while (BytePipe::Buffer* buffer = pipe.Take(0)) {
         if (good) {
           good = Decrypt(std::span<std::uint8_t>(buffer->data.get(), buffer->size), buffer);
           if (!good) failed = true;
@@ -353,7 +137,7 @@ struct DecryptingDownload::Work {
 
   // The component's thread: the download's next bytes.
   void Pass(std::string_view bytes) {
-    if (!bytes.empty() && !failed) pipe.Write(Bytes(bytes.data()), bytes.size(), /*pump=*/false);
+    if (!bytes.empty() && !failed) pipe.Write(Bytes(bytes.data()), bytes.size());
   }
 };
 
@@ -426,7 +210,7 @@ bool DecryptingDownload::Written() {
   if (!work_) return true;
   Work& work = *work_;
   work.pipe.Close();
-  work.pipe.WaitDone(/*pump=*/true);
+  work.pipe.WaitDoneBesideTheWindow();
   work.thread.join();
   decrypted_ = work.ok;
   work_.reset();
@@ -462,46 +246,9 @@ constexpr std::size_t kUploadBuffers = 16;
 constexpr std::size_t kUploadBufferBytes = 256 * 1024;
 constexpr std::size_t kSenderReader = 0;    // the component's read callback, on its thread
 constexpr std::size_t kCryptDatReader = 1;  // the thread that writes crypt.dat
+// The plain file is read in pieces of this size, into this many buffers lent to the cipher.
 constexpr std::size_t kReadBytes = std::size_t{1} << 20;
-
-// The plain file's pieces, read into buffers lent to the encryption in turn, which enciphers
-// each where it stands: a buffer is read into again once it is back. All are back before
-// they go.
-class ReadBuffers {
- public:
-  ReadBuffers() {
-    for (auto& buffer : buffers_)
-      buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes);
-  }
-  ~ReadBuffers() {
-    std::unique_lock lock(mutex_);
-    back_.wait(lock,
-               [&] { return std::none_of(out_.begin(), out_.end(), [](bool o) { return o; }); });
-  }
-  ReadBuffers(const ReadBuffers&) = delete;
-  ReadBuffers& operator=(const ReadBuffers&) = delete;
-
-  // The next buffer, once it is back, and what gives it back.
-  std::pair<std::uint8_t*, std::function<void()>> Next() {
-    const std::size_t i = next_++ % kCount;
-    std::unique_lock lock(mutex_);
-    back_.wait(lock, [&] { return !out_[i]; });
-    out_[i] = true;
-    return {buffers_[i].get(), [this, i] {
-              std::lock_guard lock(mutex_);
-              out_[i] = false;
-              back_.notify_all();
-            }};
-  }
-
- private:
-  static constexpr std::size_t kCount = 4;
-  std::array<std::unique_ptr<std::uint8_t[]>, kCount> buffers_;
-  std::array<bool, kCount> out_{};
-  std::size_t next_ = 0;
-  std::mutex mutex_;
-  std::condition_variable back_;
-};
+constexpr std::size_t kReadBuffers = 4;
 
 // crypt.dat as it is being written, opened again for reading; not open where the system
 // cannot do that.
@@ -571,7 +318,7 @@ struct EncryptingUpload::Work {
       writerEnded = true;
       moved.notify_all();
     }
-    return pipe.Write(bytes.data(), bytes.size(), /*pump=*/false);
+    return pipe.Write(bytes.data(), bytes.size());
   }
 
   // The upload has ended, whole or not: what it did not take is not kept for it, and the
@@ -590,7 +337,7 @@ struct EncryptingUpload::Work {
   }
 
   void WriteCryptDat() {
-    while (BytePipe::Buffer* buffer = pipe.Take(kCryptDatReader, /*pump=*/false)) {
+    while (BytePipe::Buffer* buffer = pipe.Take(kCryptDatReader)) {
       const std::size_t size = buffer->size;
       if (!cryptDat->Out().Write(std::span<const std::uint8_t>(buffer->data.get(), size))) {
         // The upload takes every byte from memory all the same.
@@ -605,7 +352,7 @@ struct EncryptingUpload::Work {
   void Run() {
     bool good = true;
     try {
-      ReadBuffers buffers;
+      ReadBuffers buffers(kReadBuffers, kReadBytes);
       std::uint64_t left = plainBytes;
       while (left > 0 && good && !abandoned) {
         const std::size_t want =
@@ -689,7 +436,7 @@ EncryptingUpload::~EncryptingUpload() {
   // hold this file whole: the encryption goes on to the end into crypt.dat alone, the windows
   // painted meanwhile.
   work_->SenderLeaves();
-  work_->pipe.WaitDone(/*pump=*/true);
+  work_->pipe.WaitDoneBesideTheWindow();
   if (work_->thread.joinable()) work_->thread.join();
 }
 
@@ -742,7 +489,7 @@ CryptResult EncryptingUpload::Prepare() {
     std::uint64_t at = 0;
     drive::File& in = work->in;
     const std::uint64_t plainBytes = work->plainBytes;
-    RunBesideTheWindow([&] {
+    ui::RunBesideTheWindow([&] {
       auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes);
       while (at < plainBytes) {
         const std::size_t want =
@@ -791,7 +538,7 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
   while (got < capacity) {
     if (!work.sending) {
       // Waits only while nothing is in hand: what is ready goes out at once.
-      work.sending = work.pipe.Take(work.slot, /*pump=*/false, /*wait=*/got == 0);
+      work.sending = got == 0 ? work.pipe.Take(work.slot) : work.pipe.TakeReady(work.slot);
       work.sent = 0;
       if (!work.sending && work.readFailed) throw ftp::UploadReadError(path_);
       if (!work.sending) break;
@@ -817,7 +564,7 @@ void EncryptingUpload::Finish() {
   if (!work_) return;
   Work& work = *work_;
   work.SenderLeaves();
-  work.pipe.WaitDone(/*pump=*/true);
+  work.pipe.WaitDoneBesideTheWindow();
   work.thread.join();
   const bool written = work.ok && work.cryptDatOk;
   work_.reset();

@@ -1,10 +1,43 @@
-// The main road at the speed of the wire: the cipher runs on a thread of its own while the
-// component moves the bytes. A decrypting download decrypts the bytes as they arrive and
-// writes only the decryption; an encrypted upload sends the encrypted transfer file as
-// it is made. The results are those of the whole-file routines, byte for byte; the user sees
-// the same steps, boxes and files. The component's thread hands the bytes to and from the
-// cipher's, while the window's thread runs the component's events, so the windows stay
-// painted; what the threads share is a few buffers.
+// The encrypted upload and the decrypting download at the speed of the wire: the cipher runs
+// on threads of its own while the component moves the bytes. A decrypting download decrypts
+// the bytes as they arrive and writes only the decryption; an encrypted upload sends the
+// encrypted transfer file as it is made. The results are those of the whole-file routines,
+// byte for byte; the user sees the same steps, boxes and files.
+//
+// Which thread runs what
+//
+//   window's thread      the FTP window's handler: Prepare, Finish and the destructors; it
+//                        waits beside the window (platform/core/beside_the_window.h) for the
+//                        component's request and for the worker's Done, so the windows stay
+//                        painted; it alone shows boxes.
+//   component's thread   libcurl's callbacks (platform/ftpclient/curl_session.h): the
+//                        download's Take and Written, the upload's Read.
+//   worker               one per transfer: feeds the cipher (the download: buffers taken from
+//                        the pipe; the upload: the plain file read into ReadBuffers), ends it,
+//                        puts the result in place, then says Done.
+//   cipher's threads     FileEncryption/FileDecryption (cipher/side_by_side.h): a crew of
+//                        helpers enciphers a lent piece where it stands, and one hand-on
+//                        thread gives the results, in order, to the sink (the download's file,
+//                        crypt.dat, or the upload's pipe) and gives each lent piece back.
+//   crypt.dat's writer   upload only, where crypt.dat cannot be read back while it is written:
+//                        the pipe's second reader, writing crypt.dat from memory.
+//
+// Who owns which buffer (ftp/byte_pipe.h)
+//
+//   download: the component's thread copies each piece into the pipe's current buffer (the
+//     producer's alone); a full buffer is handed on to the worker, which lends it to the
+//     decryption; the hand-on thread gives it back to the pipe (BytePipe::Give) once its
+//     decryption is written, and it is free for the component again.
+//   upload: the worker reads the plain file into ReadBuffers and lends each to the encryption,
+//     whose hand-on thread runs the release that makes it readable into again. The encrypted
+//     bytes go to crypt.dat, which the component's thread reads behind the writer; should
+//     crypt.dat take no more (or not be readable back), they go through the pipe, each buffer
+//     free again once the upload and crypt.dat's writer (each a reader) have given it back or
+//     left.
+//
+// A lent buffer always comes back: the cipher runs its release once on every way out, and a
+// reader that leaves (BytePipe::Leave) gives back all it holds; a stopped pipe ends every wait,
+// so that a transfer that ends half way leaves no thread waiting.
 #pragma once
 
 #include <cstddef>
