@@ -7,7 +7,6 @@
 
 #include "cipher/expansion.h"
 #include "cipher/wheel_engine.h"
-#include "platform/core/ui.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 #include "system/records/text_alphabet.h"
@@ -43,9 +42,8 @@ bool IsTextMode(std::string_view encryptionMode) {
 
 namespace {
 
+// The caller tells the user (CryptProblem::SetupFailed).
 std::nullopt_t SetupFailure() {
-  ui::SetCursor(ui::Cursor::Default);
-  ui::MessageBox("Problem in Cryption Setup.", "Bad Setup", ui::MB_OK);
   return std::nullopt;
 }
 
@@ -55,17 +53,17 @@ constexpr auto kByteValues = [] {
   return a;
 }();
 
-bool LoadFileSetup(WheelEngine& engine, bool text) {
+CryptOutcome LoadFileSetup(WheelEngine& engine, bool text) {
   engine.SetupReady = false;
   auto loaded = LoadSetupRecords(
       engine, {CipherSettings.WheelSetName, CipherSettings.SchemeNumber,
                text ? CipherSettings.TextParameterNumber : CipherSettings.BinaryParameterNumber,
                text, /*AllWheels=*/false, &SetupScheme});
-  if (!loaded) return false;
+  if (!loaded) return Failure(CryptProblem::SetupFailed);
   SetupParameters = loaded->Parameters;
   BuildExpansionTable();
   engine.SetupReady = true;
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -116,12 +114,16 @@ std::optional<SetupRecords> LoadSetupRecords(WheelEngine& engine, const SetupCho
   return out;
 }
 
-bool LoadTextSetup(WheelEngine& engine) {
+CryptOutcome LoadTextSetup(WheelEngine& engine) {
   return LoadFileSetup(engine, true);
 }
 
-bool LoadBinarySetup(WheelEngine& engine) {
+CryptOutcome LoadBinarySetup(WheelEngine& engine) {
   return LoadFileSetup(engine, false);
+}
+
+CryptOutcome LoadSetupOfMode(bool text) {
+  return text ? LoadTextSetup(TextEngine) : LoadBinarySetup(BinaryEngine);
 }
 
 }  // namespace corvane::cipher

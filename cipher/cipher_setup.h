@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cipher/crypt_outcome.h"
 #include "cipher/wheel_engine.h"
 #include "system/records/key_records.h"
 
@@ -59,15 +60,17 @@ struct SetupRecords {
 
 // Builds the engine's alphabet, reads the chosen scheme, loads its wheels turned to their
 // start and reads the chosen parameter record. A record or wheel not whole within its file
-// tells the user ("Problem in Cryption Setup.") and gives nothing; a file the disk fails to
-// read raises drive::ReadError, which names it. Touches no module state:
+// gives nothing (the caller tells the user: CryptProblem::SetupFailed); a file the disk fails
+// to read raises drive::ReadError, which names it. Touches no module state:
 // only `engine`, the result and LoadedScheme.
 std::optional<SetupRecords> LoadSetupRecords(WheelEngine& engine, const SetupChoice& choice);
 
 // Load the key components of CipherSettings into the FTP window's `engine` (TextEngine or
 // BinaryEngine), fill SetupScheme and SetupParameters and build ExpansionTable. On failure
-// the user is told and the result is false; no file routine may run then.
-bool LoadTextSetup(WheelEngine& engine);
-bool LoadBinarySetup(WheelEngine& engine);
+// the outcome is SetupFailed, for the caller to tell; no file routine may run then.
+CryptOutcome LoadTextSetup(WheelEngine& engine);
+CryptOutcome LoadBinarySetup(WheelEngine& engine);
+// The same for the mode's own engine: TextEngine for Text, else BinaryEngine.
+CryptOutcome LoadSetupOfMode(bool text);
 
 }  // namespace corvane::cipher

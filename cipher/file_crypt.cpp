@@ -18,7 +18,6 @@
 #include "cipher/stream_cipher_crew.h"
 #include "cipher/wheel_engine.h"
 #include "platform/core/beside_the_window.h"
-#include "platform/core/ui.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
@@ -69,39 +68,14 @@ std::int32_t ExpansionIndexAfter(std::uint64_t plainSymbols) {
   return static_cast<std::int32_t>((plainSymbols - 1) % kExpansionEntries) + 1;
 }
 
-bool Tell(const std::string& text) {
-  ui::SetCursor(ui::Cursor::Default);
-  ui::MessageBox(text, "File Error", ui::MB_OK);
-  return false;
-}
-
-bool CannotRead(std::string_view path) {
-  return Tell("The file " + std::string(path) + " could not be read.");
-}
-
-// The new crypt.dat is built beside the old one and replaces it only when whole, so a failure
-// leaves the previous file's crypt.dat as it was.
-bool CannotWriteCryptDat() {
-  return ui::TellFileNotWritten(paths::kCryptDat);
-}
-
-// The plain result is built in the downloaded file's own folder, on its own file system, and
-// replaces the download only when whole.
-bool CannotReplace(std::string_view downloadedPath) {
-  return Tell("The decrypted file could not replace " + std::string(downloadedPath) + ".");
+CryptOutcome CannotRead(std::string_view path) {
+  return Failure(CryptProblem::NotRead, path);
 }
 
 // A file that is crypt.dat itself cannot go through crypt.dat; it is left alone.
 bool SameFile(std::string_view a, std::string_view b) {
   std::error_code ec;
   return std::filesystem::equivalent(drive::HostPath(a), drive::HostPath(b), ec);
-}
-
-// crypt.dat is the working file of every routine, so it cannot be their subject as well;
-// it is left as it is.
-bool CannotUseCryptDat(std::string_view path) {
-  return Tell("The file " + std::string(path) + " is the working file " +
-              std::string(paths::kCryptDat) + " and cannot be processed.");
 }
 
 // Buffered output to a sink; a refused write is remembered.
@@ -242,18 +216,21 @@ void FeedWhole(drive::File& in, Routine& routine, ui::Breather& breathe) {
   }
 }
 
-bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
-  if (!engine.SetupReady) return false;
+CryptOutcome EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
+  if (!engine.SetupReady) return Failure(CryptProblem::NoSetup);
   drive::File in(plainPath, drive::OpenMode::Read);
   if (!in || SameFile(plainPath, paths::kCryptDat)) {
     engine.SetupReady = false;
-    return in ? CannotUseCryptDat(plainPath) : CannotRead(plainPath);
+    return Failure(in ? CryptProblem::IsCryptDat : CryptProblem::NotRead, plainPath);
   }
-  // A working file, made again by every encryption: no need to wait for the disk.
+  // A working file, made again by every encryption: no need to wait for the disk. It is
+  // built beside the old one and replaces it only when whole, so a failure leaves the
+  // previous file's crypt.dat as it was.
   drive::WholeFileWriter outFile(paths::kCryptDat, /*durable=*/false);
+  auto notWritten = [&] { return Failure(CryptProblem::CryptDatNotWritten, {}, outFile.Errno()); };
   if (!outFile) {
     engine.SetupReady = false;
-    return CannotWriteCryptDat();
+    return notWritten();
   }
   ui::Breather breathe;
   FileEncryption encryption(text, [&](std::span<const std::uint8_t> bytes) {
@@ -264,10 +241,10 @@ bool EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
   // A read error is no end of the file: the cut input leaves crypt.dat as it was.
   if (in.ReadFailed()) return CannotRead(plainPath);
   in.Close();
-  if (!encryption.End() || !outFile.Commit()) return CannotWriteCryptDat();
-  if (!encryption.Errors().empty())
-    ui::MessageBox(ErrorsDetectedText(encryption.Errors()), "Errors Detected", ui::MB_OK);
-  return true;
+  if (!encryption.End() || !outFile.Commit()) return notWritten();
+  CryptOutcome done;
+  done.dropped = encryption.Errors();
+  return done;
 }
 
 // Text mode's plain bytes of `count` decrypted codes: a carriage return gains its line feed.
@@ -565,18 +542,23 @@ class FillerHeads {
       std::vector<std::vector<std::uint32_t>>(kMostParts);
 };
 
-bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text) {
-  if (!engine.SetupReady) return false;
+CryptOutcome DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text) {
+  if (!engine.SetupReady) return Failure(CryptProblem::NoSetup);
   drive::File in(downloadedPath, drive::OpenMode::Read);
   if (!in || SameFile(downloadedPath, paths::kCryptDat)) {
     engine.SetupReady = false;
-    return in ? CannotUseCryptDat(downloadedPath) : CannotRead(downloadedPath);
+    return Failure(in ? CryptProblem::IsCryptDat : CryptProblem::NotRead, downloadedPath);
   }
-  // The user's file: it gets the mode the user's files get, or keeps the one it had.
+  // The user's file: it gets the mode the user's files get, or keeps the one it had. The
+  // plain result is built in the downloaded file's own folder, on its own file system, and
+  // replaces the download only when whole.
   drive::WholeFileWriter outFile(downloadedPath, /*durable=*/true, drive::NewFileMode::Usual);
+  auto notReplaced = [&] {
+    return Failure(CryptProblem::NotReplaced, downloadedPath, outFile.Errno());
+  };
   if (!outFile) {
     engine.SetupReady = false;
-    return CannotReplace(downloadedPath);
+    return notReplaced();
   }
   ui::Breather breathe;
   FileDecryption decryption(text, [&](std::span<const std::uint8_t> bytes) {
@@ -589,26 +571,14 @@ bool DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text
   if (in.ReadFailed()) return CannotRead(downloadedPath);
   in.Close();
   // The plain result takes the downloaded file's place in one step, only when whole.
-  if (!decryption.End() || !outFile.Commit()) return CannotReplace(downloadedPath);
-  return true;
+  if (!decryption.End() || !outFile.Commit()) return notReplaced();
+  return {};
 }
 
 }  // namespace
 
-bool TellNotRead(std::string_view path) {
-  return CannotRead(path);
-}
-bool TellCryptDatNotWritten() {
-  return CannotWriteCryptDat();
-}
-bool TellNotReplaced(std::string_view downloadedPath) {
-  return CannotReplace(downloadedPath);
-}
 bool IsCryptDat(std::string_view path) {
   return SameFile(path, paths::kCryptDat);
-}
-bool TellIsCryptDat(std::string_view path) {
-  return CannotUseCryptDat(path);
 }
 
 namespace {
@@ -864,16 +834,16 @@ std::uint64_t EncryptedSize(std::uint64_t plainSymbols) {
   return size;
 }
 
-bool EncryptTextFile(std::string_view plainPath) {
+CryptOutcome EncryptTextFile(std::string_view plainPath) {
   return EncryptFile(plainPath, TextEngine, true);
 }
-bool EncryptBinaryFile(std::string_view plainPath) {
+CryptOutcome EncryptBinaryFile(std::string_view plainPath) {
   return EncryptFile(plainPath, BinaryEngine, false);
 }
-bool DecryptTextFile(std::string_view downloadedPath) {
+CryptOutcome DecryptTextFile(std::string_view downloadedPath) {
   return DecryptFile(downloadedPath, TextEngine, true);
 }
-bool DecryptBinaryFile(std::string_view downloadedPath) {
+CryptOutcome DecryptBinaryFile(std::string_view downloadedPath) {
   return DecryptFile(downloadedPath, BinaryEngine, false);
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cipher/crypt_outcome.h"
 #include "cipher/errors_report.h"
 #include "cipher/wheel_engine.h"
 
@@ -21,31 +22,26 @@ namespace corvane::cipher {
 inline constexpr std::string_view kCryptSignature = "RVKQM27XHZ";
 
 // Each runs right after a successful setup of its mode; without one (a failed setup, or a
-// setup already used by another file) it does nothing and returns false. A file that cannot
-// be read or written ends the routine with a message and the result false. Every result is
+// setup already used by another file) it does nothing (NoSetup). A file that cannot be read
+// or written ends the routine with the outcome that names it, for the caller to tell. Every
+// result is
 // built under a temporary name beside its target and replaces it only when whole: a failed
 // encryption leaves the previous crypt.dat as it was, and a decryption's plain result is
 // built in the downloaded file's own folder (whatever file system that is on) and replaces
 // the download only when complete.
 //
 // Writes crypt.dat from the plain file in Text mode; characters Text mode cannot carry are
-// dropped and listed in the "Errors Detected" report.
-bool EncryptTextFile(std::string_view plainPath);
+// dropped and listed in the outcome (the "Errors Detected" report).
+CryptOutcome EncryptTextFile(std::string_view plainPath);
 // Writes crypt.dat from every byte of the plain file.
-bool EncryptBinaryFile(std::string_view plainPath);
+CryptOutcome EncryptBinaryFile(std::string_view plainPath);
 // Replace the downloaded encrypted transfer file by its decryption (Text mode: line ends as
 // carriage return and line feed).
-bool DecryptTextFile(std::string_view downloadedPath);
-bool DecryptBinaryFile(std::string_view downloadedPath);
+CryptOutcome DecryptTextFile(std::string_view downloadedPath);
+CryptOutcome DecryptBinaryFile(std::string_view downloadedPath);
 
-// The routines' messages and checks, for callers that do the same work in pieces; each
-// message function tells the user and gives false.
-bool TellNotRead(std::string_view path);
-bool TellCryptDatNotWritten();
-bool TellNotReplaced(std::string_view downloadedPath);
-// crypt.dat itself cannot go through crypt.dat.
+// crypt.dat itself cannot go through crypt.dat (CryptProblem::IsCryptDat).
 bool IsCryptDat(std::string_view path);
-bool TellIsCryptDat(std::string_view path);
 
 // The same work on a file that comes and goes in pieces of any size, so that a transfer can
 // encipher its bytes as they travel. The results, and the engine after End, are those of the

@@ -85,7 +85,7 @@ bool LoadMessageSetup(const MessageBoxes& boxes, std::int32_t keysSum, cipher::W
   auto loaded = cipher::LoadSetupRecords(
       engine, {boxes.WheelSetName, boxes.SchemeNumber, boxes.TextParameterNumber, /*Text=*/true,
                /*AllWheels=*/true});
-  if (!loaded) return false;
+  if (!loaded) return cipher::Tell(cipher::Failure(cipher::CryptProblem::SetupFailed));
   table.fill(0);
   if (text::EqualNoCase(Head(boxes.UseExpansion, 3), "Yes") && keysSum != 0)
     cipher::DeriveMessageExpansionTable(loaded->Parameters.Keys, table);

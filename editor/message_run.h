@@ -35,7 +35,7 @@ std::optional<std::int32_t> FirstRecordKeysSum();
 
 // Loads the chosen components into `engine` (all 20 wheels in use) and derives `table` by the
 // message schedule when "Yes" is chosen and `keysSum` is not 0 (else all zero). A failed
-// setup has told the user and gives false.
+// setup is told to the user ("Bad Setup") and gives false.
 bool LoadMessageSetup(const MessageBoxes& boxes, std::int32_t keysSum, cipher::WheelEngine& engine,
                       cipher::ExpansionCounts& table);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -43,38 +44,9 @@ cipher::WheelEngine& EngineOf(bool text) {
   return text ? cipher::TextEngine : cipher::BinaryEngine;
 }
 
-bool LoadSetup(bool text) {
-  return text ? cipher::LoadTextSetup(cipher::TextEngine)
-              : cipher::LoadBinarySetup(cipher::BinaryEngine);
-}
-
 }  // namespace
 
 // ---- Decrypting download
-
-// The setup's boxes held back while it loads during the download (on the component's thread,
-// which has no windows), to be shown where the whole-file road shows them: after the
-// download, under "Decrypting".
-struct DecryptingDownload::Boxes : ui::UserInterface {
-  struct Box {
-    std::string text, caption;
-    int flags;
-  };
-  int MessageBox(std::string_view text, std::string_view caption, int flags) override {
-    held.push_back({std::string(text), std::string(caption), flags});
-    return (flags & ui::MB_BUTTONS) == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
-  }
-  void SetCursor(ui::Cursor) override {}
-  ui::Cursor CurrentCursor() const override { return ui::Cursor::Default; }
-  void Replay() const {
-    for (const Box& box : held) {
-      ui::SetCursor(ui::Cursor::Default);
-      ui::MessageBox(box.text, box.caption, box.flags);
-    }
-  }
-
-  std::vector<Box> held;
-};
 
 // The component's thread copies each piece into the pipe's buffers and goes on receiving; the
 // worker lends each buffer to the decryption, whose threads decrypt it where it stands and
@@ -94,11 +66,15 @@ struct DecryptingDownload::Work {
   bool ok = false;  // the worker's verdict, read after Done
   // The decryption could not be written: the rest of the download is not worth keeping.
   std::atomic<bool> failed{false};
+  int error = 0;  // why not (the system's number), read after Done
 
   // The decryption's next bytes, on the thread that hands them on.
   bool Write(std::span<const std::uint8_t> bytes) {
     const std::int64_t offset = at.load(std::memory_order_relaxed);
-    if (!file->WriteAt(offset, bytes)) return false;
+    if (!file->WriteAt(offset, bytes)) {
+      error = file->WriteErrno();
+      return false;
+    }
     at.store(offset + static_cast<std::int64_t>(bytes.size()), std::memory_order_relaxed);
     return true;
   }
@@ -116,8 +92,15 @@ struct DecryptingDownload::Work {
       }
       // A stopped download leaves its file alone; a whole one is flushed here, not on the
       // window's thread, so that the component finds nothing left to wait for.
-      good = good && !pipe.Stopped() && decryption->End() &&
-             (!cut || ::ftruncate(file->Descriptor(), at.load()) == 0) && file->Sync();
+      good = good && !pipe.Stopped() && decryption->End();
+      if (good && cut && ::ftruncate(file->Descriptor(), at.load()) != 0) {
+        good = false;
+        error = errno;
+      }
+      if (good && !file->Sync()) {
+        good = false;
+        error = file->WriteErrno();
+      }
     } catch (...) {
       good = false;
     }
@@ -156,16 +139,8 @@ void DecryptingDownload::Stop() {
 
 void DecryptingDownload::Start(drive::File& file, std::size_t writtenBefore) {
   const bool text = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
-  boxes_ = std::make_unique<Boxes>();
-  bool loaded = false;
-  {
-    struct HeldBoxes {
-      ui::UserInterface* shown;
-      ~HeldBoxes() { ui::InstallForThisThread(shown); }
-    } held{ui::InstallForThisThread(boxes_.get())};
-    loaded = LoadSetup(text);
-  }
-  if (!loaded) {
+  // On the component's thread: a failed setup is told by Finish, on the window's.
+  if (!cipher::LoadSetupOfMode(text)) {
     state_ = State::SetupFailed;
     return;
   }
@@ -213,6 +188,7 @@ bool DecryptingDownload::Written() {
   work.pipe.WaitDoneBesideTheWindow();
   work.thread.join();
   decrypted_ = work.ok;
+  writeError_ = work.error;
   work_.reset();
   return decrypted_;
 }
@@ -220,7 +196,7 @@ bool DecryptingDownload::Written() {
 CryptResult DecryptingDownload::Finish() {
   switch (state_) {
     case State::SetupFailed:
-      boxes_->Replay();
+      cipher::Tell(cipher::Failure(cipher::CryptProblem::SetupFailed));
       return CryptResult::SetupFailed;
     case State::Running:
       // A download that did not end whole has told the user already.
@@ -229,7 +205,7 @@ CryptResult DecryptingDownload::Finish() {
         return CryptResult::FileFailed;
       }
       if (decrypted_) return CryptResult::Done;
-      cipher::TellNotReplaced(path_);
+      cipher::Tell(cipher::Failure(cipher::CryptProblem::NotReplaced, path_, writeError_));
       return CryptResult::FileFailed;
     case State::Heading:
     case State::Plain:
@@ -442,30 +418,32 @@ EncryptingUpload::~EncryptingUpload() {
 
 CryptResult EncryptingUpload::Prepare() {
   const bool text = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
-  if (!LoadSetup(text)) return CryptResult::SetupFailed;
+  if (!cipher::Tell(cipher::LoadSetupOfMode(text))) return CryptResult::SetupFailed;
   cipher::WheelEngine& engine = EngineOf(text);
   auto work = std::make_unique<Work>();
   // Opened, a pipe waits for a writer; read, it may never end.
   if (drive::IsSpecialFile(path_)) {
     engine.SetupReady = false;
-    ui::SetCursor(ui::Cursor::Default);
-    ui::MessageBox(ftp::NotAnOrdinaryFileText(path_), "File Error", ui::MB_OK);
+    ui::TellFailure(ftp::NotAnOrdinaryFileText(path_), "File Error");
     return CryptResult::FileFailed;
   }
   work->in = drive::File(path_, drive::OpenMode::Read);
   // The whole-file routine's checks and messages, in its order.
-  const bool failed = !work->in                   ? !cipher::TellNotRead(path_)
-                      : cipher::IsCryptDat(path_) ? !cipher::TellIsCryptDat(path_)
-                                                  : false;
-  if (failed) {
+  const cipher::CryptProblem problem = !work->in ? cipher::CryptProblem::NotRead
+                                       : cipher::IsCryptDat(path_)
+                                           ? cipher::CryptProblem::IsCryptDat
+                                           : cipher::CryptProblem::None;
+  if (problem != cipher::CryptProblem::None) {
     engine.SetupReady = false;
+    cipher::Tell(cipher::Failure(problem, path_));
     return CryptResult::FileFailed;
   }
   // A working file, made again by every encryption: no need to wait for the disk.
   work->cryptDat = std::make_unique<drive::WholeFileWriter>(paths::kCryptDat, /*durable=*/false);
   if (!*work->cryptDat) {
     engine.SetupReady = false;
-    cipher::TellCryptDatNotWritten();
+    cipher::Tell(
+        cipher::Failure(cipher::CryptProblem::CryptDatNotWritten, {}, work->cryptDat->Errno()));
     return CryptResult::FileFailed;
   }
   work->readBack = ReadBack(work->cryptDat->Out());
@@ -504,13 +482,14 @@ CryptResult EncryptingUpload::Prepare() {
     // A file the disk fails to give whole is not sent cut.
     if (work->in.ReadFailed()) {
       engine.SetupReady = false;
-      cipher::TellNotRead(path_);
+      cipher::Tell(cipher::Failure(cipher::CryptProblem::NotRead, path_));
       return CryptResult::FileFailed;
     }
     if (work->sizeKnown) work->plainBytes = at;
     symbols = count.Symbols();
-    if (!count.Errors().empty())
-      ui::MessageBox(cipher::ErrorsDetectedText(count.Errors()), "Errors Detected", ui::MB_OK);
+    cipher::CryptOutcome counted;
+    counted.dropped = count.Errors();
+    cipher::Tell(counted);
   }
   size_ = work->sizeKnown ? static_cast<std::int64_t>(cipher::EncryptedSize(symbols)) : -1;
   Work* w = work.get();
@@ -567,8 +546,9 @@ void EncryptingUpload::Finish() {
   work.pipe.WaitDoneBesideTheWindow();
   work.thread.join();
   const bool written = work.ok && work.cryptDatOk;
+  const int error = work.cryptDat->Errno();
   work_.reset();
-  if (!written) cipher::TellCryptDatNotWritten();
+  if (!written) cipher::Tell(cipher::Failure(cipher::CryptProblem::CryptDatNotWritten, {}, error));
 }
 
 }  // namespace corvane::transfer

@@ -84,8 +84,7 @@ class DecryptingDownload : public ftp::DownloadTap {
   struct Work;
   std::unique_ptr<Work> work_;
   bool decrypted_ = false;  // Written's verdict
-  struct Boxes;
-  std::unique_ptr<Boxes> boxes_;
+  int writeError_ = 0;      // why the decryption could not be written (the system's number)
 };
 
 // One file's encrypted upload: Prepare loads the setup and opens the files (telling the user

@@ -55,16 +55,15 @@ bool BeginsWithSignature(std::string_view firstBytes) {
 
 namespace {
 
-using FileRoutine = bool (*)(std::string_view);
+using FileRoutine = cipher::CryptOutcome (*)(std::string_view);
 
-// The setup of the chosen mode, loaded afresh for every file, then that mode's routine.
+// The setup of the chosen mode, loaded afresh for every file, then that mode's routine; each
+// tells the user what became of it.
 CryptResult SetUpAndRun(std::string_view path, FileRoutine textRoutine, FileRoutine binaryRoutine) {
   const bool textMode = cipher::IsTextMode(cipher::CipherSettings.EncryptionMode);
-  if (!(textMode ? cipher::LoadTextSetup(cipher::TextEngine)
-                 : cipher::LoadBinarySetup(cipher::BinaryEngine)))
-    return CryptResult::SetupFailed;
-  return (textMode ? textRoutine : binaryRoutine)(path) ? CryptResult::Done
-                                                        : CryptResult::FileFailed;
+  if (!cipher::Tell(cipher::LoadSetupOfMode(textMode))) return CryptResult::SetupFailed;
+  return cipher::Tell((textMode ? textRoutine : binaryRoutine)(path)) ? CryptResult::Done
+                                                                      : CryptResult::FileFailed;
 }
 
 }  // namespace

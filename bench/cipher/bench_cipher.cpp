@@ -145,7 +145,8 @@ std::array<std::size_t, 256> WriteData(std::string_view path, std::size_t bytes,
 double EncryptMBps(bool text, std::string_view plain, std::size_t bytes) {
   double s = Seconds([&] {
     Require(cipher_test::LoadSetupOf(text), "setup");
-    Require(text ? cipher::EncryptTextFile(plain) : cipher::EncryptBinaryFile(plain), "encryption");
+    Require(cipher::Tell(text ? cipher::EncryptTextFile(plain) : cipher::EncryptBinaryFile(plain)),
+            "encryption");
   });
   return MBps(bytes, s);
 }
@@ -154,7 +155,8 @@ double DecryptMBps(bool text, std::size_t bytes) {
   Require(drive::RenameFile(paths::kCryptDat, kDownload), "rename");
   double s = Seconds([&] {
     Require(cipher_test::LoadSetupOf(text), "setup");
-    Require(text ? cipher::DecryptTextFile(kDownload) : cipher::DecryptBinaryFile(kDownload),
+    Require(cipher::Tell(text ? cipher::DecryptTextFile(kDownload)
+                              : cipher::DecryptBinaryFile(kDownload)),
             "decryption");
   });
   return MBps(bytes, s);
@@ -301,7 +303,7 @@ int main() {
     std::vector<std::uint8_t> data(kReferenceSample);
     drive::File sample(kPlain, drive::OpenMode::Read);
     Require(sample.ReadAt(0, data) == data.size(), "sample");
-    Require(cipher::LoadBinarySetup(cipher::BinaryEngine), "setup");
+    Require(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine)), "setup");
     auto literal = cipher_test::LiteralFor(set, false, 7);
     std::vector<std::int32_t> table(cipher::ExpansionTable.begin(), cipher::ExpansionTable.end());
     std::vector<std::uint8_t> out;

@@ -2,17 +2,15 @@
 
 #include <iostream>
 #include <thread>
-#include <utility>
 
 namespace corvane::ui {
 namespace {
 UserInterface* g_ui = nullptr;
 std::thread::id g_uiThread;
-thread_local UserInterface* t_ui = nullptr;
 Cursor g_cursor = Cursor::Default;
 
 UserInterface* Current() {
-  return t_ui ? t_ui : g_ui;
+  return g_ui;
 }
 }  // namespace
 
@@ -21,10 +19,6 @@ UserInterface* Install(UserInterface* ui) {
   g_ui = ui;
   if (ui) g_uiThread = std::this_thread::get_id();
   return previous;
-}
-
-UserInterface* InstallForThisThread(UserInterface* ui) {
-  return std::exchange(t_ui, ui);
 }
 
 UserInterface* Installed() {
@@ -37,9 +31,19 @@ int MessageBox(std::string_view text, std::string_view caption, int flags) {
   return (flags & MB_BUTTONS) == MB_OK ? IDOK : IDNO;
 }
 
-bool TellFileNotWritten(std::string_view winPath) {
+void TellFailure(std::string_view text, std::string_view caption) {
   SetCursor(Cursor::Default);
-  MessageBox("The file " + std::string(winPath) + " could not be written.", "File Error", MB_OK);
+  MessageBox(text, caption, MB_OK);
+}
+
+std::string FileNotWrittenText(std::string_view winPath, std::string_view reason) {
+  std::string text = "The file " + std::string(winPath) + " could not be written";
+  if (!reason.empty()) text += ": " + std::string(reason);
+  return text + ".";
+}
+
+bool TellFileNotWritten(std::string_view winPath, std::string_view reason) {
+  TellFailure(FileNotWrittenText(winPath, reason), "File Error");
   return false;
 }
 
@@ -57,11 +61,7 @@ Cursor CurrentCursor() {
 }
 
 void ProcessPendingEvents() {
-  if (t_ui) {
-    t_ui->ProcessPendingEvents();
-  } else if (g_ui && std::this_thread::get_id() == g_uiThread) {
-    g_ui->ProcessPendingEvents();
-  }
+  if (g_ui && std::this_thread::get_id() == g_uiThread) g_ui->ProcessPendingEvents();
 }
 
 }  // namespace corvane::ui

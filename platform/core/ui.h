@@ -43,10 +43,6 @@ class UserInterface {
 // installs it is the one whose windows it paints: a call from another thread to
 // ProcessPendingEvents does nothing.
 UserInterface* Install(UserInterface* ui);
-// For the calling thread alone, in place of the installed one (null: that one again); returns
-// the one it replaces. Work on a thread of its own may hold its boxes back this way.
-UserInterface* InstallForThisThread(UserInterface* ui);
-// The calling thread's own user interface, or else the installed one.
 UserInterface* Installed();
 
 // Routed to the installed user interface. Without one, a message box answers OK (or No)
@@ -56,9 +52,15 @@ void SetCursor(Cursor cursor);
 Cursor CurrentCursor();
 void ProcessPendingEvents();
 
-// Tells the user that a file could not be written ("File Error"), with the arrow cursor back
-// first; gives false, so that a failing step can end with it.
-bool TellFileNotWritten(std::string_view winPath);
+// Shows an OK box with the arrow cursor back first: a failure that ends what the user asked for.
+void TellFailure(std::string_view text, std::string_view caption);
+
+// "The file X could not be written." with the system's reason before the full stop when there
+// is one ("...: no space left on the disk.").
+std::string FileNotWrittenText(std::string_view winPath, std::string_view reason = {});
+// Tells the user that a file could not be written ("File Error"); gives false, so that a
+// failing step can end with it.
+bool TellFileNotWritten(std::string_view winPath, std::string_view reason = {});
 
 // Sets the hourglass for the life of the object and restores the default cursor after,
 // so that every way out of a long operation gives the user the arrow back.

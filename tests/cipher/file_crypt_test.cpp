@@ -42,7 +42,8 @@ Bytes Read(std::string_view path) {
 Bytes Encrypt(bool text, const Bytes& plain) {
   WriteOrThrow(kPlain, plain);
   EXPECT_TRUE(LoadSetupOf(text));
-  EXPECT_TRUE(text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain));
+  EXPECT_TRUE(
+      cipher::Tell(text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain)));
   return Read(paths::kCryptDat);
 }
 
@@ -51,7 +52,8 @@ Bytes Decrypt(bool text, const Bytes& encrypted, std::string_view download = kDo
   WriteOrThrow(download, encrypted);
   const auto cryptDat = drive::ReadWholeFile(paths::kCryptDat);
   EXPECT_TRUE(LoadSetupOf(text));
-  EXPECT_TRUE(text ? cipher::DecryptTextFile(download) : cipher::DecryptBinaryFile(download));
+  EXPECT_TRUE(
+      cipher::Tell(text ? cipher::DecryptTextFile(download) : cipher::DecryptBinaryFile(download)));
   EXPECT_EQ(drive::ReadWholeFile(paths::kCryptDat), cryptDat) << "the upload's crypt.dat stays";
   return Read(download);
 }
@@ -395,8 +397,8 @@ TEST_F(CipherFileTest, AFailedEncryptionKeepsThePreviousCryptDat) {
     ASSERT_EQ(previous.size(), 30u);
     user_.Ok("File Error");
     ASSERT_TRUE(LoadSetupOf(text));
-    EXPECT_FALSE(text ? cipher::EncryptTextFile("c:\\quorix\\ftp\\missing.txt")
-                      : cipher::EncryptBinaryFile("c:\\quorix\\ftp\\missing.txt"));
+    EXPECT_FALSE(cipher::Tell(text ? cipher::EncryptTextFile("c:\\quorix\\ftp\\missing.txt")
+                                   : cipher::EncryptBinaryFile("c:\\quorix\\ftp\\missing.txt")));
     EXPECT_EQ(Read(paths::kCryptDat), previous);
     EXPECT_NE(user_.Boxes().back().text.find("missing.txt"), std::string::npos);
     EXPECT_EQ(Names(paths::kFtpFolder), before);
@@ -433,10 +435,12 @@ TEST_F(CipherFileTest, AResultThatCannotBeWrittenLeavesItsTargetAsItWas) {
   for (bool text : {true, false}) {
     user_.Ok("File Error");
     ASSERT_TRUE(LoadSetupOf(text));
-    EXPECT_FALSE(text ? cipher::DecryptTextFile(download) : cipher::DecryptBinaryFile(download));
+    EXPECT_FALSE(cipher::Tell(text ? cipher::DecryptTextFile(download)
+                                   : cipher::DecryptBinaryFile(download)));
     EXPECT_EQ(Read(download), encrypted);
     EXPECT_EQ(stick.Names(), std::vector<std::string>{"report.dat"});
-    EXPECT_EQ(user_.Boxes().back().text, "The decrypted file could not replace " + download + ".");
+    EXPECT_EQ(user_.Boxes().back().text,
+              "The decrypted file could not replace " + download + ": no space left on the disk.");
   }
   // crypt.dat cannot be replaced while a folder stands in its place.
   ASSERT_TRUE(drive::RemoveFile(paths::kCryptDat));
@@ -445,7 +449,8 @@ TEST_F(CipherFileTest, AResultThatCannotBeWrittenLeavesItsTargetAsItWas) {
   for (bool text : {true, false}) {
     user_.Ok("File Error");
     ASSERT_TRUE(LoadSetupOf(text));
-    EXPECT_FALSE(text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain));
+    EXPECT_FALSE(
+        cipher::Tell(text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain)));
     EXPECT_TRUE(drive::IsFolder(paths::kCryptDat));
   }
   EXPECT_EQ(Names(paths::kFtpFolder), before);
@@ -453,7 +458,7 @@ TEST_F(CipherFileTest, AResultThatCannotBeWrittenLeavesItsTargetAsItWas) {
   // A download that cannot be read is reported too.
   user_.Ok("File Error");
   ASSERT_TRUE(LoadSetupOf(false));
-  EXPECT_FALSE(cipher::DecryptBinaryFile("c:\\quorix\\ftp\\gone.dat"));
+  EXPECT_FALSE(cipher::Tell(cipher::DecryptBinaryFile("c:\\quorix\\ftp\\gone.dat")));
 }
 
 // A routine runs only on a fresh successful setup of its mode: never after a failed one, nor
@@ -463,14 +468,16 @@ TEST_F(CipherFileTest, NoFileRunsWithoutItsOwnSuccessfulSetup) {
   const Bytes encrypted = Encrypt(false, B("first file"));
   Bytes download = encrypted;
   WriteOrThrow(kDownload, download);
-  EXPECT_FALSE(cipher::EncryptBinaryFile(kPlain)) << "the setup was used by the first file";
-  EXPECT_FALSE(cipher::DecryptBinaryFile(kDownload));
+  EXPECT_FALSE(cipher::Tell(cipher::EncryptBinaryFile(kPlain)))
+      << "the setup was used by the first file";
+  EXPECT_FALSE(cipher::Tell(cipher::DecryptBinaryFile(kDownload)));
   ASSERT_TRUE(LoadSetupOf(true));
-  EXPECT_FALSE(cipher::EncryptBinaryFile(kPlain)) << "a text setup does not serve binary files";
+  EXPECT_FALSE(cipher::Tell(cipher::EncryptBinaryFile(kPlain)))
+      << "a text setup does not serve binary files";
   user_.Ok("Bad Setup");
   cipher::CipherSettings.SchemeNumber = "0";
   EXPECT_FALSE(LoadSetupOf(false));
-  EXPECT_FALSE(cipher::DecryptBinaryFile(kDownload));
+  EXPECT_FALSE(cipher::Tell(cipher::DecryptBinaryFile(kDownload)));
   EXPECT_EQ(Read(paths::kCryptDat), encrypted) << "crypt.dat untouched";
   EXPECT_EQ(Read(kDownload), download) << "the downloaded file untouched";
 }
@@ -480,7 +487,7 @@ TEST_F(CipherFileTest, DecryptingCryptDatItselfIsRefusedWithoutLosingIt) {
   const Bytes encrypted = Encrypt(false, B("hello"));
   user_.Ok("File Error");
   ASSERT_TRUE(LoadSetupOf(false));
-  EXPECT_FALSE(cipher::DecryptBinaryFile("C:\\QUORIX\\FTP\\CRYPT.DAT"));
+  EXPECT_FALSE(cipher::Tell(cipher::DecryptBinaryFile("C:\\QUORIX\\FTP\\CRYPT.DAT")));
   EXPECT_EQ(Read(paths::kCryptDat), encrypted);
 }
 

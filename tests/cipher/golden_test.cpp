@@ -114,8 +114,8 @@ TEST_P(CipherGoldenFileTest, EncryptedTransferFiles) {
       const Bytes plain = GoldenPlain(f.text);
       WriteOrThrow("c:\\quorix\\ftp\\plain", plain);
       ASSERT_TRUE(LoadSetupOf(f.text));
-      ASSERT_TRUE(f.text ? cipher::EncryptTextFile("c:\\quorix\\ftp\\plain")
-                         : cipher::EncryptBinaryFile("c:\\quorix\\ftp\\plain"));
+      ASSERT_TRUE(cipher::Tell(f.text ? cipher::EncryptTextFile("c:\\quorix\\ftp\\plain")
+                                      : cipher::EncryptBinaryFile("c:\\quorix\\ftp\\plain")));
       const Bytes encrypted = drive::ReadWholeFile(paths::kCryptDat).value_or(Bytes{});
       if (update && !std::filesystem::exists(Golden(f.file))) {
         std::ofstream(Golden(f.file), std::ios::binary)
@@ -128,8 +128,8 @@ TEST_P(CipherGoldenFileTest, EncryptedTransferFiles) {
       // And the fixture decrypts to the plain file.
       WriteOrThrow("c:\\quorix\\ftp\\download", golden);
       ASSERT_TRUE(LoadSetupOf(f.text));
-      ASSERT_TRUE(f.text ? cipher::DecryptTextFile("c:\\quorix\\ftp\\download")
-                         : cipher::DecryptBinaryFile("c:\\quorix\\ftp\\download"));
+      ASSERT_TRUE(cipher::Tell(f.text ? cipher::DecryptTextFile("c:\\quorix\\ftp\\download")
+                                      : cipher::DecryptBinaryFile("c:\\quorix\\ftp\\download")));
       EXPECT_EQ(drive::ReadWholeFile("c:\\quorix\\ftp\\download").value_or(Bytes{}), plain)
           << f.file << " " << cipher::KernelName(kernel);
     }

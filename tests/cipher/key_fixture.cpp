@@ -127,8 +127,7 @@ void ChooseFirstRecords(const KeySet& set, const std::string& shift, bool expans
 }
 
 bool LoadSetupOf(bool text) {
-  return text ? cipher::LoadTextSetup(cipher::TextEngine)
-              : cipher::LoadBinarySetup(cipher::BinaryEngine);
+  return cipher::Tell(cipher::LoadSetupOfMode(text));
 }
 
 reference::LiteralEngine LiteralFor(const KeySet& set, bool text, std::int32_t shift) {

@@ -148,11 +148,11 @@ class CipherReadErrors : public ReadErrors,
   }
   bool Encrypt(std::string_view path) {
     EXPECT_TRUE(LoadSetupOf(Text()));
-    return Text() ? cipher::EncryptTextFile(path) : cipher::EncryptBinaryFile(path);
+    return cipher::Tell(Text() ? cipher::EncryptTextFile(path) : cipher::EncryptBinaryFile(path));
   }
   bool Decrypt(std::string_view path) {
     EXPECT_TRUE(LoadSetupOf(Text()));
-    return Text() ? cipher::DecryptTextFile(path) : cipher::DecryptBinaryFile(path);
+    return cipher::Tell(Text() ? cipher::DecryptTextFile(path) : cipher::DecryptBinaryFile(path));
   }
   KeySet set;
 };

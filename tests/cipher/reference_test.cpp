@@ -433,7 +433,8 @@ void SameBytesAsTheLiteralEngine(const Part& part, Kernel kernel) {
           << what;
     }
     if (e.rejected) user.Ok("Errors Detected");
-    ASSERT_TRUE(c.text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain))
+    ASSERT_TRUE(
+        cipher::Tell(c.text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain)))
         << what;
     const auto encrypted =
         drive::ReadWholeFile(paths::kCryptDat).value_or(std::vector<std::uint8_t>{});
@@ -445,8 +446,8 @@ void SameBytesAsTheLiteralEngine(const Part& part, Kernel kernel) {
     for (std::size_t i = 0; i < inputs.size(); ++i) {
       WriteOrThrow(kDownload, inputs[i]);
       ASSERT_TRUE(LoadSetupOf(c.text)) << what;
-      ASSERT_TRUE(c.text ? cipher::DecryptTextFile(kDownload)
-                         : cipher::DecryptBinaryFile(kDownload))
+      ASSERT_TRUE(cipher::Tell(c.text ? cipher::DecryptTextFile(kDownload)
+                                      : cipher::DecryptBinaryFile(kDownload)))
           << what;
       ASSERT_EQ(drive::ReadWholeFile(kDownload).value_or(std::vector<std::uint8_t>{}),
                 e.decrypted[i])

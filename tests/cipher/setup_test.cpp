@@ -87,9 +87,9 @@ TEST(CipherSetupTest, ReadsTheChosenSchemeAndRefusesRecordsNotWhole) {
   for (const auto& [number, record] : accepted) {
     test::ScriptedAnswers user;
     cipher::CipherSettings.SchemeNumber = number;
-    ASSERT_TRUE(cipher::LoadTextSetup(cipher::TextEngine)) << number;
+    ASSERT_TRUE(cipher::Tell(cipher::LoadTextSetup(cipher::TextEngine))) << number;
     EXPECT_EQ(EngineWheel(cipher::TextEngine, 0), FileWheel(set, true, record)) << number;
-    ASSERT_TRUE(cipher::LoadBinarySetup(cipher::BinaryEngine)) << number;
+    ASSERT_TRUE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine))) << number;
     EXPECT_EQ(EngineWheel(cipher::BinaryEngine, 0), FileWheel(set, false, record)) << number;
   }
   for (const std::string number : {"3", "0", "-3", "", "x"}) {
@@ -97,8 +97,8 @@ TEST(CipherSetupTest, ReadsTheChosenSchemeAndRefusesRecordsNotWhole) {
     user.Ok("Bad Setup").Ok("Bad Setup");
     ui::SetCursor(ui::Cursor::HourGlass);
     cipher::CipherSettings.SchemeNumber = number;
-    EXPECT_FALSE(cipher::LoadTextSetup(cipher::TextEngine)) << number;
-    EXPECT_FALSE(cipher::LoadBinarySetup(cipher::BinaryEngine)) << number;
+    EXPECT_FALSE(cipher::Tell(cipher::LoadTextSetup(cipher::TextEngine))) << number;
+    EXPECT_FALSE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine))) << number;
     ASSERT_EQ(user.Boxes().size(), 2u);
     for (const auto& box : user.Boxes()) {
       EXPECT_EQ(box.text, "Problem in Cryption Setup.");
@@ -144,8 +144,8 @@ TEST(CipherSetupTest, RefusesSchemesAndWheelsThatCannotWork) {
     }
     test::ScriptedAnswers user;
     user.Ok("Bad Setup").Ok("Bad Setup");
-    EXPECT_FALSE(cipher::LoadTextSetup(cipher::TextEngine)) << d.what;
-    EXPECT_FALSE(cipher::LoadBinarySetup(cipher::BinaryEngine)) << d.what;
+    EXPECT_FALSE(cipher::Tell(cipher::LoadTextSetup(cipher::TextEngine))) << d.what;
+    EXPECT_FALSE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine))) << d.what;
   }
   // A WheelCount of 25 acts as 20; a WheelNumber past the 20th wheel matters only for wheels
   // in use.
@@ -153,13 +153,13 @@ TEST(CipherSetupTest, RefusesSchemesAndWheelsThatCannotWork) {
   wide.schemes[0].WheelCount = 25;
   wide.Write();
   test::ScriptedAnswers user;
-  EXPECT_TRUE(cipher::LoadTextSetup(cipher::TextEngine));
-  EXPECT_TRUE(cipher::LoadBinarySetup(cipher::BinaryEngine));
+  EXPECT_TRUE(cipher::Tell(cipher::LoadTextSetup(cipher::TextEngine)));
+  EXPECT_TRUE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine)));
   KeySet narrow = set;
   narrow.schemes[0].WheelCount = 3;
   narrow.schemes[0].WheelNumber[5] = 99;
   narrow.Write();
-  EXPECT_TRUE(cipher::LoadTextSetup(cipher::TextEngine));
+  EXPECT_TRUE(cipher::Tell(cipher::LoadTextSetup(cipher::TextEngine)));
 }
 
 TEST(CipherSetupTest, StartOffsetsTurnLeftWhateverTheDirection) {
@@ -176,8 +176,8 @@ TEST(CipherSetupTest, StartOffsetsTurnLeftWhateverTheDirection) {
   set.Write();
   ChooseFirstRecords(set, "1", false);
   test::ScriptedAnswers user;
-  ASSERT_TRUE(cipher::LoadTextSetup(cipher::TextEngine));
-  ASSERT_TRUE(cipher::LoadBinarySetup(cipher::BinaryEngine));
+  ASSERT_TRUE(cipher::Tell(cipher::LoadTextSetup(cipher::TextEngine)));
+  ASSERT_TRUE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine)));
   auto left = [](std::vector<std::uint8_t> w, int times) {
     for (int i = 0; i < times; ++i) std::rotate(w.begin(), w.begin() + 1, w.end());
     return w;
@@ -200,7 +200,7 @@ TEST(CipherSetupTest, WhatAFailedSetupLeavesBehind) {
   set.Write();
   ChooseFirstRecords(set, "1", true);
   test::ScriptedAnswers user;
-  ASSERT_TRUE(cipher::LoadBinarySetup(cipher::BinaryEngine));
+  ASSERT_TRUE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine)));
   const auto wheels = cipher::BinaryEngine.Wheels;
   const auto table = cipher::ExpansionTable;
   const auto parameters = cipher::SetupParameters.Encode();
@@ -208,7 +208,7 @@ TEST(CipherSetupTest, WhatAFailedSetupLeavesBehind) {
   // Refused at the scheme: the wheels stay those of the last setup.
   user.Ok("Bad Setup");
   cipher::CipherSettings.SchemeNumber = "9";
-  EXPECT_FALSE(cipher::LoadBinarySetup(cipher::BinaryEngine));
+  EXPECT_FALSE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine)));
   EXPECT_EQ(cipher::BinaryEngine.Wheels, wheels);
 
   // Refused at the parameters (k3.bin missing): the new scheme and wheels are in place, the
@@ -216,7 +216,7 @@ TEST(CipherSetupTest, WhatAFailedSetupLeavesBehind) {
   drive::RemoveFile(paths::kK3Bin);
   user.Ok("Bad Setup");
   cipher::CipherSettings.SchemeNumber = "2";
-  EXPECT_FALSE(cipher::LoadBinarySetup(cipher::BinaryEngine));
+  EXPECT_FALSE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine)));
   EXPECT_EQ(EngineWheel(cipher::BinaryEngine, 0), FileWheel(set, false, 2));
   EXPECT_EQ(cipher::SetupScheme.Encode(), set.schemes[1].Encode());
   EXPECT_EQ(cipher::SetupParameters.Encode(), parameters);
@@ -229,14 +229,14 @@ TEST(CipherSetupTest, EveryFileStartsFromTheSameWheels) {
   set.Write();
   ChooseFirstRecords(set, "5", false);
   test::ScriptedAnswers user;
-  ASSERT_TRUE(cipher::LoadTextSetup(cipher::TextEngine));
+  ASSERT_TRUE(cipher::Tell(cipher::LoadTextSetup(cipher::TextEngine)));
   const auto first = cipher::TextEngine.Wheels;
   for (int i = 0; i < 50; ++i) cipher::EncryptTextSymbol(cipher::TextEngine);
   cipher::CipherSettings.SchemeNumber = "2";
-  ASSERT_TRUE(cipher::LoadTextSetup(cipher::TextEngine));
-  ASSERT_TRUE(cipher::LoadBinarySetup(cipher::BinaryEngine));
+  ASSERT_TRUE(cipher::Tell(cipher::LoadTextSetup(cipher::TextEngine)));
+  ASSERT_TRUE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine)));
   cipher::CipherSettings.SchemeNumber = "1";
-  ASSERT_TRUE(cipher::LoadTextSetup(cipher::TextEngine));
+  ASSERT_TRUE(cipher::Tell(cipher::LoadTextSetup(cipher::TextEngine)));
   EXPECT_EQ(cipher::TextEngine.Wheels, first);
   for (int k = 0; k < 20; ++k) EXPECT_EQ(cipher::TextEngine.Offsets[k], 0);
 }

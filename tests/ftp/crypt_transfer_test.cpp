@@ -365,7 +365,8 @@ TEST_F(CryptTransfer, ADecryptingDownloadWritesOnlyTheDecryption) {
       user.Ok("File Error");
       EXPECT_EQ(decryption.Finish(), CryptResult::FileFailed);
       ASSERT_EQ(user.Boxes().size(), boxes + 1);
-      EXPECT_EQ(user.Boxes().back().text, "The decrypted file could not replace " + local + ".");
+      EXPECT_EQ(user.Boxes().back().text,
+                "The decrypted file could not replace " + local + ": no space left on the disk.");
       EXPECT_EQ(drive.ReadText(local), "the old file");
     }
   }
@@ -523,6 +524,9 @@ TEST(CryptTransferFailure, ACryptDatThatCannotBeWrittenIsToldAndThePreviousOneGo
     ftp.Upload(upload.Source(), upload.Size(), "big.dat");
     upload.Finish();
   }
+  ASSERT_EQ(user.Boxes().size(), 1u);
+  EXPECT_EQ(user.Boxes()[0].text, "The file " + std::string(paths::kCryptDat) +
+                                      " could not be written: no space left on the disk.");
   // What was sent is the file's encryption, byte for byte, through crypt.dat and then memory.
   const Bytes sent = test::ReadHostFile<Bytes>(server.Root() / "big.dat");
   ASSERT_TRUE(cipher::LoadBinarySetup(cipher::BinaryEngine));

@@ -228,8 +228,10 @@ TEST_F(TransferWindow, AFailedDecryptionKeepsTheOldFileAndTheBatchGoesOn) {
   user.Answer(ui::IDYES).Ok("File Error").Ok("File Error");
   window->SpeedButton4Click();
   ASSERT_EQ(user.Boxes().size(), 4u);
-  EXPECT_EQ(user.Boxes()[2].text, "The decrypted file could not replace C:\\get\\a.bin.");
-  EXPECT_EQ(user.Boxes()[3].text, "The decrypted file could not replace C:\\get\\b.bin.");
+  EXPECT_EQ(user.Boxes()[2].text,
+            "The decrypted file could not replace C:\\get\\a.bin: no space left on the disk.");
+  EXPECT_EQ(user.Boxes()[3].text,
+            "The decrypted file could not replace C:\\get\\b.bin: no space left on the disk.");
   EXPECT_EQ(drive.ReadText("c:\\get\\a.bin"), "the old a");
   EXPECT_EQ(disk.Names(), (Texts{"a.bin"}));
   EXPECT_EQ(window->FileListBox1->Texts(), (Texts{"a.bin"}));

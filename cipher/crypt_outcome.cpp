@@ -1,0 +1,57 @@
+#include "cipher/crypt_outcome.h"
+
+#include "platform/core/ui.h"
+#include "platform/drive/file.h"
+#include "platform/drive/known_paths.h"
+
+namespace corvane::cipher {
+
+CryptOutcome Failure(CryptProblem problem, std::string_view path, int error) {
+  CryptOutcome outcome;
+  outcome.problem = problem;
+  outcome.path = std::string(path);
+  outcome.error = error;
+  return outcome;
+}
+
+std::string ProblemText(const CryptOutcome& outcome) {
+  const std::string& path = outcome.path;
+  const std::string reason = outcome.error != 0 ? drive::SystemReasonText(outcome.error) : "";
+  switch (outcome.problem) {
+    case CryptProblem::None:
+    case CryptProblem::NoSetup:
+      return {};
+    case CryptProblem::SetupFailed:
+      return "Problem in Cryption Setup.";
+    case CryptProblem::NotRead:
+      return "The file " + path + " could not be read.";
+    case CryptProblem::IsCryptDat:
+      // crypt.dat is the working file of every routine, so it cannot be their subject as
+      // well; it is left as it is.
+      return "The file " + path + " is the working file " + std::string(paths::kCryptDat) +
+             " and cannot be processed.";
+    case CryptProblem::CryptDatNotWritten:
+      // The new crypt.dat is built beside the old one and replaces it only when whole.
+      return ui::FileNotWrittenText(paths::kCryptDat, reason);
+    case CryptProblem::NotReplaced:
+      // The plain result is built in the downloaded file's own folder, on its own file
+      // system, and replaces the download only when whole.
+      return "The decrypted file could not replace " + path + (reason.empty() ? "" : ": ") +
+             reason + ".";
+  }
+  return {};
+}
+
+std::string_view ProblemCaption(const CryptOutcome& outcome) {
+  return outcome.problem == CryptProblem::SetupFailed ? "Bad Setup" : "File Error";
+}
+
+bool Tell(const CryptOutcome& outcome) {
+  const std::string text = ProblemText(outcome);
+  if (!text.empty()) ui::TellFailure(text, ProblemCaption(outcome));
+  if (!outcome.dropped.empty())
+    ui::MessageBox(ErrorsDetectedText(outcome.dropped), "Errors Detected", ui::MB_OK);
+  return outcome.Done();
+}
+
+}  // namespace corvane::cipher
