@@ -598,14 +598,15 @@ class GiveBack {
 };
 
 // The most threads beside the caller's that the crew of a run without fillers takes.
-std::size_t HelpersBeside(Beside beside) {
-  return beside == Beside::Transfer ? SideBySide::kHelpersBesideTransfer : SideBySide::kMostHelpers;
+std::size_t HelpersFor(CoreShare cores) {
+  return cores == CoreShare::LeaveToTransfer ? SideBySide::kHelpersBesideTransfer
+                                             : SideBySide::kMostHelpers;
 }
 
 }  // namespace
 
 struct FileEncryption::Impl {
-  Impl(WheelEngine& e, bool t, ByteSink sink, Beside beside)
+  Impl(WheelEngine& e, bool t, ByteSink sink, CoreShare cores)
       : engine(e),
         text(t),
         cipher(e, /*decrypt=*/false, ChosenKernel()),
@@ -621,7 +622,7 @@ struct FileEncryption::Impl {
             last = piece.last;
             return sink(std::span<const std::uint8_t>(piece.bytes, piece.size));
           },
-          1, HelpersBeside(beside));
+          1, HelpersFor(cores));
   }
 
   static void EncryptPiece(StreamCipher& cipher, SideBySide::Piece& piece) {
@@ -647,10 +648,10 @@ struct FileEncryption::Impl {
   bool any = false;
 };
 
-FileEncryption::FileEncryption(bool text, ByteSink out, Beside beside) {
+FileEncryption::FileEncryption(bool text, ByteSink out, CoreShare cores) {
   WheelEngine& engine = text ? TextEngine : BinaryEngine;
   if (!StartRun(engine)) return;
-  impl_ = std::make_unique<Impl>(engine, text, std::move(out), beside);
+  impl_ = std::make_unique<Impl>(engine, text, std::move(out), cores);
   impl_->out.Write(reinterpret_cast<const std::uint8_t*>(kCryptSignature.data()),
                    kCryptSignature.size());
 }
@@ -710,7 +711,7 @@ const std::vector<RejectedCharacter>& FileEncryption::Errors() const {
 }
 
 struct FileDecryption::Impl {
-  Impl(WheelEngine& e, bool t, ByteSink sink, Beside beside)
+  Impl(WheelEngine& e, bool t, ByteSink sink, CoreShare cores)
       : engine(e),
         text(t),
         cipher(e, /*decrypt=*/true, ChosenKernel()),
@@ -724,7 +725,7 @@ struct FileDecryption::Impl {
             last = piece.last;
             return sink(std::span<const std::uint8_t>(piece.bytes, piece.size));
           },
-          text ? 2 : 1, HelpersBeside(beside));
+          text ? 2 : 1, HelpersFor(cores));
   }
 
   template <bool kText>
@@ -755,10 +756,10 @@ struct FileDecryption::Impl {
   bool any = false;
 };
 
-FileDecryption::FileDecryption(bool text, ByteSink out, Beside beside) {
+FileDecryption::FileDecryption(bool text, ByteSink out, CoreShare cores) {
   WheelEngine& engine = text ? TextEngine : BinaryEngine;
   if (!StartRun(engine)) return;
-  impl_ = std::make_unique<Impl>(engine, text, std::move(out), beside);
+  impl_ = std::make_unique<Impl>(engine, text, std::move(out), cores);
 }
 
 FileDecryption::~FileDecryption() = default;

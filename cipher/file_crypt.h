@@ -50,15 +50,16 @@ bool IsCryptDat(std::string_view path);
 // Where the routines' bytes go: false when they could not be taken (a full disk, say).
 using ByteSink = std::function<bool(std::span<const std::uint8_t>)>;
 
-// What runs beside a routine: its caller's reading and writing alone, or a transfer, to
-// which the cipher leaves cores.
-enum class Beside { Files, Transfer };
+// How many cores a routine's crew (stream_cipher_crew.h) may take: most of them while only its
+// caller's reading and writing run besides, fewer during a transfer, whose component and file
+// writer need cores of their own.
+enum class CoreShare { Most, LeaveToTransfer };
 
 class FileEncryption {
  public:
   // Takes the setup of the mode (nothing is done without one, see Started) and gives the
   // signature to `out`.
-  FileEncryption(bool text, ByteSink out, Beside beside = Beside::Files);
+  FileEncryption(bool text, ByteSink out, CoreShare cores = CoreShare::Most);
   ~FileEncryption();
   FileEncryption(const FileEncryption&) = delete;
   FileEncryption& operator=(const FileEncryption&) = delete;
@@ -69,9 +70,10 @@ class FileEncryption {
   bool Put(std::span<const std::uint8_t> plain);
   // The same, with the piece used as working space.
   bool Put(std::span<std::uint8_t> plain);
-  // The same, the piece enciphered where it stands, also after the call returns: it must
-  // stay as it is until `release` has run, which it does once on every way (perhaps on
-  // another thread, perhaps before the call returns).
+  // The same, the piece lent: enciphered where it stands, also after the call returns, so
+  // that no copy is made. It must stay as it is until `release` has run, which gives it back
+  // to the caller; that runs once on every way (perhaps on another thread, perhaps before the
+  // call returns).
   bool Lend(std::span<std::uint8_t> plain, std::function<void()> release);
   // After the last piece: the rest goes out and the engine is left as the routines leave it.
   // False when `out` refused bytes.
@@ -87,7 +89,7 @@ class FileEncryption {
 class FileDecryption {
  public:
   // Takes the setup of the mode (nothing is done without one, see Started).
-  FileDecryption(bool text, ByteSink out, Beside beside = Beside::Files);
+  FileDecryption(bool text, ByteSink out, CoreShare cores = CoreShare::Most);
   ~FileDecryption();
   FileDecryption(const FileDecryption&) = delete;
   FileDecryption& operator=(const FileDecryption&) = delete;

@@ -28,6 +28,8 @@ namespace corvane::cipher {
 
 class SideBySide {
  public:
+  // A room: working space of the run's own that a piece's codes are copied into when the
+  // caller does not lend them.
   struct Room {
     std::vector<std::uint8_t> codes;
     std::vector<std::uint8_t> lines;
@@ -51,7 +53,7 @@ class SideBySide {
   // it could not be taken (nothing more is handed on then).
   using Deliver = std::function<bool(const Piece& piece)>;
 
-  // Of eight cores, the run's own reading and handing on keep two busy beside the crew; a
+  // Of eight cores, the run's own reading and handing on keep two busy besides the crew; a
   // transfer keeps two more (its component's thread, and the thread that writes its file),
   // and a crew that took them would only hold the transfer up.
   static constexpr std::size_t kMostHelpers = 6;

@@ -27,7 +27,8 @@ inline constexpr unsigned kMostThreads = 8;
 // automatic choice.
 void ForceCipherThreads(std::optional<unsigned> threads);
 
-// The run's threads, each with a copy of the cipher of its own. Work is handed in as parts,
+// The crew: the helper threads of one run, each with a copy of the cipher of its own, that
+// work beside the run's own thread (the caller's). Work is handed in as parts,
 // which the threads take in the order they were handed in: a thread's cipher is only ever moved
 // on, as long as the parts handed in start at later and later steps.
 class CipherCrew {

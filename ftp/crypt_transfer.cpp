@@ -150,7 +150,7 @@ void DecryptingDownload::Start(drive::File& file, std::size_t writtenBefore) {
   Work* w = work.get();
   work->decryption = std::make_unique<cipher::FileDecryption>(
       text, [w](std::span<const std::uint8_t> bytes) { return w->Write(bytes); },
-      cipher::Beside::Transfer);
+      cipher::CoreShare::LeaveToTransfer);
   work_ = std::move(work);
   work_->thread = std::thread([w] { w->Run(); });
   state_ = State::Running;
@@ -408,9 +408,9 @@ EncryptingUpload::EncryptingUpload(std::string localPath) : path_(std::move(loca
 
 EncryptingUpload::~EncryptingUpload() {
   if (!work_) return;
-  // The upload failed midway. Encrypted before the upload, as it once was, crypt.dat would
-  // hold this file whole: the encryption goes on to the end into crypt.dat alone, the windows
-  // painted meanwhile.
+  // The upload failed midway. crypt.dat holds what the user last encrypted for a transfer,
+  // whole, as the whole-file routine leaves it: the encryption goes on to the end into
+  // crypt.dat alone, the windows painted meanwhile.
   work_->SenderLeaves();
   work_->pipe.WaitDoneBesideTheWindow();
   if (work_->thread.joinable()) work_->thread.join();
@@ -495,7 +495,7 @@ CryptResult EncryptingUpload::Prepare() {
   Work* w = work.get();
   work->encryption = std::make_unique<cipher::FileEncryption>(
       text, [w](std::span<const std::uint8_t> bytes) { return w->Out(bytes); },
-      cipher::Beside::Transfer);
+      cipher::CoreShare::LeaveToTransfer);
   work_ = std::move(work);
   if (!work_->direct) work_->writer = std::thread([w] { w->WriteCryptDat(); });
   work_->thread = std::thread([w] { w->Run(); });

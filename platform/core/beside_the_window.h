@@ -18,10 +18,11 @@ namespace corvane::ui {
 // second, seldom enough that a fast transfer does not spend its time dispatching events.
 inline constexpr std::chrono::milliseconds kTurnInterval{20};
 
-// Gives the events their turns in a loop on the window's thread: at the first call, and then
-// once the interval has passed since the end of the last turn (a window slower than the
-// interval would otherwise be due again at once, and the loop would do nothing else). On
-// another thread (a sink the cipher's threads call, say) it does nothing.
+// A breather gives the events their turns in a loop on the window's thread (a whole-file
+// cipher routine between its pieces, a request run on the caller's thread): at the first
+// call, and then once the interval has passed since the end of the last turn (a window slower
+// than the interval would otherwise be due again at once, and the loop would do nothing
+// else). On another thread (a sink the cipher's threads call, say) it does nothing.
 class Breather {
  public:
   void operator()() {

@@ -128,7 +128,7 @@ void CurlSession::CloseHandles() {
 
 void CurlSession::Close() {
   if (!multi_) return;
-  Beside([this] { CloseHandles(); });
+  RunOnSessionThread([this] { CloseHandles(); });
 }
 
 void CurlSession::Apply(const Request& r) {
@@ -213,7 +213,7 @@ void CurlSession::WorkLoop() {
   }
 }
 
-void CurlSession::Beside(const std::function<void()>& work) {
+void CurlSession::RunOnSessionThread(const std::function<void()>& work) {
   if (!worker_.joinable()) {
     try {
       worker_ = std::thread([this] { WorkLoop(); });
@@ -309,7 +309,7 @@ CURLcode CurlSession::Perform(const Request& request) {
   errorBuffer_[0] = '\0';
   CURLcode result = CURLE_OK;
   curl_multi_add_handle(multi_, easy_);
-  Beside([&] { result = Drive(); });
+  RunOnSessionThread([&] { result = Drive(); });
   curl_multi_remove_handle(multi_, easy_);
   request_ = nullptr;
   if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));

@@ -114,7 +114,7 @@ class CurlSession {
   CURLcode Drive();
   // Runs `work` on the session's own thread while the caller's thread runs the posted events
   // and the windows' events, until the work ends.
-  void Beside(const std::function<void()>& work);
+  void RunOnSessionThread(const std::function<void()>& work);
   // The session's thread: one for all its requests, so that the system comes to know it as
   // the one that moves the bytes.
   void WorkLoop();

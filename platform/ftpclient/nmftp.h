@@ -60,8 +60,8 @@ inline constexpr int MODE_IMAGE = 2;
 class CurlSession;
 struct Request;
 
-// Sees a download's bytes as they arrive and may take over the writing of its file (with a
-// decryption made of them, say).
+// A tap on a download: sees the bytes as they arrive and may take over the writing of its
+// file (with a decryption made of them, say).
 class DownloadTap {
  public:
   virtual ~DownloadTap() = default;

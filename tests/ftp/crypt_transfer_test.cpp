@@ -1,7 +1,7 @@
-// The main road with the cipher running during the transfer, against the whole-file road it
-// replaces: the same bytes on the server, in crypt.dat and in the downloaded file, for a
-// table of keys, modes, expansion choices and sizes around every buffer the work passes
-// through. A real server on loopback; the real component.
+// The encrypted upload and the decrypting download with the cipher running during the
+// transfer, against the whole-file routines they replace: the same bytes on the server, in
+// crypt.dat and in the downloaded file, for a table of keys, modes, expansion choices and sizes
+// around every buffer the work passes through. A real server on loopback; the real component.
 #include "ftp/crypt_transfer.h"
 
 #include <gtest/gtest.h>

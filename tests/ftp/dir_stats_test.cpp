@@ -153,7 +153,7 @@ TEST(DirStatsReport, TotalsPast64Bits) {
   EXPECT_EQ(lines.back(), "              Total bytes: 36893488147419103233 (36028797018963968K)");
 }
 
-// Lines that cannot be read by their fields are read by the fixed columns, as before.
+// Lines that cannot be read by their fields are read by the fixed columns.
 TEST(DirStatsReport, LinesNoFieldReaderTakesUseTheFixedColumns) {
   std::string shortLine(28, 'x');
   shortLine += "     777123456789";  // 45 characters: a size, part of a date, no name

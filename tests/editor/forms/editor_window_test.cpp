@@ -510,7 +510,7 @@ TEST_F(EditorWithSystem, EncryptThenExitLeavesTheTextAsItWas) {
     user.OnModal([&e](forms::TForm&) {
       EXPECT_EQ(Crypt->Caption(), "Encrypt using System Harbour");
       EXPECT_EQ(Crypt->Button4->text(), "Encrypt");
-      // The editor's text under the message window stays as readable as before: dark ink
+      // The editor's text under the message window stays readable: dark ink
       // on its silver ground, not the grey of a disabled control.
       const QImage shown = e.RichEdit1->viewport()->grab().toImage();
       int darkest = 255;

@@ -1,5 +1,5 @@
-// Names with blanks on the main road: encrypted upload, the listing read back with whole
-// names, decrypting download, and a folder whose name holds a blank.
+// Names with blanks from the key set to the download: encrypted upload, the listing read back with
+// whole names, decrypting download, and a folder whose name holds a blank.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,7 +1,8 @@
-// The windows stay painted while the cipher runs: on the main road the cipher works beside
-// the transfer while the window's thread runs the component's events, and the whole-file
-// routines let the windows repaint between their pieces. User input stays dropped. Real
-// events on the real FTP window; no verdict depends on the clock.
+// The windows stay painted while the cipher runs: in an encrypted upload or a decrypting
+// download the cipher works beside the transfer while the window's thread runs the
+// component's events, and the whole-file routines let the windows repaint between their
+// pieces. User input stays dropped. Real events on the real FTP window; no verdict depends on
+// the clock.
 #include <gtest/gtest.h>
 
 #include <QApplication>

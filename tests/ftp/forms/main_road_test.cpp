@@ -1,7 +1,8 @@
-// The system's main road, end to end against a real FTP server: a key set made by Create
-// System, a site, a connection, encrypted uploads in both modes with and without expansion,
-// what the server stores, decrypting downloads into another folder, plain transfers, and a
-// batch with a refused name in the middle.
+// The system's main road (the way every user goes, which must never break: key set, site,
+// connection, encrypted upload, decrypting download), end to end against a real FTP server:
+// a key set made by Create System, a site, a connection, encrypted uploads in both modes with and
+// without expansion, what the server stores, decrypting downloads into another folder, plain
+// transfers, and a batch with a refused name in the middle.
 #include <gtest/gtest.h>
 
 #include <map>

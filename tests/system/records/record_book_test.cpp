@@ -216,7 +216,7 @@ TEST_F(RecordBookTest, AnOrdinaryUserChangesOnlyWhatTheModesAllow) {
 }
 
 // A full disk takes no new record and no rewrite; a read-only one takes nothing. Either way
-// the book reads as before and nothing half-written stays beside it.
+// the book reads as it did before the failed write, and nothing half-written stays beside it.
 TEST_F(RecordBookTest, AFullOrReadOnlyDiskLeavesTheBookAsItWas) {
   MOUNT_OR_SKIP(disk, c.Host(kFolder), "64k");
   // The book ends 4 bytes short of a page: the file system has no room for the next record.
