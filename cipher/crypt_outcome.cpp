@@ -16,7 +16,7 @@ CryptOutcome Failure(CryptProblem problem, std::string_view path, int error) {
 
 std::string ProblemText(const CryptOutcome& outcome) {
   const std::string& path = outcome.path;
-  const std::string reason = outcome.error != 0 ? drive::SystemReasonText(outcome.error) : "";
+  const std::string reason = drive::SystemReasonText(outcome.error);
   switch (outcome.problem) {
     case CryptProblem::None:
     case CryptProblem::NoSetup:

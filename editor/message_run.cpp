@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <span>
 
@@ -47,7 +48,7 @@ class WorkingFiles {
     write([&](std::string_view piece) { written = written && file.Out().Write(piece); });
     if (!written || !file.Commit()) {
       RemoveAll();
-      return ui::TellFileNotWritten(winPath);
+      return ui::TellFileNotWritten(winPath, drive::SystemReasonText(file.Errno()));
     }
     written_.push_back(winPath);
     return true;
@@ -148,8 +149,9 @@ RunResult EncryptMessage(cipher::WheelEngine& engine, const cipher::ExpansionCou
     return RunResult::FileFailed;
   // The armoured message takes crypt.txt's place in one step.
   if (!drive::RenameFile(paths::kCryptUpl, paths::kCryptTxt)) {
+    const int error = errno;
     files.RemoveAll();
-    ui::TellFileNotWritten(paths::kCryptTxt);
+    ui::TellFileNotWritten(paths::kCryptTxt, drive::SystemReasonText(error));
     return RunResult::FileFailed;
   }
   drive::RemoveFile(paths::kCryptTyp);

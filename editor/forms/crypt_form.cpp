@@ -167,8 +167,9 @@ void TCrypt::Button4Click() {
   records::AppendLogEntry(message::LogText(encrypt, boxes));
   ui::SetCursor(ui::Cursor::Default);
   if (encrypt) {
-    if (!drive::WriteWholeFile(paths::kCryptDneTxt, "Done"))
-      ui::TellFileNotWritten(paths::kCryptDneTxt);
+    int error = 0;
+    if (!drive::WriteWholeFile(paths::kCryptDneTxt, "Done", &error))
+      ui::TellFileNotWritten(paths::kCryptDneTxt, drive::SystemReasonText(error));
     if (!dropped.empty())
       ui::MessageBox(cipher::ErrorsDetectedText(dropped), "Errors Detected", ui::MB_OK);
   }

@@ -17,7 +17,9 @@ namespace {
 // A file of the report that could not be written: said, so that an empty or missing report
 // is never shown as the folder's.
 bool Written(std::string_view winPath, const std::string& text) {
-  return drive::WriteWholeFile(winPath, text) || ui::TellFileNotWritten(winPath);
+  int error = 0;
+  return drive::WriteWholeFile(winPath, text, &error) ||
+         ui::TellFileNotWritten(winPath, drive::SystemReasonText(error));
 }
 
 }  // namespace

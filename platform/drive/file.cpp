@@ -162,6 +162,8 @@ std::string CannotWriteText(std::string_view winPath, int errorNumber) {
 
 std::string SystemReasonText(int errorNumber) {
   switch (errorNumber) {
+    case 0:
+      return {};
     case EACCES:
     case EPERM:
       return "permission denied";
@@ -173,6 +175,8 @@ std::string SystemReasonText(int errorNumber) {
     case ENOENT:
     case ENOTDIR:
       return "the folder does not exist";
+    case EISDIR:
+      return "a folder stands in its place";
     case EIO:
       return "the disk failed";
     case EFBIG:
@@ -362,15 +366,18 @@ bool WholeFileWriter::Commit() {
   return true;
 }
 
-bool WriteWholeFile(std::string_view winPath, std::span<const std::uint8_t> data) {
+bool WriteWholeFile(std::string_view winPath, std::span<const std::uint8_t> data, int* error) {
   WholeFileWriter out(winPath);
-  return out && out.Out().Write(data) && out.Commit();
+  const bool written = out && out.Out().Write(data) && out.Commit();
+  if (error) *error = written ? 0 : out.Errno();
+  return written;
 }
 
-bool WriteWholeFile(std::string_view winPath, std::string_view text) {
-  return WriteWholeFile(
-      winPath, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                             text.size()));
+bool WriteWholeFile(std::string_view winPath, std::string_view text, int* error) {
+  return WriteWholeFile(winPath,
+                        std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                        error);
 }
 
 bool FileExists(std::string_view winPath) {

@@ -86,7 +86,8 @@ class ReadError : public std::runtime_error {
 std::string CannotReadText(std::string_view winPath);
 
 // Why the system refused a file, in a few plain words ("permission denied", "no space left on
-// the disk"), for a message that names the file; the system's own words for the rarer errors.
+// the disk"), for a message that names the file; the system's own words for the rarer errors,
+// and nothing for 0 (no reason known).
 std::string SystemReasonText(int errorNumber);
 // "Cannot write Z:\notes.txt: permission denied." (without a reason when the number is 0).
 std::string CannotWriteText(std::string_view winPath, int errorNumber);
@@ -147,8 +148,10 @@ class WholeFileWriter {
 
 // Writes a file whole: the data goes to a temporary file beside the target, which then
 // replaces the target by a rename. The target is left untouched when anything fails.
-bool WriteWholeFile(std::string_view winPath, std::span<const std::uint8_t> data);
-bool WriteWholeFile(std::string_view winPath, std::string_view text);
+// `error`, when given, takes the system's number of what failed.
+bool WriteWholeFile(std::string_view winPath, std::span<const std::uint8_t> data,
+                    int* error = nullptr);
+bool WriteWholeFile(std::string_view winPath, std::string_view text, int* error = nullptr);
 
 bool FileExists(std::string_view winPath);
 bool IsFolder(std::string_view winPath);

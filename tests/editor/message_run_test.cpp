@@ -303,8 +303,8 @@ TEST_F(MessageRun, AWorkingFileThatCannotBeWritten) {
     user.Ok("File Error");
     std::vector<cipher::RejectedCharacter> dropped;
     EXPECT_EQ(message::EncryptMessage(engine, *table, dropped), message::RunResult::FileFailed);
-    EXPECT_EQ(user.Boxes().back().text,
-              "The file " + std::string(blocked) + " could not be written.");
+    EXPECT_EQ(user.Boxes().back().text, "The file " + std::string(blocked) +
+                                            " could not be written: a folder stands in its place.");
     EXPECT_EQ(c.ReadText(paths::kCryptTxt), "Secret\r\n");
     EXPECT_EQ(c.ReadText(paths::kCryptTyp), "Encrypt");
     std::filesystem::remove(c.Host(blocked));

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -136,6 +138,27 @@ TEST(File, WholeWriteIntoAMissingFolderFailsAndLeavesNothing) {
   test::TempDriveC c;
   EXPECT_FALSE(drive::WriteWholeFile("c:\\no\\such\\folder\\x.dat", "data"));
   EXPECT_FALSE(c.Exists("c:\\no"));
+}
+
+// A whole write that fails says why, in the words a message names it with.
+TEST(File, AFailedWholeWriteGivesTheSystemsReason) {
+  test::TempDriveC c;
+  struct Case {
+    std::string_view path;
+    std::string reason;
+  } cases[] = {
+      {"c:\\no\\such\\folder\\x.dat", "the folder does not exist"},
+      {paths::kSystemFolder, "a folder stands in its place"},
+  };
+  for (const Case& k : cases) {
+    int error = 0;
+    EXPECT_FALSE(drive::WriteWholeFile(k.path, "data", &error)) << k.path;
+    EXPECT_EQ(drive::SystemReasonText(error), k.reason) << k.path;
+  }
+  int error = -1;
+  EXPECT_TRUE(drive::WriteWholeFile("c:\\x.dat", "data", &error));
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(drive::SystemReasonText(0), "") << "no reason known, none said";
 }
 
 TEST(File, AFolderIsNotAFile) {

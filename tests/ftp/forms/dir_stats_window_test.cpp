@@ -238,7 +238,8 @@ TEST_F(DirStatsWindow, AReportFileThatCannotBeWrittenIsSaid) {
     SCOPED_TRACE(std::string(blocked));
     // A folder where the file should be: nothing can replace it.
     std::filesystem::create_directories(drive.Host(blocked));
-    const std::string text = "The file " + std::string(blocked) + " could not be written.";
+    const std::string text =
+        "The file " + std::string(blocked) + " could not be written: a folder stands in its place.";
     user.Ok("File Error");
     Click(window->Button17);
     ASSERT_FALSE(user.Boxes().empty());
