@@ -7,7 +7,7 @@ packages=(
   # The test build's compiler, and its sanitizers' run times (only recommended by clang, so
   # not installed with it here).
   clang libclang-rt-14-dev
-  qt6-base-dev libicu-dev libgl-dev fonts-dejavu-core fonts-liberation2
+  qt6-base-dev libxcb1-dev libicu-dev libgl-dev fonts-dejavu-core fonts-liberation2
   libcurl4-openssl-dev libsodium-dev libssl-dev openssl
   libgtest-dev libgmock-dev
   python3-pyftpdlib microsocks vsftpd curl

@@ -1,5 +1,6 @@
 #include "installer/forms/lic_agree_form.h"
 
+#include "installer/forms/title_bar.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
@@ -56,7 +57,7 @@ const char* const kAgreementLines[39] = {
 
 TLicAgree::TLicAgree() : TForm("Licence Agreement") {
   // A title bar without system menu, minimise or maximise: the window closes by its answer.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  KeepTitleBarBare(*this);
   setFixedSize(480, 400);
   setAutoFillBackground(true);
   QPalette ground = palette();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "installer/forms/lic_agree_form.h"
+#include "installer/forms/title_bar.h"
 #include "platform/core/ui.h"
 #include "platform/drive/drive.h"
 #include "platform/drive/file.h"
@@ -40,7 +41,7 @@ QLabel* MakeLabel(QWidget* parent, const char* family, int px, bool bold, bool i
 
 TSetup::TSetup() : TForm("Quorix Encryption FTP Setup") {
   // A title bar without system menu, minimise or maximise: Exit is the way out.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  KeepTitleBarBare(*this);
   setFixedSize(520, 360);
   setAutoFillBackground(true);
   QPalette ground = palette();

@@ -12,13 +12,8 @@ support="$(dirname "$0")/../support"
 source "$support/xvfb.sh"
 source "$support/xvfb_windows.sh"
 
-command -v openbox >/dev/null || fail "openbox is not installed (scripts/deps.sh installs it)"
-
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-trap 'kill "$wm_pid" "${server_pid:-}" 2>/dev/null || true; cleanup' EXIT
-timeout 30 bash -c 'until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-  sleep 0.1; done' || fail "openbox did not start"
+start_openbox || fail "no window manager"
+trap 'kill "${server_pid:-}" 2>/dev/null || true; cleanup' EXIT
 
 # The scripted server on 127.0.0.71 port 21 (the site click always dials 21), a byte every half
 # second: the twelve bytes take six seconds.

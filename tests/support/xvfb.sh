@@ -1,11 +1,13 @@
 # Sourced by the tests that drive real programs under Xvfb. Gives a work folder `$work`, starts
 # Xvfb on a free display (DISPLAY is set, Qt's headless platform unset), and on exit ends the
-# program in `$app_pid` and Xvfb and removes the work folder.
+# program in `$app_pid`, the window manager (when one was started) and Xvfb and removes the work folder.
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
+wm_pid=
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -34,4 +36,15 @@ find_window() {
     ((SECONDS < deadline)) || return 1
     sleep 0.05
   done
+}
+
+# Starts openbox as the display's window manager and waits (bounded) until it manages windows;
+# fails when it is not installed or does not come up.
+start_openbox() {
+  command -v openbox >/dev/null ||
+    { echo "openbox is not installed (scripts/deps.sh installs it)"; return 1; }
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  timeout 30 bash -c 'until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+    sleep 0.1; done' || { echo "openbox did not start"; cat "$work/openbox.log"; return 1; }
 }
