@@ -5,7 +5,7 @@
 #include "platform/forms/look.h"
 #include "platform/qtcore/qt_string.h"
 
-namespace corvane {
+namespace corvane::app {
 
 TAbout* About = nullptr;
 
@@ -58,11 +58,11 @@ TAbout::TAbout() : TForm("About Skarvolin FTP") {
 }
 
 void TAbout::FormActivate() {
-  Label2->setText(ToQ(kNoticeLine));
+  Label2->setText(qtcore::ToQ(kNoticeLine));
 }
 
 void TAbout::Button1Click() {
   Close();
 }
 
-}  // namespace corvane
+}  // namespace corvane::app

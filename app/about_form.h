@@ -5,7 +5,7 @@
 
 #include "platform/forms/form.h"
 
-namespace corvane {
+namespace corvane::app {
 
 class TAbout : public forms::TForm {
   Q_OBJECT
@@ -28,4 +28,4 @@ class TAbout : public forms::TForm {
 
 extern TAbout* About;
 
-}  // namespace corvane
+}  // namespace corvane::app

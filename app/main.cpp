@@ -1,5 +1,5 @@
 #include "app/win_main.h"
 
 int main(int argc, char** argv) {
-  return corvane::WinMain(argc, argv);
+  return corvane::app::WinMain(argc, argv);
 }

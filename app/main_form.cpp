@@ -21,7 +21,7 @@
 #include "system/kill_system.h"
 #include "system/records/system_present.h"
 
-namespace corvane {
+namespace corvane::app {
 
 TMainPrg* MainPrg = nullptr;
 
@@ -156,71 +156,71 @@ void TMainPrg::SpeedButton7MouseMove() {
 
 void TMainPrg::FormActivate() {
   Label1->setText("");
-  auto line = drive::ReadFirstLine(paths::kSysnameDat, 79);
+  auto line = drive::ReadFirstLine(drive::kSysnameDat, 79);
   if (!line) return;
-  if (text::EqualNoCase(*line, "Variriv98")) {
-    ui::MessageBox(
+  if (core::EqualNoCase(*line, "Variriv98")) {
+    core::MessageBox(
         "WARNING: The Installed System Control Files are currently in your computer.  For "
         "maximum security it is required to create your own System Control Files.  See the "
         "Help files regarding creating your own files and other security issues.",
-        "Installed System In Place", ui::MB_OK);
+        "Installed System In Place", core::MB_OK);
   }
 }
 
 void TMainPrg::Connect1Click() {
   Label1->hide();
   if (!records::IsSystemPresent()) {
-    ui::MessageBox(
+    core::MessageBox(
         "There are not any System Files currently present in your system.  You will need to "
         "either Create or Restore your System Files before you transmit or receive encrypted "
         "data.",
-        "No System Files", ui::MB_OK);
+        "No System Files", core::MB_OK);
   }
-  FTPCon->Show();
+  ftp_forms::FTPCon->Show();
 }
 
 void TMainPrg::Setups1Click() {
   Label1->hide();
-  Define->ShowModal();
+  ftp_forms::Define->ShowModal();
 }
 
 void TMainPrg::CodeBook1Click() {
   Label1->hide();
-  CodeBook->ShowModal();
+  system_forms::CodeBook->ShowModal();
 }
 
 void TMainPrg::CreateSystem1Click() {
   Label1->hide();
   if (records::IsSystemPresent()) {
-    ui::MessageBox(
+    core::MessageBox(
         "A System is currently present in your system directory.  You must first Kill the "
         "system before you can Create a new one.",
-        "System in Place", ui::MB_OK);
+        "System in Place", core::MB_OK);
     return;
   }
-  Create->ShowModal();
+  system_forms::Create->ShowModal();
 }
 
 void TMainPrg::KillSystem1Click() {
   Label1->hide();
-  KillSystemFiles(/*appendLogRecord=*/false);
+  system::KillSystemFiles(/*appendLogRecord=*/false);
 }
 
 void TMainPrg::RestoreSystem1Click() {
   Label1->hide();
-  OpenRestoreSystem();
+  system_forms::OpenRestoreSystem();
 }
 
 void TMainPrg::TransferSystem1Click() {
   Label1->hide();
   if (!records::IsSystemPresent()) {
-    ui::MessageBox(
+    core::MessageBox(
         "A System is not currently present in your system directory.  You must Create or "
         "Restore a system before you can Copy  a System.",
-        "System Not in Place", ui::MB_OK);
+        "System Not in Place", core::MB_OK);
     return;
   }
-  TransSys->ShowModal();
+  system_forms::TransSys->ShowModal();
 }
 
 void TMainPrg::About1Click() {
@@ -230,7 +230,7 @@ void TMainPrg::About1Click() {
 
 void TMainPrg::Skarvolin331Click() {
   Label1->hide();
-  LaunchSiblingProgram(paths::kQuorix50Exe,
+  LaunchSiblingProgram(drive::kQuorix50Exe,
                        "Quorix Encryption 5.0 is not installed on your computer.  Please contact "
                        "Trennic for the lastest version of Quorix Encryption and other "
                        "encryption products.",
@@ -239,14 +239,14 @@ void TMainPrg::Skarvolin331Click() {
 
 void TMainPrg::SkarvolinEMail1Click() {
   Label1->hide();
-  LaunchSiblingProgram(paths::kQuorixEmailExe,
+  LaunchSiblingProgram(drive::kQuorixEmailExe,
                        "Quorix Email is not installed on your computer.  Please contact Trennic "
                        "for the lastest version of Quorix Email and other encryption products.",
                        "Quorix Email not Installed");
 }
 
 void TMainPrg::SkarvolinChat1Click() {
-  LaunchSiblingProgram(paths::kQuorixChatExe,
+  LaunchSiblingProgram(drive::kQuorixChatExe,
                        "Quorix Messager is not installed on your computer.  Please contact "
                        "Trennic for the lastest version of Quorix Messager and other encryption "
                        "products.",
@@ -259,17 +259,18 @@ void TMainPrg::Exit1Click() {
 }
 
 void TMainPrg::CloseDuringCall() {
-  if (FTPCon && transfer::StopTransferToClose(FTPCon->NMFTP1, transfer::kStopToCloseProgramText))
+  if (ftp_forms::FTPCon &&
+      ftp::StopTransferToClose(ftp_forms::FTPCon->NMFTP1, ftp::kStopToCloseProgramText))
     CloseAfterCall();
 }
 
 void LaunchSiblingProgram(std::string_view winPath, std::string_view message,
                           std::string_view caption) {
   if (!drive::CanOpenForReading(winPath)) {
-    ui::MessageBox(message, caption, ui::MB_OK);
+    core::MessageBox(message, caption, core::MB_OK);
     return;
   }
   forms::StartProgram(winPath);
 }
 
-}  // namespace corvane
+}  // namespace corvane::app

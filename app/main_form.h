@@ -10,7 +10,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/widgets.h"
 
-namespace corvane {
+namespace corvane::app {
 
 // The program's command hub: menus, the seven toolbar buttons with their hover hints, the
 // key-set gates, the Links menu and the About window.
@@ -85,4 +85,4 @@ extern TMainPrg* MainPrg;
 void LaunchSiblingProgram(std::string_view winPath, std::string_view message,
                           std::string_view caption);
 
-}  // namespace corvane
+}  // namespace corvane::app

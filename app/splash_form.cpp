@@ -5,7 +5,7 @@
 #include "platform/forms/look.h"
 #include "platform/qtcore/qt_string.h"
 
-namespace corvane {
+namespace corvane::app {
 
 int SplashTicks = 0;
 TFTPCover* FTPCover = nullptr;
@@ -55,7 +55,7 @@ TFTPCover::TFTPCover() : TForm("FTPCover") {
 }
 
 void TFTPCover::FormActivate() {
-  Label2->setText(ToQ(kNoticeLine));
+  Label2->setText(qtcore::ToQ(kNoticeLine));
 }
 
 void TFTPCover::Timer1Timer() {
@@ -69,4 +69,4 @@ void TFTPCover::Timer1Timer() {
   Close();
 }
 
-}  // namespace corvane
+}  // namespace corvane::app

@@ -5,7 +5,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/widgets.h"
 
-namespace corvane {
+namespace corvane::app {
 
 // Ticks of the splash timer since start-up; never reset.
 extern int SplashTicks;
@@ -28,4 +28,4 @@ class TFTPCover : public forms::TForm {
 
 extern TFTPCover* FTPCover;
 
-}  // namespace corvane
+}  // namespace corvane::app

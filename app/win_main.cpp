@@ -17,25 +17,25 @@
 #include "system/forms/create_form.h"
 #include "system/forms/restore_form.h"
 
-namespace corvane {
+namespace corvane::app {
 
 void CreateAllForms() {
   using forms::Application;
   Application.CreateForm(FTPCover);
   Application.CreateForm(MainPrg);
-  Application.CreateForm(CodeBook);
-  Application.CreateForm(Create);
-  Application.CreateForm(ResSys);
-  Application.CreateForm(TransSys);
+  Application.CreateForm(system_forms::CodeBook);
+  Application.CreateForm(system_forms::Create);
+  Application.CreateForm(system_forms::ResSys);
+  Application.CreateForm(system_forms::TransSys);
   Application.CreateForm(About);
-  Application.CreateForm(Define);
-  Application.CreateForm(FTPCon);
-  Application.CreateForm(Renm);
-  Application.CreateForm(CrDir);
-  Application.CreateForm(EditFile);
-  Application.CreateForm(Crypt);
-  Application.CreateForm(RCrDir);
-  Application.CreateForm(Stats);
+  Application.CreateForm(ftp_forms::Define);
+  Application.CreateForm(ftp_forms::FTPCon);
+  Application.CreateForm(ftp_forms::Renm);
+  Application.CreateForm(ftp_forms::CrDir);
+  Application.CreateForm(editor_forms::EditFile);
+  Application.CreateForm(editor_forms::Crypt);
+  Application.CreateForm(ftp_forms::RCrDir);
+  Application.CreateForm(ftp_forms::Stats);
 }
 
 int WinMain(int argc, char** argv) {
@@ -52,4 +52,4 @@ int WinMain(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace corvane
+}  // namespace corvane::app

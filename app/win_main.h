@@ -1,6 +1,6 @@
 #pragma once
 
-namespace corvane {
+namespace corvane::app {
 
 // Creates the program's fifteen windows, in their fixed order, into their global instances.
 void CreateAllForms();
@@ -9,4 +9,4 @@ void CreateAllForms();
 // loop until the program is told to end. Returns 0.
 int WinMain(int argc, char** argv);
 
-}  // namespace corvane
+}  // namespace corvane::app

@@ -72,7 +72,7 @@ std::optional<SetupRecords> LoadSetupRecords(WheelEngine& engine, const SetupCho
   const int size = choice.Text ? records::kTextAlphabetSize : records::kBinaryAlphabetSize;
   engine.SetAlphabet(choice.Text ? records::kTextAlphabet.data() : kByteValues.data(), size);
 
-  auto schemeBytes = records::ReadRecord(paths::kK2Dat, DecimalValue(choice.SchemeNumber),
+  auto schemeBytes = records::ReadRecord(drive::kK2Dat, DecimalValue(choice.SchemeNumber),
                                          records::SchemeRecord::kSize);
   if (!schemeBytes) return SetupFailure();
   SetupRecords out;
@@ -107,7 +107,7 @@ std::optional<SetupRecords> LoadSetupRecords(WheelEngine& engine, const SetupCho
   for (int k = 0; k < wheels; ++k) engine.LoadWheel(k, loaded[k].data(), scheme.StartOffset[k]);
 
   auto parameterBytes =
-      records::ReadRecord(choice.Text ? paths::kK3Txt : paths::kK3Bin,
+      records::ReadRecord(choice.Text ? drive::kK3Txt : drive::kK3Bin,
                           DecimalValue(choice.ParameterNumber), records::ParameterRecord::kSize);
   if (!parameterBytes) return SetupFailure();
   out.Parameters = records::ParameterRecord::Decode(*parameterBytes);

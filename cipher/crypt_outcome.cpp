@@ -28,11 +28,11 @@ std::string ProblemText(const CryptOutcome& outcome) {
     case CryptProblem::IsCryptDat:
       // crypt.dat is the working file of every routine, so it cannot be their subject as
       // well; it is left as it is.
-      return "The file " + path + " is the working file " + std::string(paths::kCryptDat) +
+      return "The file " + path + " is the working file " + std::string(drive::kCryptDat) +
              " and cannot be processed.";
     case CryptProblem::CryptDatNotWritten:
       // The new crypt.dat is built beside the old one and replaces it only when whole.
-      return ui::FileNotWrittenText(paths::kCryptDat, reason);
+      return core::FileNotWrittenText(drive::kCryptDat, reason);
     case CryptProblem::NotReplaced:
       // The plain result is built in the downloaded file's own folder, on its own file
       // system, and replaces the download only when whole.
@@ -48,9 +48,9 @@ std::string_view ProblemCaption(const CryptOutcome& outcome) {
 
 bool Tell(const CryptOutcome& outcome) {
   const std::string text = ProblemText(outcome);
-  if (!text.empty()) ui::TellFailure(text, ProblemCaption(outcome));
+  if (!text.empty()) core::TellFailure(text, ProblemCaption(outcome));
   if (!outcome.dropped.empty())
-    ui::MessageBox(ErrorsDetectedText(outcome.dropped), "Errors Detected", ui::MB_OK);
+    core::MessageBox(ErrorsDetectedText(outcome.dropped), "Errors Detected", core::MB_OK);
   return outcome.Done();
 }
 

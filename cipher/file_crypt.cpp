@@ -206,7 +206,7 @@ class TextFilter {
 // early where the routine takes no more (its output failed). The caller tells a read error from
 // the end of the file.
 template <typename Routine>
-void FeedWhole(drive::File& in, Routine& routine, ui::Breather& breathe) {
+void FeedWhole(drive::File& in, Routine& routine, core::Breather& breathe) {
   const std::size_t bufferBytes = BufferFor(in);
   auto input = Buffer(bufferBytes);
   for (;;) {
@@ -219,20 +219,20 @@ void FeedWhole(drive::File& in, Routine& routine, ui::Breather& breathe) {
 CryptOutcome EncryptFile(std::string_view plainPath, WheelEngine& engine, bool text) {
   if (!engine.SetupReady) return Failure(CryptProblem::NoSetup);
   drive::File in(plainPath, drive::OpenMode::Read);
-  if (!in || SameFile(plainPath, paths::kCryptDat)) {
+  if (!in || SameFile(plainPath, drive::kCryptDat)) {
     engine.SetupReady = false;
     return Failure(in ? CryptProblem::IsCryptDat : CryptProblem::NotRead, plainPath);
   }
   // A working file, made again by every encryption: no need to wait for the disk. It is
   // built beside the old one and replaces it only when whole, so a failure leaves the
   // previous file's crypt.dat as it was.
-  drive::WholeFileWriter outFile(paths::kCryptDat, /*durable=*/false);
+  drive::WholeFileWriter outFile(drive::kCryptDat, /*durable=*/false);
   auto notWritten = [&] { return Failure(CryptProblem::CryptDatNotWritten, {}, outFile.Errno()); };
   if (!outFile) {
     engine.SetupReady = false;
     return notWritten();
   }
-  ui::Breather breathe;
+  core::Breather breathe;
   FileEncryption encryption(text, [&](std::span<const std::uint8_t> bytes) {
     breathe();
     return outFile.Out().Write(bytes);
@@ -545,7 +545,7 @@ class FillerHeads {
 CryptOutcome DecryptFile(std::string_view downloadedPath, WheelEngine& engine, bool text) {
   if (!engine.SetupReady) return Failure(CryptProblem::NoSetup);
   drive::File in(downloadedPath, drive::OpenMode::Read);
-  if (!in || SameFile(downloadedPath, paths::kCryptDat)) {
+  if (!in || SameFile(downloadedPath, drive::kCryptDat)) {
     engine.SetupReady = false;
     return Failure(in ? CryptProblem::IsCryptDat : CryptProblem::NotRead, downloadedPath);
   }
@@ -560,7 +560,7 @@ CryptOutcome DecryptFile(std::string_view downloadedPath, WheelEngine& engine, b
     engine.SetupReady = false;
     return notReplaced();
   }
-  ui::Breather breathe;
+  core::Breather breathe;
   FileDecryption decryption(text, [&](std::span<const std::uint8_t> bytes) {
     breathe();
     return outFile.Out().Write(bytes);
@@ -578,7 +578,7 @@ CryptOutcome DecryptFile(std::string_view downloadedPath, WheelEngine& engine, b
 }  // namespace
 
 bool IsCryptDat(std::string_view path) {
-  return SameFile(path, paths::kCryptDat);
+  return SameFile(path, drive::kCryptDat);
 }
 
 namespace {

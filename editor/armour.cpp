@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace corvane::armour {
+namespace corvane::editor {
 
 namespace {
 
@@ -218,4 +218,4 @@ void AssembleDecrypted(const Dearmoured& found, std::string_view plain, const Si
   for (const auto& line : found.below) AppendLine(out, line);
 }
 
-}  // namespace corvane::armour
+}  // namespace corvane::editor

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane::armour {
+namespace corvane::editor {
 
 inline constexpr std::size_t kGroupSymbols = 5;
 inline constexpr std::size_t kLineGroups = 11;
@@ -59,4 +59,4 @@ std::optional<Dearmoured> DearmourMessage(std::string text);
 std::string AssembleDecrypted(const Dearmoured& found, std::string_view plain);
 void AssembleDecrypted(const Dearmoured& found, std::string_view plain, const Sink& put);
 
-}  // namespace corvane::armour
+}  // namespace corvane::editor

@@ -1,6 +1,6 @@
 #include "editor/find_text.h"
 
-namespace corvane::editor_text {
+namespace corvane::editor {
 
 std::optional<qsizetype> FindNext(QStringView text, qsizetype selectionStart,
                                   qsizetype selectionLength, QStringView what) {
@@ -11,4 +11,4 @@ std::optional<qsizetype> FindNext(QStringView text, qsizetype selectionStart,
   return at;
 }
 
-}  // namespace corvane::editor_text
+}  // namespace corvane::editor

@@ -7,10 +7,10 @@
 
 #include <optional>
 
-namespace corvane::editor_text {
+namespace corvane::editor {
 
 // Where the next occurrence of `what` starts, nothing when there is none.
 std::optional<qsizetype> FindNext(QStringView text, qsizetype selectionStart,
                                   qsizetype selectionLength, QStringView what);
 
-}  // namespace corvane::editor_text
+}  // namespace corvane::editor

@@ -18,7 +18,7 @@
 #include "system/records/record_file.h"
 #include "system/records/text_alphabet.h"
 
-namespace corvane::message {
+namespace corvane::editor {
 
 cipher::WheelEngine MessageEngine;
 
@@ -41,20 +41,20 @@ std::string ReadText(std::string_view winPath) {
 // it in the same run and tells the user which file it was.
 class WorkingFiles {
  public:
-  bool Write(std::string_view winPath, const std::function<void(const armour::Sink&)>& write,
+  bool Write(std::string_view winPath, const std::function<void(const Sink&)>& write,
              bool durable = false) {
     drive::WholeFileWriter file(winPath, durable);
     bool written = static_cast<bool>(file);
     write([&](std::string_view piece) { written = written && file.Out().Write(piece); });
     if (!written || !file.Commit()) {
       RemoveAll();
-      return ui::TellFileNotWritten(winPath, drive::SystemReasonText(file.Errno()));
+      return core::TellFileNotWritten(winPath, drive::SystemReasonText(file.Errno()));
     }
     written_.push_back(winPath);
     return true;
   }
   bool Write(std::string_view winPath, std::string_view content) {
-    return Write(winPath, [content](const armour::Sink& put) { put(content); });
+    return Write(winPath, [content](const Sink& put) { put(content); });
   }
   void RemoveAll() {
     for (std::string_view path : written_) drive::RemoveFile(path);
@@ -73,7 +73,7 @@ std::int32_t MessageShift(std::string_view shiftText) {
 }
 
 std::optional<std::int32_t> FirstRecordKeysSum() {
-  auto bytes = records::ReadRecord(paths::kK3Txt, 1, records::ParameterRecord::kSize);
+  auto bytes = records::ReadRecord(drive::kK3Txt, 1, records::ParameterRecord::kSize);
   if (!bytes) return std::nullopt;
   std::int32_t sum = 0;
   for (std::int16_t key : records::ParameterRecord::Decode(*bytes).Keys) sum += key;
@@ -82,13 +82,13 @@ std::optional<std::int32_t> FirstRecordKeysSum() {
 
 bool LoadMessageSetup(const MessageBoxes& boxes, std::int32_t keysSum, cipher::WheelEngine& engine,
                       cipher::ExpansionCounts& table) {
-  ui::SetCursor(ui::Cursor::HourGlass);
+  core::SetCursor(core::Cursor::HourGlass);
   auto loaded = cipher::LoadSetupRecords(
       engine, {boxes.WheelSetName, boxes.SchemeNumber, boxes.TextParameterNumber, /*Text=*/true,
                /*AllWheels=*/true});
   if (!loaded) return cipher::Tell(cipher::Failure(cipher::CryptProblem::SetupFailed));
   table.fill(0);
-  if (text::EqualNoCase(Head(boxes.UseExpansion, 3), "Yes") && keysSum != 0)
+  if (core::EqualNoCase(Head(boxes.UseExpansion, 3), "Yes") && keysSum != 0)
     cipher::DeriveMessageExpansionTable(loaded->Parameters.Keys, table);
   engine.PassCount = loaded->Scheme.PassCount;
   engine.Shift = MessageShift(boxes.ShiftRatio);
@@ -118,8 +118,8 @@ TextSymbols TakeTextSymbols(std::string text) {
       i += (c == '\r' && i + 1 < size && text[i + 1] == '\n') ? 2 : 1;
       continue;
     }
-    if (!utf8) utf8 = utf8::IsValid(std::string_view(text).substr(i));
-    const std::size_t length = *utf8 ? utf8::CharLength(std::string_view(text).substr(i)) : 1;
+    if (!utf8) utf8 = core::IsValid(std::string_view(text).substr(i));
+    const std::size_t length = *utf8 ? core::CharLength(std::string_view(text).substr(i)) : 1;
     std::string character = text.substr(i, length);
     i += length;
     if (c == 0 || c == 0x1A || c == 0xFF) continue;  // skipped without a trace
@@ -138,48 +138,46 @@ TextSymbols TakeTextSymbols(std::string text) {
 
 RunResult EncryptMessage(cipher::WheelEngine& engine, const cipher::ExpansionCounts& table,
                          std::vector<cipher::RejectedCharacter>& dropped) {
-  TextSymbols taken = TakeTextSymbols(ReadText(paths::kCryptTxt));
+  TextSymbols taken = TakeTextSymbols(ReadText(drive::kCryptTxt));
   const std::string stream = cipher::EncryptSymbols(engine, table, std::move(taken.symbols));
   WorkingFiles files;
-  if (!files.Write(paths::kCryptDat, stream) ||
+  if (!files.Write(drive::kCryptDat, stream) ||
       !files.Write(
-          paths::kCryptUpl,
-          [&stream](const armour::Sink& put) { armour::ArmourMessage(stream, put); },
+          drive::kCryptUpl, [&stream](const Sink& put) { ArmourMessage(stream, put); },
           /*durable=*/true))
     return RunResult::FileFailed;
   // The armoured message takes crypt.txt's place in one step.
-  if (!drive::RenameFile(paths::kCryptUpl, paths::kCryptTxt)) {
+  if (!drive::RenameFile(drive::kCryptUpl, drive::kCryptTxt)) {
     const int error = errno;
     files.RemoveAll();
-    ui::TellFileNotWritten(paths::kCryptTxt, drive::SystemReasonText(error));
+    core::TellFileNotWritten(drive::kCryptTxt, drive::SystemReasonText(error));
     return RunResult::FileFailed;
   }
-  drive::RemoveFile(paths::kCryptTyp);
-  drive::RemoveFile(paths::kCryptDat);
+  drive::RemoveFile(drive::kCryptTyp);
+  drive::RemoveFile(drive::kCryptDat);
   dropped = std::move(taken.dropped);
   return RunResult::Done;
 }
 
 RunResult DecryptMessage(cipher::WheelEngine& engine, const cipher::ExpansionCounts& table) {
-  auto found = armour::DearmourMessage(ReadText(paths::kCryptTxt));
+  auto found = DearmourMessage(ReadText(drive::kCryptTxt));
   if (!found) {
-    ui::SetCursor(ui::Cursor::Default);
-    ui::MessageBox("No Encrypted Data was found.", "Error", ui::MB_OK);
+    core::SetCursor(core::Cursor::Default);
+    core::MessageBox("No Encrypted Data was found.", "Error", core::MB_OK);
     return RunResult::NoBlock;
   }
   WorkingFiles files;
-  if (!files.Write(paths::kCryptEnc, found->stream)) return RunResult::FileFailed;
+  if (!files.Write(drive::kCryptEnc, found->stream)) return RunResult::FileFailed;
   const std::string plain = cipher::DecryptSymbols(engine, table, std::move(found->stream));
-  if (!files.Write(paths::kCryptDec, plain)) return RunResult::FileFailed;
+  if (!files.Write(drive::kCryptDec, plain)) return RunResult::FileFailed;
   WorkingFiles result;
   if (!result.Write(
-          paths::kCryptTxt,
-          [&](const armour::Sink& put) { armour::AssembleDecrypted(*found, plain, put); },
+          drive::kCryptTxt, [&](const Sink& put) { AssembleDecrypted(*found, plain, put); },
           /*durable=*/true)) {
     files.RemoveAll();
     return RunResult::FileFailed;
   }
-  drive::RemoveFile(paths::kCryptTyp);
+  drive::RemoveFile(drive::kCryptTyp);
   files.RemoveAll();
   return RunResult::Done;
 }
@@ -189,4 +187,4 @@ std::string LogText(bool encrypt, const MessageBoxes& boxes) {
          boxes.SchemeNumber + " " + boxes.TextParameterNumber;
 }
 
-}  // namespace corvane::message
+}  // namespace corvane::editor

@@ -13,7 +13,7 @@
 #include "cipher/symbol_stream.h"
 #include "cipher/wheel_engine.h"
 
-namespace corvane::message {
+namespace corvane::editor {
 
 // The message window's engine, apart from the FTP window's, reloaded by every run.
 extern cipher::WheelEngine MessageEngine;
@@ -65,4 +65,4 @@ RunResult DecryptMessage(cipher::WheelEngine& engine, const cipher::ExpansionCou
 // scheme and parameter numbers, as the boxes hold them (the log writer cuts it to 40).
 std::string LogText(bool encrypt, const MessageBoxes& boxes);
 
-}  // namespace corvane::message
+}  // namespace corvane::editor

@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace corvane::editor_save {
+namespace corvane::editor {
 
 namespace {
 
@@ -40,7 +40,7 @@ Replaced ReplaceWhole(const fs::path& target, const struct stat& old, Bytes byte
 class SafeCopy {
  public:
   explicit SafeCopy(Bytes old) {
-    std::string pattern = (drive::HostPath(paths::kTmpFolder) / "~save-XXXXXX").string();
+    std::string pattern = (drive::HostPath(drive::kTmpFolder) / "~save-XXXXXX").string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return;
     drive::File file = drive::File::Adopt(fd);
@@ -118,4 +118,4 @@ bool SaveEditedFile(std::string_view winPath, Bytes bytes) {
   return WriteInPlace(target, bytes);
 }
 
-}  // namespace corvane::editor_save
+}  // namespace corvane::editor

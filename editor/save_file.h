@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-namespace corvane::editor_save {
+namespace corvane::editor {
 
 // Puts `bytes` in place of the contents of the file `winPath` names (created when missing).
 // Normally a whole new file is built beside the old one and renamed over it. Where that would
@@ -16,4 +16,4 @@ namespace corvane::editor_save {
 // False, with the file as it was, when the file cannot be written.
 bool SaveEditedFile(std::string_view winPath, std::span<const std::uint8_t> bytes);
 
-}  // namespace corvane::editor_save
+}  // namespace corvane::editor

@@ -2,7 +2,7 @@
 
 #include "platform/qtcore/decode.h"
 
-namespace corvane::editor_text {
+namespace corvane::editor {
 
 namespace {
 
@@ -33,7 +33,7 @@ Decoded Decode(std::string_view bytes) {
   bool latin1 = false;
   // The decoder takes a leading byte-order mark out of the text (a second one stays a
   // character); the file keeps it as its mark.
-  out.text = DecodeUtf8OrLatin1(bytes, &latin1);
+  out.text = qtcore::DecodeUtf8OrLatin1(bytes, &latin1);
   if (latin1)
     out.form.encoding = Encoding::Latin1;
   else
@@ -69,4 +69,4 @@ std::string Encode(const QString& text, const FileForm& form) {
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-}  // namespace corvane::editor_text
+}  // namespace corvane::editor

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::editor_text {
+namespace corvane::editor {
 
 enum class Encoding { Utf8, Latin1 };
 
@@ -38,4 +38,4 @@ Decoded Decode(std::string_view bytes);
 // (typed by the user) makes the whole file UTF-8, so that nothing is lost.
 std::string Encode(const QString& text, const FileForm& form);
 
-}  // namespace corvane::editor_text
+}  // namespace corvane::editor

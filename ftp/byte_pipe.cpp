@@ -5,7 +5,7 @@
 
 #include "platform/core/beside_the_window.h"
 
-namespace corvane::transfer {
+namespace corvane::ftp {
 
 BytePipe::BytePipe(std::size_t buffers, std::size_t bufferBytes, std::size_t readers)
     : bufferBytes_(bufferBytes), next_(readers, 0), left_(readers, false), readers_(readers) {
@@ -86,7 +86,7 @@ void BytePipe::Done() {
 
 void BytePipe::WaitDoneBesideTheWindow() {
   std::unique_lock lock(mutex_);
-  ui::WaitBesideTheWindow(lock, changed_, [&] { return done_; });
+  core::WaitBesideTheWindow(lock, changed_, [&] { return done_; });
 }
 
 void BytePipe::GiveBack(Handed& handed, std::size_t reader) {
@@ -148,4 +148,4 @@ std::pair<std::uint8_t*, std::function<void()>> ReadBuffers::Next() {
           }};
 }
 
-}  // namespace corvane::transfer
+}  // namespace corvane::ftp

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace corvane::transfer {
+namespace corvane::ftp {
 
 // A bounded run of byte buffers from one thread to others. The producer fills a buffer and
 // hands it on when full (or at Close); each reader takes the buffers in order and gives each
@@ -103,4 +103,4 @@ class ReadBuffers {
   std::condition_variable back_;
 };
 
-}  // namespace corvane::transfer
+}  // namespace corvane::ftp

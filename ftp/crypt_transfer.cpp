@@ -32,7 +32,7 @@
 #include "platform/drive/known_paths.h"
 #include "platform/ftpclient/ftp_text.h"
 
-namespace corvane::transfer {
+namespace corvane::ftp {
 
 namespace {
 
@@ -373,7 +373,7 @@ struct EncryptingUpload::Work {
     // from it: the previous file's crypt.dat goes rather than pass for this one's. (A file
     // that could not be read was never sent whole; its crypt.dat stays, as after a failed
     // encryption.)
-    if (!cryptDatOk && !readFailed) drive::RemoveFile(paths::kCryptDat);
+    if (!cryptDatOk && !readFailed) drive::RemoveFile(drive::kCryptDat);
     ok = good;
     pipe.Done();
   }
@@ -391,7 +391,7 @@ struct EncryptingUpload::Work {
       lock.unlock();
       got = readBack.ReadAt(static_cast<std::int64_t>(readAt),
                             std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buffer), want));
-      if (got < want) throw ftp::UploadReadError(std::string(paths::kCryptDat));
+      if (got < want) throw ftpclient::UploadReadError(std::string(drive::kCryptDat));
       readAt += got;
       return true;
     }
@@ -424,7 +424,7 @@ CryptResult EncryptingUpload::Prepare() {
   // Opened, a pipe waits for a writer; read, it may never end.
   if (drive::IsSpecialFile(path_)) {
     engine.SetupReady = false;
-    ui::TellFailure(ftp::NotAnOrdinaryFileText(path_), "File Error");
+    core::TellFailure(ftpclient::NotAnOrdinaryFileText(path_), "File Error");
     return CryptResult::FileFailed;
   }
   work->in = drive::File(path_, drive::OpenMode::Read);
@@ -439,7 +439,7 @@ CryptResult EncryptingUpload::Prepare() {
     return CryptResult::FileFailed;
   }
   // A working file, made again by every encryption: no need to wait for the disk.
-  work->cryptDat = std::make_unique<drive::WholeFileWriter>(paths::kCryptDat, /*durable=*/false);
+  work->cryptDat = std::make_unique<drive::WholeFileWriter>(drive::kCryptDat, /*durable=*/false);
   if (!*work->cryptDat) {
     engine.SetupReady = false;
     cipher::Tell(
@@ -467,7 +467,7 @@ CryptResult EncryptingUpload::Prepare() {
     std::uint64_t at = 0;
     drive::File& in = work->in;
     const std::uint64_t plainBytes = work->plainBytes;
-    ui::RunBesideTheWindow([&] {
+    core::RunBesideTheWindow([&] {
       auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kReadBytes);
       while (at < plainBytes) {
         const std::size_t want =
@@ -502,7 +502,7 @@ CryptResult EncryptingUpload::Prepare() {
   return CryptResult::Done;
 }
 
-ftp::UploadSource EncryptingUpload::Source() {
+ftpclient::UploadSource EncryptingUpload::Source() {
   return [this](char* buffer, std::size_t capacity) { return Read(buffer, capacity); };
 }
 
@@ -511,7 +511,7 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
   Work& work = *work_;
   std::size_t got = 0;
   if (work.readBack && work.ReadCryptDat(buffer, capacity, got)) {
-    if (got == 0 && work.readFailed) throw ftp::UploadReadError(path_);
+    if (got == 0 && work.readFailed) throw ftpclient::UploadReadError(path_);
     return got;
   }
   while (got < capacity) {
@@ -519,7 +519,7 @@ std::size_t EncryptingUpload::Read(char* buffer, std::size_t capacity) {
       // Waits only while nothing is in hand: what is ready goes out at once.
       work.sending = got == 0 ? work.pipe.Take(work.slot) : work.pipe.TakeReady(work.slot);
       work.sent = 0;
-      if (!work.sending && work.readFailed) throw ftp::UploadReadError(path_);
+      if (!work.sending && work.readFailed) throw ftpclient::UploadReadError(path_);
       if (!work.sending) break;
     }
     const std::size_t take = std::min(capacity - got, work.sending->size - work.sent);
@@ -551,4 +551,4 @@ void EncryptingUpload::Finish() {
   if (!written) cipher::Tell(cipher::Failure(cipher::CryptProblem::CryptDatNotWritten, {}, error));
 }
 
-}  // namespace corvane::transfer
+}  // namespace corvane::ftp

@@ -49,7 +49,7 @@
 #include "ftp/transfer.h"
 #include "platform/ftpclient/nmftp.h"
 
-namespace corvane::transfer {
+namespace corvane::ftp {
 
 // Given to the component's Download of one file. The file's first bytes decide: with the
 // signature the setup of the chosen mode is loaded (a failure is told only by Finish, in its
@@ -57,7 +57,7 @@ namespace corvane::transfer {
 // the rest as it arrives into the download's file, which then holds only the decryption:
 // the encrypted stream never reaches the disk. Without the signature, or in a file shorter
 // than it, the tap does nothing and the download is written as it came.
-class DecryptingDownload : public ftp::DownloadTap {
+class DecryptingDownload : public ftpclient::DownloadTap {
  public:
   explicit DecryptingDownload(std::string localPath);
   ~DecryptingDownload() override;
@@ -100,9 +100,9 @@ class EncryptingUpload {
   CryptResult Prepare();
   // The encrypted transfer file's size (-1 for a file read to its end whatever the size the
   // system gives, which is 0), and its bytes as they are made (runs the encryption). The
-  // source throws ftp::UploadReadError when the file cannot be read to its end.
+  // source throws ftpclient::UploadReadError when the file cannot be read to its end.
   std::int64_t Size() const { return size_; }
-  ftp::UploadSource Source();
+  ftpclient::UploadSource Source();
   // After the upload: crypt.dat holds what was sent. A crypt.dat that could not be written is
   // told (the file itself was sent).
   void Finish();
@@ -119,4 +119,4 @@ class EncryptingUpload {
   std::unique_ptr<Work> work_;
 };
 
-}  // namespace corvane::transfer
+}  // namespace corvane::ftp

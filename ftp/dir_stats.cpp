@@ -7,7 +7,7 @@
 #include "ftp/listing.h"
 #include "ftp/remote_names.h"
 
-namespace corvane::dirstats {
+namespace corvane::ftp {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::string RawLines(const ListingMemo& lines) {
   return text;
 }
 
-}  // namespace corvane::dirstats
+}  // namespace corvane::ftp

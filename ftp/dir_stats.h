@@ -9,7 +9,7 @@
 
 #include "ftp/listing.h"
 
-namespace corvane::dirstats {
+namespace corvane::ftp {
 
 // The report's columns: name, date and size line up under the header's words in a fixed-pitch
 // font ("Date" over the date, "Bytes" within the size).
@@ -43,4 +43,4 @@ std::string RawLines(const ListingMemo& lines);
 // to that width, so that the columns after it line up in the viewer.
 std::string FitColumn(std::string_view text, std::size_t width);
 
-}  // namespace corvane::dirstats
+}  // namespace corvane::ftp

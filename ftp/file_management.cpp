@@ -19,7 +19,7 @@
 #include "platform/drive/known_paths.h"
 #include "platform/qtcore/decode.h"
 
-namespace corvane::files {
+namespace corvane::ftp {
 
 std::string LocalDeleteQuestion(std::string_view fullPath) {
   return "File " + std::string(fullPath) +
@@ -46,11 +46,11 @@ int ConfirmEach(const std::vector<std::string>& entries,
                 const std::function<bool(const std::string&)>& act) {
   int yes = 0;
   for (const std::string& entry : entries) {
-    const int answer = ui::MessageBox(question(entry), kQuestionCaption, ui::MB_YESNOCANCEL);
-    if (answer == ui::IDYES) {
+    const int answer = core::MessageBox(question(entry), kQuestionCaption, core::MB_YESNOCANCEL);
+    if (answer == core::IDYES) {
       ++yes;
       if (!act(entry)) break;
-    } else if (answer != ui::IDNO) {
+    } else if (answer != core::IDNO) {
       break;  // Cancel, or the box closed
     }
   }
@@ -74,7 +74,7 @@ RemoteReload ReloadAfter(RemoteOperation operation, int calls) {
 
 bool FitsLimit(std::string_view path, PathLimit limit) {
   const std::size_t length =
-      limit.unit == PathLimit::Unit::Bytes ? path.size() : utf8::CharCount(path);
+      limit.unit == PathLimit::Unit::Bytes ? path.size() : core::CharCount(path);
   return length <= limit.most;
 }
 
@@ -93,13 +93,13 @@ std::optional<std::string> LocalPath(std::string_view folder, std::string_view n
 
 std::string PathTooLongText(std::string_view folder, std::string_view name, PathLimit limit) {
   const bool bytes = limit.unit == PathLimit::Unit::Bytes;
-  return "The path " + ReadablePath(Joined(folder, name)) + " is longer than " +
+  return "The path " + qtcore::ReadablePath(Joined(folder, name)) + " is longer than " +
          std::to_string(limit.most) + (bytes ? " bytes" : " characters") +
          ".  Nothing has been done with it.";
 }
 
 std::string RemoteEditCopyPath(std::string_view remoteName) {
-  std::string path(paths::kTmpFolder);
+  std::string path(drive::kTmpFolder);
   path += remoteName;
   return path;
 }
@@ -143,9 +143,9 @@ int NumberOf(std::string_view candidate, std::string_view name) {
 }  // namespace
 
 std::string KeepUnsentEdit(std::string_view copyPath, std::string_view remoteName) {
-  if (!drive::IsFolder(paths::kUnsentFolder)) drive::MakeFolder(paths::kUnsentFolder);
+  if (!drive::IsFolder(drive::kUnsentFolder)) drive::MakeFolder(drive::kUnsentFolder);
   for (int n = 1; n <= 999; ++n) {
-    const std::string kept = std::string(paths::kUnsentFolder) + NumberedName(remoteName, n);
+    const std::string kept = std::string(drive::kUnsentFolder) + NumberedName(remoteName, n);
     if (RenameLocalFile(copyPath, kept)) return kept;
     // Only a name that is taken is worth another number; any other failure stays one.
     if (!drive::FileExists(kept) || !drive::FileExists(copyPath)) break;
@@ -156,11 +156,11 @@ std::string KeepUnsentEdit(std::string_view copyPath, std::string_view remoteNam
 std::vector<std::string> KeptUnsentEdits(std::string_view remoteName) {
   std::vector<std::pair<int, std::string>> found;
   std::error_code ec;
-  std::filesystem::directory_iterator it(drive::HostPath(paths::kUnsentFolder), ec);
+  std::filesystem::directory_iterator it(drive::HostPath(drive::kUnsentFolder), ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (const int n = NumberOf(name, remoteName))
-      found.emplace_back(n, std::string(paths::kUnsentFolder) + name);
+      found.emplace_back(n, std::string(drive::kUnsentFolder) + name);
   }
   std::sort(found.begin(), found.end());
   std::vector<std::string> kept;
@@ -170,8 +170,9 @@ std::vector<std::string> KeptUnsentEdits(std::string_view remoteName) {
 
 std::string KeptUnsentEditsText(std::string_view remoteName, const std::vector<std::string>& kept) {
   std::string places;
-  for (const std::string& path : kept) places += (places.empty() ? "" : ", ") + ReadablePath(path);
-  const std::string shown = ReadableName(remoteName).toStdString();
+  for (const std::string& path : kept)
+    places += (places.empty() ? "" : ", ") + qtcore::ReadablePath(path);
+  const std::string shown = qtcore::ReadableName(remoteName).toStdString();
   return (kept.size() == 1 ? "An edit of " + shown + " that was not sent is kept in "
                            : "Edits of " + shown + " that were not sent are kept in ") +
          places + ".  The server's copy of " + shown + " opens now.";
@@ -181,11 +182,11 @@ std::string UnsentEditText(std::string_view failure, std::string_view remoteName
                            std::string_view keptPath) {
   std::string text(failure);
   if (!text.empty() && text.back() != '.') text += '.';
-  const std::string shown = ReadableName(remoteName).toStdString();
+  const std::string shown = qtcore::ReadableName(remoteName).toStdString();
   text += "  The edited " + shown +
           " has not been sent: the server's file may be unchanged or hold part of it.  Your "
           "edit is kept in " +
-          ReadablePath(keptPath);
+          qtcore::ReadablePath(keptPath);
   if (keptPath == RemoteEditCopyPath(remoteName))
     return text + " only: copy it elsewhere before you edit " + shown + " again.";
   return text + ", where no later Edit File replaces it.";
@@ -210,4 +211,4 @@ bool RenameLocalFile(std::string_view fromWin, std::string_view toWin) {
   return true;
 }
 
-}  // namespace corvane::files
+}  // namespace corvane::ftp

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane::files {
+namespace corvane::ftp {
 
 inline constexpr std::string_view kNoSelectionCaption = "No Files Selected";
 inline constexpr std::string_view kNothingToDelete = "There are no Files selected to Delete.";
@@ -90,4 +90,4 @@ inline constexpr std::string_view kKeptUnsentEditsCaption = "Unsent Edit Kept";
 // then fails, as it does on the desktop the program comes from). False when it failed.
 bool RenameLocalFile(std::string_view fromWin, std::string_view toWin);
 
-}  // namespace corvane::files
+}  // namespace corvane::ftp

@@ -3,7 +3,7 @@
 #include "platform/core/utf8.h"
 #include "platform/drive/file.h"
 
-namespace corvane::handover {
+namespace corvane::ftp {
 
 bool Write(std::string_view winPath, std::string_view text) {
   return drive::WriteWholeFile(winPath, text);
@@ -13,7 +13,7 @@ std::optional<std::string> Read(std::string_view winPath, std::size_t limit) {
   // No character is longer than four bytes: that many bytes hold `limit` characters.
   auto line = drive::ReadFirstLine(winPath, 4 * limit);
   if (!line) return std::nullopt;
-  return std::string(utf8::HeadChars(*line, limit));
+  return std::string(core::HeadChars(*line, limit));
 }
 
 std::optional<std::string> Take(std::string_view winPath, std::size_t limit) {
@@ -28,4 +28,4 @@ bool TakeMark(std::string_view winPath) {
   return true;
 }
 
-}  // namespace corvane::handover
+}  // namespace corvane::ftp

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::handover {
+namespace corvane::ftp {
 
 // How much of a hand-over file's first line a reader takes: a name, and a folder in which the
 // local make-folder dialog creates one.
@@ -26,4 +26,4 @@ std::optional<std::string> Take(std::string_view winPath, std::size_t limit);
 // Whether the file is there; it is removed in passing (the editor's saved mark).
 bool TakeMark(std::string_view winPath);
 
-}  // namespace corvane::handover
+}  // namespace corvane::ftp

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-namespace corvane {
+namespace corvane::ftp {
 
 namespace {
 
@@ -266,4 +266,4 @@ std::vector<std::string> ListingMemo::Lines() const {
   return {lines_.begin(), lines_.end()};
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane {
+namespace corvane::ftp {
 
 struct ParsedListing;
 
@@ -93,4 +93,4 @@ struct ParsedListing {
 ParsedListing ParseListing(const ListingMemo& lines);
 ParsedListing ParseListing(ListingMemo&& lines) = delete;
 
-}  // namespace corvane
+}  // namespace corvane::ftp

@@ -2,14 +2,14 @@
 
 #include "platform/qtcore/decode.h"
 
-namespace corvane {
+namespace corvane::ftp {
 
 QString ReadableRemoteName(std::string_view bytes) {
-  return ReadableName(bytes);
+  return qtcore::ReadableName(bytes);
 }
 
 std::string ReadableRemoteText(std::string_view bytes) {
-  return ReadableName(bytes).toStdString();
+  return qtcore::ReadableName(bytes).toStdString();
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::ftp {
 
 // What the user sees of a remote name: the name read as UTF-8 when it is valid UTF-8, else as
 // Latin-1 (the older servers' usual encoding); a control character shows as U+FFFD.
@@ -16,4 +16,4 @@ QString ReadableRemoteName(std::string_view bytes);
 // The same as UTF-8 text, for messages and status lines.
 std::string ReadableRemoteText(std::string_view bytes);
 
-}  // namespace corvane
+}  // namespace corvane::ftp

@@ -10,7 +10,7 @@
 #include "platform/drive/known_paths.h"
 #include "system/records/record_file.h"
 
-namespace corvane {
+namespace corvane::ftp {
 namespace {
 
 // First byte of each protected form (see site_password.h). The ASCII form's first byte is
@@ -61,8 +61,8 @@ struct KeyRead {
 };
 
 KeyRead ReadKey() {
-  if (!drive::FileExists(paths::kSiteKey)) return {SiteKeyState::Missing, std::nullopt};
-  auto bytes = drive::ReadWholeFile(paths::kSiteKey);
+  if (!drive::FileExists(drive::kSiteKey)) return {SiteKeyState::Missing, std::nullopt};
+  auto bytes = drive::ReadWholeFile(drive::kSiteKey);
   if (!bytes) return {SiteKeyState::Damaged, std::nullopt};
   KeyRead read{SiteKeyState::Damaged, std::nullopt};
   SiteKey key;
@@ -90,7 +90,7 @@ bool WriteKey(const SiteKey& key) {
   bytes.push_back(flags);
   const auto check = KeyCheck(key.key, flags);
   bytes.insert(bytes.end(), check.begin(), check.end());
-  const bool written = drive::WriteWholeFile(paths::kSiteKey, bytes);
+  const bool written = drive::WriteWholeFile(drive::kSiteKey, bytes);
   sodium_memzero(bytes.data(), bytes.size());
   return written;
 }
@@ -216,7 +216,7 @@ std::optional<std::string> RevealEarlierForm(std::span<const std::uint8_t> slot,
   // not given out as a password.
   const bool padded = std::all_of(text.begin() + static_cast<std::ptrdiff_t>(clear.size()),
                                   text.end(), [](std::uint8_t b) { return b == 0; });
-  const bool typed = utf8::IsValid(clear) && std::none_of(clear.begin(), clear.end(), [](char c) {
+  const bool typed = core::IsValid(clear) && std::none_of(clear.begin(), clear.end(), [](char c) {
                        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
                      });
   sodium_memzero(plain.data(), plain.size());
@@ -307,4 +307,4 @@ std::optional<std::string> RevealPassword(std::span<const std::uint8_t> slot) {
   return clear;
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp

@@ -30,7 +30,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::ftp {
 
 inline constexpr std::size_t kPasswordSlotSize = 20;
 // The longest passwords that can be stored: printable ASCII characters, and bytes of any
@@ -70,4 +70,4 @@ std::optional<std::string> RevealPassword(std::span<const std::uint8_t> slot);
 
 bool IsProtectedPassword(std::span<const std::uint8_t> slot);
 
-}  // namespace corvane
+}  // namespace corvane::ftp

@@ -8,7 +8,7 @@
 #include "platform/drive/known_paths.h"
 #include "system/records/record_book.h"
 
-namespace corvane {
+namespace corvane::ftp {
 namespace {
 
 using Slot = records::TextSlot<SiteSetupRecord>;
@@ -22,7 +22,7 @@ constexpr Slot kTextSlots[] = {
 };
 
 const records::RecordBook& Book() {
-  static const records::RecordBook book(paths::kSetupDat, paths::kSetupTmp, SiteSetupRecord::kSize,
+  static const records::RecordBook book(drive::kSetupDat, drive::kSetupTmp, SiteSetupRecord::kSize,
                                         kSetupNameWidth);
   return book;
 }
@@ -67,7 +67,7 @@ std::vector<std::string> ReadSetupNames() {
 }
 
 std::string StoredSetupName(std::string_view typed) {
-  return std::string(text::CutUtf8(typed, kSetupNameWidth));
+  return std::string(core::CutUtf8(typed, kSetupNameWidth));
 }
 
 std::optional<SiteSetupRecord> LoadSiteSetup(std::string_view name) {
@@ -129,9 +129,9 @@ SiteSaveResult SaveSiteSetup(const SiteSetupRecord& typed) {
 std::optional<std::size_t> DeleteSiteSetup(std::string_view name) {
   auto kept = Book().Drop(name);
   if (!kept) return std::nullopt;
-  drive::RemoveFile(paths::kSetupCur);
-  if (*kept == 0) drive::RemoveFile(paths::kSetupDat);
+  drive::RemoveFile(drive::kSetupCur);
+  if (*kept == 0) drive::RemoveFile(drive::kSetupDat);
   return kept;
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp

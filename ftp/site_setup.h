@@ -12,7 +12,7 @@
 
 #include "system/records/record_file.h"
 
-namespace corvane {
+namespace corvane::ftp {
 
 // Every field is a text slot (NUL-terminated and zero-padded when shorter, no NUL when full,
 // cut to the slot when longer). Password is held here in clear text and stored protected.
@@ -100,4 +100,4 @@ SiteSaveResult SaveSiteSetup(const SiteSetupRecord& typed);
 // left as it was).
 std::optional<std::size_t> DeleteSiteSetup(std::string_view name);
 
-}  // namespace corvane
+}  // namespace corvane::ftp

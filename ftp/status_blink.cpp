@@ -1,6 +1,6 @@
 #include "ftp/status_blink.h"
 
-namespace corvane {
+namespace corvane::ftp {
 
 std::string StatusBlinkTick(StatusBlinkState& state, std::string_view lineText) {
   if (state.Phase == 0) {
@@ -11,4 +11,4 @@ std::string StatusBlinkTick(StatusBlinkState& state, std::string_view lineText) 
   return state.Phase == 1 ? state.PlainText : state.StarredText;
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp

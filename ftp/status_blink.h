@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::ftp {
 
 struct StatusBlinkState {
   int Direction = 0;  // 2: the local status line; any other value: the remote one
@@ -24,4 +24,4 @@ struct StatusBlinkState {
 // One tick: `lineText` is what the blinking line shows now; returns what it shows next.
 std::string StatusBlinkTick(StatusBlinkState& state, std::string_view lineText);
 
-}  // namespace corvane
+}  // namespace corvane::ftp

@@ -10,14 +10,14 @@
 #include "platform/ftpclient/ftp_text.h"
 #include "platform/ftpclient/nmftp.h"
 
-namespace corvane::transfer {
+namespace corvane::ftp {
 
 namespace {
 
 // An empty box keeps what the field held; a text holds at most the field's width less one.
 void Take(std::string& field, std::string_view box, std::size_t width) {
   if (box.empty()) return;
-  field = std::string(text::CutUtf8(box, width - 1));
+  field = std::string(core::CutUtf8(box, width - 1));
 }
 
 }  // namespace
@@ -37,7 +37,8 @@ void FillCipherSettings(const SettingsPanel& panel) {
 }
 
 bool IsRefusedRemoteName(std::string_view name) {
-  return ftp::HasControlCharacter(name) || name.find_first_of("\\/") != std::string_view::npos ||
+  return ftpclient::HasControlCharacter(name) ||
+         name.find_first_of("\\/") != std::string_view::npos ||
          name.find("..") != std::string_view::npos;
 }
 
@@ -49,7 +50,7 @@ std::string RefusedRemoteNameText(std::string_view name) {
 
 bool BeginsWithSignature(std::string_view firstBytes) {
   return firstBytes.size() >= cipher::kCryptSignature.size() &&
-         text::EqualNoCase(firstBytes.substr(0, cipher::kCryptSignature.size()),
+         core::EqualNoCase(firstBytes.substr(0, cipher::kCryptSignature.size()),
                            cipher::kCryptSignature);
 }
 
@@ -76,13 +77,13 @@ CryptResult DecryptDownload(std::string_view localPath) {
   return SetUpAndRun(localPath, &cipher::DecryptTextFile, &cipher::DecryptBinaryFile);
 }
 
-bool StopTransferToClose(ftp::TNMFTP& ftp, std::string_view question) {
+bool StopTransferToClose(ftpclient::TNMFTP& ftp, std::string_view question) {
   if (!ftp.Transferring()) return false;
-  if (ui::MessageBox(question, kStopTransferCaption, ui::MB_YESNO) != ui::IDYES) return false;
+  if (core::MessageBox(question, kStopTransferCaption, core::MB_YESNO) != core::IDYES) return false;
   // The box runs inside the call, which cannot return meanwhile: even bytes that all arrived
   // while the user read the question are kept out, as the answer asked.
   ftp.Stop();
   return true;
 }
 
-}  // namespace corvane::transfer
+}  // namespace corvane::ftp

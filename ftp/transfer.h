@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 class TNMFTP;
 }
 
-namespace corvane::transfer {
+namespace corvane::ftp {
 
 // Widths of the cipher settings' text fields; a field holds one character less.
 inline constexpr std::size_t kWheelSetNameWidth = 10;
@@ -63,11 +63,11 @@ CryptResult DecryptDownload(std::string_view localPath);
 // A close request came to a window during a call. While `ftp` transfers, asks the user
 // whether to stop the transfer (`question`, the "Stop Transfer?" box); Yes stops it. True
 // when the window is to close once the call has ended; otherwise the request is dropped.
-bool StopTransferToClose(ftp::TNMFTP& ftp, std::string_view question);
+bool StopTransferToClose(ftpclient::TNMFTP& ftp, std::string_view question);
 inline constexpr std::string_view kStopToCloseWindowText =
     "A transfer is running.  Stop it and close the window?";
 inline constexpr std::string_view kStopToCloseProgramText =
     "A transfer is running.  Stop it and close the program?";
 inline constexpr std::string_view kStopTransferCaption = "Stop Transfer?";
 
-}  // namespace corvane::transfer
+}  // namespace corvane::ftp

@@ -68,10 +68,10 @@ Copied CopyFromMedium(std::string_view sourceFolder, std::string_view name) {
   if (!drive::FileExists(source)) return Copied::NotOnMedium;
   for (std::size_t slash = name.find('/'); slash != std::string_view::npos;
        slash = name.find('/', slash + 1)) {
-    if (!EnsureOwnFolder(drive::JoinWin(paths::kFtpFolder, name.substr(0, slash))))
+    if (!EnsureOwnFolder(drive::JoinWin(drive::kFtpFolder, name.substr(0, slash))))
       return Copied::Failed;
   }
-  return CopyWholeFile(source, drive::JoinWin(paths::kFtpFolder, name)) ? Copied::Done
+  return CopyWholeFile(source, drive::JoinWin(drive::kFtpFolder, name)) ? Copied::Done
                                                                         : Copied::Failed;
 }
 
@@ -80,7 +80,7 @@ Copied CopyFromMedium(std::string_view sourceFolder, std::string_view name) {
 std::string CopyFailure(std::string_view what, std::string_view name,
                         std::string_view sourceFolder) {
   return std::string(what) + std::string(name) + " could not be copied from " +
-         Shown(sourceFolder) + " to " + Shown(paths::kFtpFolder) +
+         Shown(sourceFolder) + " to " + Shown(drive::kFtpFolder) +
          ". The installation was not completed.";
 }
 
@@ -89,7 +89,7 @@ std::string CopyFailure(std::string_view what, std::string_view name,
 bool InUserDataFolder(std::string_view name) {
   std::string_view first = name.substr(0, name.find('/'));
   for (std::string_view folder : {"system", "tmp", "nick"}) {
-    if (text::EqualNoCase(first, folder)) return true;
+    if (core::EqualNoCase(first, folder)) return true;
   }
   return false;
 }
@@ -149,8 +149,8 @@ bool CopyWholeFile(std::string_view fromWin, std::string_view toWin) {
 }
 
 bool StartInFolder(std::string_view programWin, std::string_view folderWin) {
-  QString program = ToQ(drive::HostPath(programWin).string());
-  QString folder = ToQ(drive::HostPath(folderWin).string());
+  QString program = qtcore::ToQ(drive::HostPath(programWin).string());
+  QString folder = qtcore::ToQ(drive::HostPath(folderWin).string());
   return QProcess::startDetached(program, {}, folder);
 }
 
@@ -159,11 +159,11 @@ namespace {
 InstallOutcome InstallFrom(std::string_view sourceFolder,
                            const std::function<void(std::string_view)>& status) {
   status(kCreatingDirectories);
-  if (!EnsureFolder(paths::kQuorixFolder)) return {FolderFailure(paths::kQuorixFolder)};
+  if (!EnsureFolder(drive::kQuorixFolder)) return {FolderFailure(drive::kQuorixFolder)};
   // Where the installation came from, for the user's own reference; nothing depends on it.
-  (void)drive::WriteWholeFile(paths::kCdromDrv, std::string(sourceFolder) + "\r\n");
+  (void)drive::WriteWholeFile(drive::kCdromDrv, std::string(sourceFolder) + "\r\n");
   for (std::string_view folder :
-       {paths::kFtpFolder, paths::kSystemFolder, paths::kTmpFolder, paths::kHelpFolder}) {
+       {drive::kFtpFolder, drive::kSystemFolder, drive::kTmpFolder, drive::kHelpFolder}) {
     if (!EnsureFolder(folder)) return {FolderFailure(folder)};
   }
 
@@ -191,9 +191,9 @@ InstallOutcome InstallFrom(std::string_view sourceFolder,
   }
 
   status("");
-  std::string sibling = drive::JoinWin(paths::kFtpFolder, kSiblingProgram);
+  std::string sibling = drive::JoinWin(drive::kFtpFolder, kSiblingProgram);
   // The sibling program is not part of every medium; its start is not looked at.
-  if (drive::FileExists(sibling)) (void)StartInFolder(sibling, paths::kFtpFolder);
+  if (drive::FileExists(sibling)) (void)StartInFolder(sibling, drive::kFtpFolder);
   return {};
 }
 

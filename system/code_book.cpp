@@ -4,7 +4,7 @@
 #include "platform/drive/known_paths.h"
 #include "system/records/record_book.h"
 
-namespace corvane {
+namespace corvane::system {
 namespace {
 
 using Slot = records::TextSlot<CodeBookRecord>;
@@ -22,7 +22,7 @@ void PutField(records::Bytes& record, const Slot& slot, std::string_view text) {
 }
 
 const records::RecordBook& Book() {
-  static const records::RecordBook book(paths::kCodeBookDat, paths::kCodeBookTmp,
+  static const records::RecordBook book(drive::kCodeBookDat, drive::kCodeBookTmp,
                                         CodeBookRecord::kSize, CodeBookRecord::kCodeNameWidth);
   return book;
 }
@@ -49,7 +49,7 @@ CodeBookRecord CodeBookRecord::Decode(std::span<const std::uint8_t> bytes) {
 }
 
 std::string CutText(std::string_view text, std::size_t maxChars) {
-  return std::string(text::CutUtf8(text, maxChars));
+  return std::string(core::CutUtf8(text, maxChars));
 }
 
 bool SameCodeName(std::string_view a, std::string_view b) {
@@ -94,4 +94,4 @@ bool DeleteCodeBookEntries(std::string_view name) {
   return Book().Drop(name).has_value();
 }
 
-}  // namespace corvane
+}  // namespace corvane::system

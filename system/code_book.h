@@ -12,7 +12,7 @@
 
 #include "system/records/record_file.h"
 
-namespace corvane {
+namespace corvane::system {
 
 // 67 bytes, one entry. Every field is a text slot; a text is stored cut to its slot's width
 // less one, so a stored field always ends in a NUL. The numbers are decimal text as typed.
@@ -67,4 +67,4 @@ CodeBookSave SaveCodeBookEntry(const CodeBookRecord& typed);
 // rename, so a failure at any point leaves the code book as it was. False on such a failure.
 bool DeleteCodeBookEntries(std::string_view name);
 
-}  // namespace corvane
+}  // namespace corvane::system

@@ -11,7 +11,7 @@
 #include "system/records/system_log.h"
 #include "system/records/text_alphabet.h"
 
-namespace corvane::keygen {
+namespace corvane::system {
 namespace {
 
 // Characters, not bytes: the boxes count what the user sees.
@@ -96,30 +96,30 @@ int ReadNumberBox(std::string_view text) {
 }
 
 int TriggerRange(std::string_view caption) {
-  if (text::EqualNoCase(caption, "Med")) return kRangeMed;
-  if (text::EqualNoCase(caption, "High")) return kRangeHigh;
+  if (core::EqualNoCase(caption, "Med")) return kRangeMed;
+  if (core::EqualNoCase(caption, "High")) return kRangeHigh;
   return kRangeLow;
 }
 
 int KeyRange(std::string_view caption) {
-  if (text::EqualNoCase(caption, "Low")) return kRangeLow;
-  if (text::EqualNoCase(caption, "Med")) return kRangeMed;
-  if (text::EqualNoCase(caption, "High")) return kRangeHigh;
+  if (core::EqualNoCase(caption, "Low")) return kRangeLow;
+  if (core::EqualNoCase(caption, "Med")) return kRangeMed;
+  if (core::EqualNoCase(caption, "High")) return kRangeHigh;
   return 0;
 }
 
 std::string NextTriggerCaption(std::string_view caption) {
-  if (text::EqualNoCase(caption, "Low")) return "Med";
-  if (text::EqualNoCase(caption, "Med")) return "High";
-  if (text::EqualNoCase(caption, "High")) return "Low";
+  if (core::EqualNoCase(caption, "Low")) return "Med";
+  if (core::EqualNoCase(caption, "Med")) return "High";
+  if (core::EqualNoCase(caption, "High")) return "Low";
   return std::string(caption);
 }
 
 std::string NextKeysCaption(std::string_view caption) {
-  if (text::EqualNoCase(caption, "None")) return "Low";
-  if (text::EqualNoCase(caption, "Low")) return "Med";
-  if (text::EqualNoCase(caption, "Med")) return "High";
-  if (text::EqualNoCase(caption, "High")) return "None";
+  if (core::EqualNoCase(caption, "None")) return "Low";
+  if (core::EqualNoCase(caption, "Low")) return "Med";
+  if (core::EqualNoCase(caption, "Med")) return "High";
+  if (core::EqualNoCase(caption, "High")) return "None";
   return std::string(caption);
 }
 
@@ -167,7 +167,7 @@ CreateValidation ValidateCreateInputs(const CreateInputs& in) {
   return v;
 }
 
-Rotations RotationsAt(const clock::LocalDateTime& t) {
+Rotations RotationsAt(const core::LocalDateTime& t) {
   return {t.hour + t.minute + t.second, t.hour + t.minute, t.hour};
 }
 
@@ -210,8 +210,8 @@ WheelSet GenerateWheelSet(int n, std::string_view prefix, int passes, RandomSour
     records::BinaryWheel binary;
     for (int b = 0; b < records::kBinaryAlphabetSize; ++b) binary[b] = static_cast<std::uint8_t>(b);
     for (int p = 0; p < passes; ++p) {
-      ShuffleTextWheel(text, RotationsAt(clock::Now()), random);
-      ShuffleBinaryWheel(binary, RotationsAt(clock::Now()), random);
+      ShuffleTextWheel(text, RotationsAt(core::Now()), random);
+      ShuffleBinaryWheel(binary, RotationsAt(core::Now()), random);
     }
     set.TextWheels.insert(set.TextWheels.end(), text.begin(), text.end());
     set.BinaryWheels.insert(set.BinaryWheels.end(), binary.begin(), binary.end());
@@ -260,7 +260,7 @@ CreateResult GenerateKeySet(const CreateSettings& s, RandomSource& random,
   CreateProgress progress(CreateTotal(s), callbacks.Progress);
   KeySetWriter out;
 
-  if (!out.Write(paths::kSysnameDat, s.SystemName)) return out.Failure();
+  if (!out.Write(drive::kSysnameDat, s.SystemName)) return out.Failure();
 
   status("Creating Key Component 1");
   records::Bytes k1;
@@ -280,7 +280,7 @@ CreateResult GenerateKeySet(const CreateSettings& s, RandomSource& random,
     Append(k2, GenerateScheme(random).Encode());
     progress.Add(records::SchemeRecord::kSize);
   }
-  if (!out.Write(paths::kK2Dat, k2)) return out.Failure();
+  if (!out.Write(drive::kK2Dat, k2)) return out.Failure();
 
   struct ParameterFile {
     const char* status;
@@ -289,9 +289,9 @@ CreateResult GenerateKeySet(const CreateSettings& s, RandomSource& random,
     int count, triggerRange, keyRange;
   };
   const ParameterFile parameterFiles[] = {
-      {"Creating Key Component 3 - Text", paths::kK3Txt, "TP", s.TextRecords, s.TextTriggerRange,
+      {"Creating Key Component 3 - Text", drive::kK3Txt, "TP", s.TextRecords, s.TextTriggerRange,
        s.TextKeyRange},
-      {"Creating Key Component 3 - Binary", paths::kK3Bin, "BP", s.BinaryRecords,
+      {"Creating Key Component 3 - Binary", drive::kK3Bin, "BP", s.BinaryRecords,
        s.BinaryTriggerRange, s.BinaryKeyRange},
   };
   for (const auto& file : parameterFiles) {
@@ -308,10 +308,10 @@ CreateResult GenerateKeySet(const CreateSettings& s, RandomSource& random,
   }
 
   // Last: from here on the key set counts as installed, and it is whole.
-  if (!out.Write(paths::kK1Dat, k1)) return out.Failure();
+  if (!out.Write(drive::kK1Dat, k1)) return out.Failure();
 
   records::AppendLogEntry("New System Created");
   return {true, {}};
 }
 
-}  // namespace corvane::keygen
+}  // namespace corvane::system

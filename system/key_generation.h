@@ -12,7 +12,7 @@
 #include "system/random_source.h"
 #include "system/records/key_records.h"
 
-namespace corvane::keygen {
+namespace corvane::system {
 
 inline constexpr int kMaxWheelSets = 99;
 inline constexpr int kMaxRecords = 9999;
@@ -88,7 +88,7 @@ struct Rotations {
   bool operator==(const Rotations&) const = default;
 };
 // r1 = h + m + s, r2 = h + m, r3 = h of the time of day.
-Rotations RotationsAt(const clock::LocalDateTime& time);
+Rotations RotationsAt(const core::LocalDateTime& time);
 
 // One pass of three rounds: random swaps among positions 1 to the end (position 0 never takes
 // part), then a left rotation by r1, r2, r3.
@@ -152,4 +152,4 @@ struct CreateResult {
 CreateResult GenerateKeySet(const CreateSettings& settings, RandomSource& random,
                             const CreateCallbacks& callbacks);
 
-}  // namespace corvane::keygen
+}  // namespace corvane::system

@@ -11,7 +11,7 @@
 #include "system/records/system_log.h"
 #include "system/records/system_present.h"
 
-namespace corvane {
+namespace corvane::system {
 namespace {
 
 std::function<void(std::string_view)>& BeforeRemove() {
@@ -57,25 +57,25 @@ bool WipeRecordsInPlace(std::string_view winPath, std::size_t recordSize, char f
 
 void KillSystemFiles(bool appendLogRecord) {
   if (!records::IsSystemPresent()) {
-    ui::MessageBox("No System Files are currently present in your system.", "System Not in Place",
-                   ui::MB_OK);
+    core::MessageBox("No System Files are currently present in your system.", "System Not in Place",
+                     core::MB_OK);
     return;
   }
-  if (ui::MessageBox("You must have a backup of your System Files before Killing them.  If you "
-                     "have not used the Copy system option for this system, you should do it "
-                     "before you take this option.  Do you wish to Kill the System Files?",
-                     "Are you Sure?", ui::MB_YESNOCANCEL) != ui::IDYES)
+  if (core::MessageBox("You must have a backup of your System Files before Killing them.  If you "
+                       "have not used the Copy system option for this system, you should do it "
+                       "before you take this option.  Do you wish to Kill the System Files?",
+                       "Are you Sure?", core::MB_YESNOCANCEL) != core::IDYES)
     return;
 
   std::vector<std::string> left;
   {
-    ui::HourGlass wait;
+    core::HourGlass wait;
     auto wipe = [&left](std::string_view path, std::size_t recordSize, char filler) {
       if (!WipeRecordsInPlace(path, recordSize, filler)) left.emplace_back(path);
     };
 
     auto names = records::ReadWheelSetNames();
-    drive::File k1(paths::kK1Dat, drive::OpenMode::Update);
+    drive::File k1(drive::kK1Dat, drive::OpenMode::Update);
     bool k1Wiped = k1.IsOpen();
     const records::Bytes marks(records::WheelSetRecord::kSize,
                                static_cast<std::uint8_t>(kWheelSetNameFiller));
@@ -88,34 +88,34 @@ void KillSystemFiles(bool appendLogRecord) {
     }
     k1Wiped = k1Wiped && k1.Sync();
     k1Wiped = k1.Close() && k1Wiped;
-    if (!k1Wiped || !Remove(paths::kK1Dat)) left.emplace_back(paths::kK1Dat);
+    if (!k1Wiped || !Remove(drive::kK1Dat)) left.emplace_back(drive::kK1Dat);
 
-    wipe(paths::kK2Dat, records::SchemeRecord::kSize, kKeyFiller);
-    wipe(paths::kK3Txt, records::ParameterRecord::kSize, kKeyFiller);
-    wipe(paths::kK3Bin, records::ParameterRecord::kSize, kKeyFiller);
+    wipe(drive::kK2Dat, records::SchemeRecord::kSize, kKeyFiller);
+    wipe(drive::kK3Txt, records::ParameterRecord::kSize, kKeyFiller);
+    wipe(drive::kK3Bin, records::ParameterRecord::kSize, kKeyFiller);
     // The system name is no key material: removed without overwriting.
-    if (!Remove(paths::kSysnameDat)) left.emplace_back(paths::kSysnameDat);
-    if (drive::CanOpenForReading(paths::kCodeBookDat)) {
-      wipe(paths::kCodeBookDat, CodeBookRecord::kSize, kCodeBookFiller);
-    } else if (drive::FileExists(paths::kCodeBookDat)) {
-      left.emplace_back(paths::kCodeBookDat);
+    if (!Remove(drive::kSysnameDat)) left.emplace_back(drive::kSysnameDat);
+    if (drive::CanOpenForReading(drive::kCodeBookDat)) {
+      wipe(drive::kCodeBookDat, CodeBookRecord::kSize, kCodeBookFiller);
+    } else if (drive::FileExists(drive::kCodeBookDat)) {
+      left.emplace_back(drive::kCodeBookDat);
     }
 
     if (appendLogRecord && left.empty()) records::AppendLogEntry("System Killed");
   }
 
   if (left.empty()) {
-    ui::MessageBox(
+    core::MessageBox(
         "System Files have been Killed.  You must either create a new system or "
         "perform a Restore before any cryptions can take place.",
-        "System Files Killed", ui::MB_OK);
+        "System Files Killed", core::MB_OK);
     return;
   }
   std::string text =
       "The System Files could not all be Killed.  These files could not be overwritten or "
       "removed and are still in place:\n";
   for (const auto& path : left) text += "\n" + path;
-  ui::MessageBox(text, "System Files Not Killed", ui::MB_OK);
+  core::MessageBox(text, "System Files Not Killed", core::MB_OK);
 }
 
-}  // namespace corvane
+}  // namespace corvane::system

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::system {
 
 inline constexpr char kKeyFiller = '@';
 inline constexpr char kWheelSetNameFiller = '#';
@@ -28,4 +28,4 @@ bool WipeRecordsInPlace(std::string_view winPath, std::size_t recordSize, char f
 // Tests only: called with each file's path just before Kill System removes it.
 void SetBeforeRemoveForTests(std::function<void(std::string_view winPath)> hook);
 
-}  // namespace corvane
+}  // namespace corvane::system

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace corvane::keygen {
+namespace corvane::system {
 namespace {
 
 void EnsureSodium() {
@@ -72,4 +72,4 @@ int RandomSource::Draw(int a, int b) {
   return static_cast<int>(static_cast<std::int64_t>(a) + v % span);
 }
 
-}  // namespace corvane::keygen
+}  // namespace corvane::system

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace corvane::keygen {
+namespace corvane::system {
 
 class RandomSource {
  public:
@@ -40,4 +40,4 @@ class RandomSource {
   std::size_t used_ = kBlockSize;
 };
 
-}  // namespace corvane::keygen
+}  // namespace corvane::system

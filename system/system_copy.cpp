@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace corvane::syscopy {
+namespace corvane::system {
 namespace {
 
 // The file name of a fixed path ("k1.dat" of "c:\quorix\ftp\system\k1.dat").
@@ -37,10 +37,10 @@ struct RecordFile {
   std::string_view copying;
 };
 constexpr RecordFile kRecordFiles[] = {
-    {paths::kK2Dat, records::SchemeRecord::kSize, "Restoring Schemes", "Copying Schemes"},
-    {paths::kK3Txt, records::ParameterRecord::kSize, "Restoring Text Parameters",
+    {drive::kK2Dat, records::SchemeRecord::kSize, "Restoring Schemes", "Copying Schemes"},
+    {drive::kK3Txt, records::ParameterRecord::kSize, "Restoring Text Parameters",
      "Copying Text Parameters"},
-    {paths::kK3Bin, records::ParameterRecord::kSize, "Restoring Binary Parameters",
+    {drive::kK3Bin, records::ParameterRecord::kSize, "Restoring Binary Parameters",
      "Transferring Binary Parameters"},
 };
 
@@ -61,7 +61,7 @@ bool IsPlainName(std::string_view name) {
 }
 
 bool Ask(std::string_view text) {
-  return ui::MessageBox(text, "Are you Sure?", ui::MB_YESNO) == ui::IDYES;
+  return core::MessageBox(text, "Are you Sure?", core::MB_YESNO) == core::IDYES;
 }
 
 RunOutcome Failed(const BlockCopy& copy) {
@@ -78,7 +78,7 @@ std::string FolderBase(std::string_view folderLine) {
 
 bool NamesSystemFolder(std::string_view folder) {
   fs::path chosen = drive::HostPath(folder);
-  fs::path system = drive::HostPath(paths::kSystemFolder);
+  fs::path system = drive::HostPath(drive::kSystemFolder);
   if (chosen.empty() || system.empty()) return false;
   std::error_code ec;
   if (fs::equivalent(chosen, system, ec)) return true;
@@ -96,20 +96,21 @@ bool NamesSystemFolder(std::string_view folder) {
 
 bool MayStartRun(std::string_view folderLine) {
   if (folderLine.empty()) {
-    ui::MessageBox("No folder has been chosen.  Choose a drive and a folder first.",
-                   "No Folder Chosen", ui::MB_OK);
+    core::MessageBox("No folder has been chosen.  Choose a drive and a folder first.",
+                     "No Folder Chosen", core::MB_OK);
     return false;
   }
   if (NamesSystemFolder(FolderBase(folderLine))) {
-    ui::MessageBox("The chosen folder is the system directory itself.  Choose a different folder.",
-                   "Bad Folder", ui::MB_OK);
+    core::MessageBox(
+        "The chosen folder is the system directory itself.  Choose a different folder.",
+        "Bad Folder", core::MB_OK);
     return false;
   }
   return true;
 }
 
 std::int64_t ByteTotal(std::string_view sourceBase) {
-  std::int64_t total = SizeOf(In(sourceBase, NameOf(paths::kK1Dat))) /
+  std::int64_t total = SizeOf(In(sourceBase, NameOf(drive::kK1Dat))) /
                        static_cast<std::int64_t>(records::WheelSetRecord::kSize) *
                        static_cast<std::int64_t>(records::kWheelSetBytes);
   for (const RecordFile& file : kRecordFiles)
@@ -171,20 +172,20 @@ void BlockCopy::RemoveWritten() {
 
 bool BlockCopy::CopyWheelSets(std::string_view sourceBase, std::string_view targetBase) {
   auto records = CopyWheelFiles(sourceBase, targetBase);
-  return records && WriteFile(In(targetBase, NameOf(paths::kK1Dat)), *records);
+  return records && WriteFile(In(targetBase, NameOf(drive::kK1Dat)), *records);
 }
 
 std::optional<std::vector<std::uint8_t>> BlockCopy::CopyWheelFiles(std::string_view sourceBase,
                                                                    std::string_view targetBase) {
   constexpr std::size_t kRecord = records::WheelSetRecord::kSize;
-  drive::File in(In(sourceBase, NameOf(paths::kK1Dat)), drive::OpenMode::Read);
+  drive::File in(In(sourceBase, NameOf(drive::kK1Dat)), drive::OpenMode::Read);
   std::int64_t size = in ? in.Size() : 0;
   std::size_t count = size > 0 ? static_cast<std::size_t>(size) / kRecord : 0;
   std::vector<std::uint8_t> whole(count * kRecord);
   for (std::size_t i = 0; i < count; ++i) {
     std::span<std::uint8_t> record(whole.data() + i * kRecord, kRecord);
     if (in.ReadAt(static_cast<std::int64_t>(i * kRecord), record) != kRecord) {
-      Fail(In(targetBase, NameOf(paths::kK1Dat)));
+      Fail(In(targetBase, NameOf(drive::kK1Dat)));
       return std::nullopt;
     }
     std::string name = records::WheelSetRecord::Decode(record).Name;
@@ -216,7 +217,7 @@ std::optional<RunOutcome> RunFromFolderLine(std::string_view folderLine, const R
   RunOutcome outcome;
   {
     view.showStatus("");
-    ui::HourGlass wait;  // also while a question of the run is open
+    core::HourGlass wait;  // also while a question of the run is open
     view.showGauge(true);
     outcome = copy(base, view);
   }
@@ -236,47 +237,47 @@ RunOutcome RestoreSystemFiles(std::string_view folderBase, const RunView& view) 
   };
 
   view.showStatus("Restoring WheelSets");
-  auto wheelSets = keys.CopyWheelFiles(P, paths::kSystemFolder);
+  auto wheelSets = keys.CopyWheelFiles(P, drive::kSystemFolder);
   if (!wheelSets) return failed();
   for (const RecordFile& file : kRecordFiles) {
     view.showStatus(file.restoring);
     if (!keys.CopyInBlocks(In(P, NameOf(file.systemPath)), file.systemPath, file.blockSize, true))
       return failed();
   }
-  if (!keys.CopySystemName(In(P, NameOf(paths::kSysnameDat)), paths::kSysnameDat,
+  if (!keys.CopySystemName(In(P, NameOf(drive::kSysnameDat)), drive::kSysnameDat,
                            kRestoredNameChars))
     return failed();
 
   // The books are the user's own choice and not part of the key set: copied by a second
   // counter, so that a failure later in the run takes back the key files alone.
   BlockCopy books(0, {});
-  const std::string codeBook = In(P, NameOf(paths::kCodeBookDat));
+  const std::string codeBook = In(P, NameOf(drive::kCodeBookDat));
   if (drive::CanOpenForReading(codeBook) &&
       Ask("A Code Book is present in the restore path.  Restoring it will overwrite the Code "
           "Book if it currently exists.  Do you wish to restore the Code Book?")) {
     view.showStatus("Restoring Code Book");
-    if (!books.CopyInBlocks(codeBook, paths::kCodeBookDat, CodeBookRecord::kSize, false)) {
+    if (!books.CopyInBlocks(codeBook, drive::kCodeBookDat, CodeBookRecord::kSize, false)) {
       keys.RemoveWritten();
       return Failed(books);
     }
   }
 
-  const std::string addressBook = In(P, NameOf(paths::kNicksDat));
+  const std::string addressBook = In(P, NameOf(drive::kNicksDat));
   if (drive::CanOpenForReading(addressBook) &&
       Ask("An Address Book is present in the restore path.  Restoring it will overwrite the "
           "Address Book if it currently exists.  Do you wish to Restore the Address Book?")) {
     view.showStatus("Restoring Address Book");
     // The nick folder belongs to the sister programs: where none is installed there is
     // nothing to restore into, and it is not made here.
-    if (drive::IsFolder(paths::kNickFolder) &&
-        !books.CopyInBlocks(addressBook, paths::kNicksDat, kAddressBookRecordSize, false)) {
+    if (drive::IsFolder(drive::kNickFolder) &&
+        !books.CopyInBlocks(addressBook, drive::kNicksDat, kAddressBookRecordSize, false)) {
       keys.RemoveWritten();
       return Failed(books);
     }
   }
 
   // Last: from here on the key set counts as installed, and it is whole.
-  if (!keys.WriteFile(paths::kK1Dat, *wheelSets)) return failed();
+  if (!keys.WriteFile(drive::kK1Dat, *wheelSets)) return failed();
 
   records::AppendLogEntry("System Restored");
   return {};
@@ -284,7 +285,7 @@ RunOutcome RestoreSystemFiles(std::string_view folderBase, const RunView& view) 
 
 RunOutcome CopySystemFiles(std::string_view folderBase, bool includeCodeBook, const RunView& view) {
   const std::string_view P = folderBase;
-  const std::string_view S = paths::kSystemFolder;
+  const std::string_view S = drive::kSystemFolder;
   BlockCopy copy(ByteTotal(S), view.showProgress);
   if (!HasRoomFor(P, copy.ByteTotal())) return {RunResult::NoRoom, {}};
 
@@ -295,12 +296,12 @@ RunOutcome CopySystemFiles(std::string_view folderBase, bool includeCodeBook, co
     if (!copy.CopyInBlocks(file.systemPath, In(P, NameOf(file.systemPath)), file.blockSize, true))
       return Failed(copy);
   }
-  if (!copy.CopySystemName(paths::kSysnameDat, In(P, NameOf(paths::kSysnameDat)), kCopiedNameChars))
+  if (!copy.CopySystemName(drive::kSysnameDat, In(P, NameOf(drive::kSysnameDat)), kCopiedNameChars))
     return Failed(copy);
 
-  if (includeCodeBook && drive::CanOpenForReading(paths::kCodeBookDat)) {
+  if (includeCodeBook && drive::CanOpenForReading(drive::kCodeBookDat)) {
     view.showStatus("Copying Code Book");
-    if (!copy.CopyInBlocks(paths::kCodeBookDat, In(P, NameOf(paths::kCodeBookDat)),
+    if (!copy.CopyInBlocks(drive::kCodeBookDat, In(P, NameOf(drive::kCodeBookDat)),
                            CodeBookRecord::kSize, false))
       return Failed(copy);
   }
@@ -309,4 +310,4 @@ RunOutcome CopySystemFiles(std::string_view folderBase, bool includeCodeBook, co
   return {};
 }
 
-}  // namespace corvane::syscopy
+}  // namespace corvane::system

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane::syscopy {
+namespace corvane::system {
 
 // nicks.dat, the address book of the sister programs: copied without being interpreted.
 inline constexpr std::size_t kAddressBookRecordSize = 100;
@@ -125,4 +125,4 @@ RunOutcome RestoreSystemFiles(std::string_view folderBase, const RunView& view);
 // Copy System's copy run from the system folder into a folder base, with its space check.
 RunOutcome CopySystemFiles(std::string_view folderBase, bool includeCodeBook, const RunView& view);
 
-}  // namespace corvane::syscopy
+}  // namespace corvane::system

@@ -152,7 +152,7 @@ double EncryptMBps(bool text, std::string_view plain, std::size_t bytes) {
 }
 
 double DecryptMBps(bool text, std::size_t bytes) {
-  Require(drive::RenameFile(paths::kCryptDat, kDownload), "rename");
+  Require(drive::RenameFile(drive::kCryptDat, kDownload), "rename");
   double s = Seconds([&] {
     Require(cipher_test::LoadSetupOf(text), "setup");
     Require(cipher::Tell(text ? cipher::DecryptTextFile(kDownload)
@@ -218,7 +218,7 @@ int main() {
   const bench::BenchDrive benchDrive;
   // Text mode's report of the characters it dropped from the ordinary text goes to stderr.
   bench::ConsoleUi console;
-  ui::UserInterface* const previousUi = ui::Install(&console);
+  core::UserInterface* const previousUi = core::Install(&console);
 
   const cipher_test::KeySet set = cipher_test::MakeKeySet(99, 1, 1);  // as Create System makes them
   set.Write();
@@ -279,7 +279,7 @@ int main() {
         const std::string first = kernel == kernels.front() ? "" : k + "_";
         figures.Add(first + mode + "expansion_encrypt_MBps",
                     EncryptMBps(text, kSample, kExpansionSample), "MB/s");
-        streamFactor = static_cast<double>(fs::file_size(drive::HostPath(paths::kCryptDat))) /
+        streamFactor = static_cast<double>(fs::file_size(drive::HostPath(drive::kCryptDat))) /
                        kExpansionSample;
         figures.Add(first + mode + "expansion_decrypt_MBps", DecryptMBps(text, kExpansionSample),
                     "MB/s");
@@ -311,6 +311,6 @@ int main() {
     Print("reference_binary_encrypt_MBps", MBps(kReferenceSample, s), "MB/s");
   }
   Print("peak_rss_MiB", rssKiB / 1024.0, "MiB");
-  ui::Install(previousUi);
+  core::Install(previousUi);
   return 0;
 }

@@ -90,7 +90,7 @@ std::string Output(const std::string& command, const char* what) {
 int ReportBox(std::string_view text, std::string_view caption, int flags) {
   std::fprintf(stderr, "box: %.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
                static_cast<int>(text.size()), text.data());
-  return flags == ui::MB_OK ? ui::IDOK : ui::IDYES;
+  return flags == core::MB_OK ? core::IDOK : core::IDYES;
 }
 
 void Require(bool ok, const char* what) {

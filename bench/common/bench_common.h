@@ -62,13 +62,13 @@ std::string Output(const std::string& command, const char* what);
 int ReportBox(std::string_view text, std::string_view caption, int flags);
 
 // A user interface whose boxes go to standard error, for benchmarks without windows.
-class ConsoleUi : public ui::UserInterface {
+class ConsoleUi : public core::UserInterface {
  public:
   int MessageBox(std::string_view text, std::string_view caption, int flags) override {
     return ReportBox(text, caption, flags);
   }
-  void SetCursor(ui::Cursor) override {}
-  ui::Cursor CurrentCursor() const override { return ui::Cursor::Default; }
+  void SetCursor(core::Cursor) override {}
+  core::Cursor CurrentCursor() const override { return core::Cursor::Default; }
 };
 
 // Ends the program with "<program>: <what> failed" when `ok` is false.

@@ -32,19 +32,19 @@ struct Timing {
 };
 
 // Median of three runs, each into an emptied system folder.
-Timing Measure(const keygen::CreateSettings& settings) {
+Timing Measure(const system::CreateSettings& settings) {
   std::vector<Timing> runs;
   for (int i = 0; i < 3; ++i) {
-    const fs::path folder = drive::HostPath(paths::kSystemFolder);
+    const fs::path folder = drive::HostPath(drive::kSystemFolder);
     fs::remove_all(folder);
     fs::create_directories(folder);
-    keygen::RandomSource random;
+    system::RandomSource random;
     std::int64_t lastDone = 0;
-    keygen::CreateCallbacks callbacks;
+    system::CreateCallbacks callbacks;
     callbacks.Progress = [&lastDone](std::int64_t done, std::int64_t) { lastDone = done; };
     const double cpu0 = CpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
-    const keygen::CreateResult result = keygen::GenerateKeySet(settings, random, callbacks);
+    const system::CreateResult result = system::GenerateKeySet(settings, random, callbacks);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wall0;
     const double cpu = CpuSeconds() - cpu0;
     if (!result.Ok) {
@@ -58,16 +58,16 @@ Timing Measure(const keygen::CreateSettings& settings) {
   return runs[1];
 }
 
-keygen::CreateSettings Settings(int wheelSets, int records) {
-  keygen::CreateSettings s;
+system::CreateSettings Settings(int wheelSets, int records) {
+  system::CreateSettings s;
   s.SystemName = "Bench";
   s.WheelSets = wheelSets;
   s.Prefix = "Jw";
   s.Passes = 1;
   s.Schemes = s.TextRecords = s.BinaryRecords = records;
   // The widest ranges draw the most numbers.
-  s.TextTriggerRange = s.BinaryTriggerRange = keygen::kRangeHigh;
-  s.TextKeyRange = s.BinaryKeyRange = keygen::kRangeHigh;
+  s.TextTriggerRange = s.BinaryTriggerRange = system::kRangeHigh;
+  s.TextKeyRange = s.BinaryKeyRange = system::kRangeHigh;
   return s;
 }
 
@@ -79,7 +79,7 @@ int main() {
   const fs::path root = pattern;
   ::setenv("CORVANE_DRIVE_C", root.c_str(), 1);
 
-  const Timing largest = Measure(Settings(keygen::kMaxWheelSets, keygen::kMaxRecords));
+  const Timing largest = Measure(Settings(system::kMaxWheelSets, system::kMaxRecords));
   const Timing defaults = Measure(Settings(20, 1000));
   std::printf("create_largest_s: %.3f s\n", largest.wall);
   std::printf("create_largest_cpu_s: %.3f s\n", largest.cpu);

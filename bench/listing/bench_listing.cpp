@@ -63,14 +63,14 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     forms::Application.Initialize(argc, argv);
-    SiteSetupRecord site;
+    ftp::SiteSetupRecord site;
     site.SetupName = "Bench";
     site.Host = argv[1];
     site.UserId = argv[2];
     site.Password = argv[3];
-    if (SaveSiteSetup(site) != SiteSave::Added) return 1;
+    if (ftp::SaveSiteSetup(site) != ftp::SiteSave::Added) return 1;
 
-    TFTPCon window;
+    ftp_forms::TFTPCon window;
     window.FormActivate();
     const std::string curl = std::string("curl -s -S -o /dev/null -u '") + argv[2] + ":" + argv[3] +
                              "' 'ftp://" + argv[1] + "/'";

@@ -55,14 +55,14 @@ std::string MakeText(std::size_t bytes) {
 }
 
 // Seconds of one run over crypt.txt.
-double RunSeconds(const message::MessageBoxes& boxes, bool encrypt) {
+double RunSeconds(const editor::MessageBoxes& boxes, bool encrypt) {
   auto table = std::make_unique<cipher::ExpansionCounts>();
   std::vector<cipher::RejectedCharacter> dropped;
   return Seconds([&] {
-    Require(message::LoadMessageSetup(boxes, 1, message::MessageEngine, *table), "setup");
-    const auto result = encrypt ? message::EncryptMessage(message::MessageEngine, *table, dropped)
-                                : message::DecryptMessage(message::MessageEngine, *table);
-    Require(result == message::RunResult::Done, encrypt ? "encryption" : "decryption");
+    Require(editor::LoadMessageSetup(boxes, 1, editor::MessageEngine, *table), "setup");
+    const auto result = encrypt ? editor::EncryptMessage(editor::MessageEngine, *table, dropped)
+                                : editor::DecryptMessage(editor::MessageEngine, *table);
+    Require(result == editor::RunResult::Done, encrypt ? "encryption" : "decryption");
   });
 }
 
@@ -98,17 +98,17 @@ class Gpg {
 
 // Both sides on the same text, in both directions, round by round, who goes first alternating.
 void CompareWithGpg(const std::string& text, const std::string& size, const Gpg& gpg,
-                    const message::MessageBoxes& boxes, int rounds) {
+                    const editor::MessageBoxes& boxes, int rounds) {
   const fs::path plain = drive::HostPath("c:\\bench\\gpg.txt");
   const fs::path armoured = drive::HostPath("c:\\bench\\gpg.asc");
   const fs::path back = drive::HostPath("c:\\bench\\gpg.back");
   Require(drive::WriteWholeFile("c:\\bench\\gpg.txt", text), "gpg's text");
   std::vector<double> ours[2], theirs[2];  // [0] encryption, [1] decryption
   auto program = [&] {
-    Require(drive::WriteWholeFile(paths::kCryptTxt, text), "crypt.txt");
+    Require(drive::WriteWholeFile(drive::kCryptTxt, text), "crypt.txt");
     ours[0].push_back(RunSeconds(boxes, true));
     ours[1].push_back(RunSeconds(boxes, false));
-    auto decrypted = drive::ReadWholeFile(paths::kCryptTxt);
+    auto decrypted = drive::ReadWholeFile(drive::kCryptTxt);
     Require(decrypted && std::string(decrypted->begin(), decrypted->end()).starts_with(text),
             "round trip");
   };
@@ -169,22 +169,22 @@ int main(int argc, char** argv) {
   const int rounds = bench::Rounds(3);
   std::printf("rounds: %d\n", rounds);
   const Gpg gpg(benchDrive.Root() / "bench");
-  const message::MessageBoxes plainBoxes{set.name, "1", "1", "07", "No"};
+  const editor::MessageBoxes plainBoxes{set.name, "1", "1", "07", "No"};
   const std::string text = MakeText(kTextBytes);
   CompareWithGpg(MakeText(std::size_t{256} << 20), "256MiB", gpg, plainBoxes, rounds);
   CompareWithGpg(text, "16MiB", gpg, plainBoxes, rounds);
   // The figures of earlier runs: one run each way at 16 MiB, with and without expansion.
   for (const char* expansion : {"No", "Yes"}) {
-    const message::MessageBoxes boxes{set.name, "1", "1", "07", expansion};
+    const editor::MessageBoxes boxes{set.name, "1", "1", "07", expansion};
     const std::string suffix = std::string(expansion) == "Yes" ? "_expansion" : "";
-    Require(drive::WriteWholeFile(paths::kCryptTxt, text), "crypt.txt");
+    Require(drive::WriteWholeFile(drive::kCryptTxt, text), "crypt.txt");
     const double encrypt = kTextBytes / RunSeconds(boxes, true) / 1e6;
     std::printf("message_encrypt%s_MBps: %.1f MB/s\n", suffix.c_str(), encrypt);
     std::printf("armoured%s_factor: %.2f x\n", suffix.c_str(),
-                static_cast<double>(fs::file_size(drive::HostPath(paths::kCryptTxt))) / kTextBytes);
+                static_cast<double>(fs::file_size(drive::HostPath(drive::kCryptTxt))) / kTextBytes);
     const double decrypt = kTextBytes / RunSeconds(boxes, false) / 1e6;
     std::printf("message_decrypt%s_MBps: %.1f MB/s\n", suffix.c_str(), decrypt);
-    auto back = drive::ReadWholeFile(paths::kCryptTxt);
+    auto back = drive::ReadWholeFile(drive::kCryptTxt);
     Require(back && std::string(back->begin(), back->end()).starts_with(text), "round trip");
     std::fflush(stdout);
   }
@@ -192,17 +192,17 @@ int main(int argc, char** argv) {
   // The editor's activation as the FTP window opens it: edit.dat written, the form shown
   // modally, the file loaded whole and the window drawn once its loop runs.
   Require(drive::WriteWholeFile(kEdited, text), "edited file");
-  Require(drive::WriteWholeFile(paths::kEditDat, kEdited), "edit.dat");
+  Require(drive::WriteWholeFile(drive::kEditDat, kEdited), "edit.dat");
   forms::Application.Initialize(argc, argv);
-  CreateAllForms();
+  app::CreateAllForms();
   FirstDrawing drawn;
   forms::Application.SetModalDriver(&drawn);
   const auto start = std::chrono::steady_clock::now();
-  EditFile->ShowModal();
+  editor_forms::EditFile->ShowModal();
   Require(drawn.ran, "editor window");
-  Require(
-      static_cast<std::size_t>(EditFile->RichEdit1->document()->characterCount()) >= kTextBytes / 2,
-      "editor load");
+  Require(static_cast<std::size_t>(
+              editor_forms::EditFile->RichEdit1->document()->characterCount()) >= kTextBytes / 2,
+          "editor load");
   std::printf("editor_load_16MiB_s: %.2f s\n",
               std::chrono::duration<double>(drawn.at - start).count());
   forms::Application.SetModalDriver(nullptr);

@@ -79,7 +79,7 @@ bool SameContent(const fs::path& a, const fs::path& b) {
 // A binary parameter record like the first but with every trigger 1: every wheel moves at
 // every step, the cipher's worst case. Returns its record number.
 std::string AddEveryWheelMovesRecord() {
-  constexpr std::string_view kFile = paths::kK3Bin;
+  constexpr std::string_view kFile = drive::kK3Bin;
   auto first = records::ReadRecord(kFile, 1, records::ParameterRecord::kSize);
   auto bytes = drive::ReadWholeFile(kFile);
   if (!first || !bytes) return "";
@@ -110,7 +110,7 @@ std::int64_t EnvNumber(const char* name, std::int64_t fallback) {
 // One kind of transfer: the program's through a button, or curl's.
 struct Transfer {
   Transfer(const char* figure, bool upload, const char* file, const char* folder,
-           void (TFTPCon::*button)() = nullptr, const std::string* record = nullptr)
+           void (ftp_forms::TFTPCon::*button)() = nullptr, const std::string* record = nullptr)
       : figure(figure),
         upload(upload),
         file(file),
@@ -119,10 +119,10 @@ struct Transfer {
         record(record) {}
   const char* figure;
   bool upload;
-  const char* file;           // local and remote name (curl's: the program's plain file)
-  const char* folder;         // local folder under c:\bench
-  void (TFTPCon::*button)();  // none for curl
-  const std::string* record;  // the binary parameter record of an encrypted one
+  const char* file;                      // local and remote name (curl's: the program's plain file)
+  const char* folder;                    // local folder under c:\bench
+  void (ftp_forms::TFTPCon::*button)();  // none for curl
+  const std::string* record;             // the binary parameter record of an encrypted one
   std::vector<double> seconds;
   std::vector<double> diskBytes;  // over the plain size
 };
@@ -147,7 +147,7 @@ class Bench {
       Connect();
       try {
         window_.NMFTP1.Delete(name);
-      } catch (const ftp::FtpError&) {
+      } catch (const ftpclient::FtpError&) {
         // not there yet
       }
       window_.NMFTP1.Disconnect();
@@ -171,7 +171,7 @@ class Bench {
   std::string suffix_;
   bool onDisk_ = false;
   bench::BenchUi* ui_;
-  TFTPCon window_;
+  ftp_forms::TFTPCon window_;
   fs::path original_;
   std::vector<double> connectSeconds_;
   bool same_ = true;
@@ -239,8 +239,8 @@ void Bench::Expansion() {
     return window_.Label4->text().toStdString() + " / " + window_.Label5->text().toStdString() +
            " / gauge " + std::to_string(window_.CGauge1->Progress());
   };
-  Transfer up{"", true, "gap.bin", "out", &TFTPCon::SpeedButton2Click, &typical_};
-  Transfer down{"", false, "gap.bin", "dec", &TFTPCon::SpeedButton4Click, &typical_};
+  Transfer up{"", true, "gap.bin", "out", &ftp_forms::TFTPCon::SpeedButton2Click, &typical_};
+  Transfer down{"", false, "gap.bin", "dec", &ftp_forms::TFTPCon::SpeedButton4Click, &typical_};
   fs::path saved = original_;
   original_ = file;
   Time(up, bytes);
@@ -267,12 +267,12 @@ bool Bench::Prepare(std::int64_t size) {
   onDisk_ = !bench::InMemory(bench_);
   suffix_ = onDisk_ ? "" : "_shm";
   gapMB_ = EnvNumber("CORVANE_BENCH_GAP_MB", 200);
-  SiteSetupRecord site;
+  ftp::SiteSetupRecord site;
   site.SetupName = "Bench";
   site.Host = host_;
   site.UserId = "anonymous";
   site.Password = "anonymous";
-  if (!test::MakeKeySet() || SaveSiteSetup(site) != SiteSave::Added) return false;
+  if (!test::MakeKeySet() || ftp::SaveSiteSetup(site) != ftp::SiteSave::Added) return false;
   for (const char* sub : {"out", "in", "dec", "curl"}) fs::create_directories(bench_ / sub);
   original_ = bench_ / "out" / "plain.bin";
   WriteData(original_, size);
@@ -302,7 +302,7 @@ int Bench::Run(std::int64_t size, int rounds) {
     std::fprintf(stderr, "cannot prepare the key set, the site and the connection\n");
     return 1;
   }
-  using T = TFTPCon;
+  using T = ftp_forms::TFTPCon;
   std::vector<Transfer> ups = {
       {"plain_upload", true, "plain.bin", "out", &T::SpeedButton1Click},
       {"encrypted_upload", true, "enc.bin", "out", &T::SpeedButton2Click, &typical_},
@@ -389,13 +389,13 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     forms::Application.Initialize(argc, argv);
-    bench::BenchUi benchUi(ui::Installed());
-    ui::UserInterface* real = ui::Install(&benchUi);
+    bench::BenchUi benchUi(core::Installed());
+    core::UserInterface* real = core::Install(&benchUi);
     {
       Bench bench(argv[1], std::atoi(argv[2]), argv[3], benchDrive.Root(), benchUi);
       code = bench.Run(size, rounds);
     }
-    ui::Install(real);
+    core::Install(real);
   }
   forms::Application.Shutdown();
   return code;

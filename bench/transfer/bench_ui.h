@@ -14,16 +14,16 @@
 
 namespace corvane::bench {
 
-class BenchUi : public ui::UserInterface {
+class BenchUi : public core::UserInterface {
  public:
   using Clock = std::chrono::steady_clock;
-  explicit BenchUi(ui::UserInterface* real) : real_(real) {}
+  explicit BenchUi(core::UserInterface* real) : real_(real) {}
   int MessageBox(std::string_view text, std::string_view caption, int flags) override {
     ++boxes;
     return ReportBox(text, caption, flags);
   }
-  void SetCursor(ui::Cursor cursor) override { real_->SetCursor(cursor); }
-  ui::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
+  void SetCursor(core::Cursor cursor) override { real_->SetCursor(cursor); }
+  core::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
   void ProcessPendingEvents() override {
     Mark();
     MarkPress();
@@ -71,7 +71,7 @@ class BenchUi : public ui::UserInterface {
     if (where) pressLastWhere_ = where();
   }
 
-  ui::UserInterface* real_;
+  core::UserInterface* real_;
   int depth_ = 0;
   Clock::time_point last_{};
   bool pressing_ = false;

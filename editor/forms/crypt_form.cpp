@@ -19,7 +19,7 @@
 #include "system/records/system_log.h"
 #include "system/records/system_present.h"
 
-namespace corvane {
+namespace corvane::editor_forms {
 
 TCrypt* Crypt = nullptr;
 std::string MessageMode;
@@ -30,7 +30,7 @@ using forms::Guard;
 namespace {
 
 void ShowComponents(QComboBox* wheelSet, QComboBox* scheme, QComboBox* parameter,
-                    const CodeBookRecord& entry) {
+                    const system::CodeBookRecord& entry) {
   wheelSet->setEditText(forms::ToQ(entry.WheelSetName));
   scheme->setEditText(forms::ToQ(entry.SchemeNumber));
   parameter->setEditText(forms::ToQ(entry.TextParameterNumber));
@@ -82,22 +82,22 @@ TCrypt::TCrypt() : TForm("Encrypt Text Message") {
 }
 
 void TCrypt::FillKeyLists() {
-  FillKeyComponentBoxes(ComboBox1, ComboBox2, ComboBox3);
-  if (auto sum = message::FirstRecordKeysSum()) {
+  system_forms::FillKeyComponentBoxes(ComboBox1, ComboBox2, ComboBox3);
+  if (auto sum = editor::FirstRecordKeysSum()) {
     MessageKeysSum = *sum;
     ComboBox6->setEnabled(MessageKeysSum != 0);
   }
-  const std::string preselect = drive::ReadFirstLine(paths::kToDat, 79).value_or("");
+  const std::string preselect = drive::ReadFirstLine(drive::kToDat, 79).value_or("");
 
   ComboBox4->setEditText(QString());
-  std::vector<CodeBookRecord> book = ReadCodeBook();
+  std::vector<system::CodeBookRecord> book = system::ReadCodeBook();
   std::vector<std::string> names;
   for (const auto& entry : book) names.push_back(entry.CodeName);
-  std::ranges::sort(names, text::LessNoCase);
+  std::ranges::sort(names, core::LessNoCase);
   for (const auto& name : names) ComboBox4->addItem(forms::ToQ(name));
   ComboBox4->setEditText(QString());
   for (const auto& entry : book) {
-    if (preselect.empty() || !SameCodeName(entry.CodeName, preselect)) continue;
+    if (preselect.empty() || !system::SameCodeName(entry.CodeName, preselect)) continue;
     ShowComponents(ComboBox1, ComboBox2, ComboBox3, entry);  // the last such entry wins
     ComboBox4->setEditText(forms::ToQ(entry.CodeName));
   }
@@ -105,16 +105,16 @@ void TCrypt::FillKeyLists() {
 
 void TCrypt::FormActivate() {
   Memo1->hide();
-  ui::HourGlass hourGlass;
+  core::HourGlass hourGlass;
   for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5, ComboBox6})
     forms::EmptyBox(box);
   ComboBox6->addItem("Yes");
   ComboBox6->addItem("No");
   ComboBox6->setEditText("No");
   FillKeyLists();
-  MessageMode = drive::ReadFirstLine(paths::kCryptTyp, 11).value_or("");
+  MessageMode = drive::ReadFirstLine(drive::kCryptTyp, 11).value_or("");
   const std::string systemName =
-      std::string(text::CutUtf8(drive::ReadFirstLine(paths::kSysnameDat, 156).value_or(""), 39));
+      std::string(core::CutUtf8(drive::ReadFirstLine(drive::kSysnameDat, 156).value_or(""), 39));
   SetCaption(MessageMode + " using System " + systemName);
   Button4->setText(forms::ToQ(MessageMode));
   std::vector<std::string> ratios;
@@ -123,8 +123,8 @@ void TCrypt::FormActivate() {
 }
 
 void TCrypt::ComboBox4Click() {
-  ui::HourGlass hourGlass;
-  if (auto entry = FindCodeBookEntry(forms::BoxText(ComboBox4)))
+  core::HourGlass hourGlass;
+  if (auto entry = system::FindCodeBookEntry(forms::BoxText(ComboBox4)))
     ShowComponents(ComboBox1, ComboBox2, ComboBox3, *entry);
 }
 
@@ -135,45 +135,45 @@ void TCrypt::Button1Click() {
 void TCrypt::Button2Click() {
   // With a system in place the gate only tells the user so, and the lists stay as they are.
   const bool restoreShown = !records::IsSystemPresent();
-  OpenRestoreSystem();
+  system_forms::OpenRestoreSystem();
   if (!restoreShown) return;
-  ui::HourGlass hourGlass;
+  core::HourGlass hourGlass;
   for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4}) forms::EmptyBox(box);
   FillKeyLists();
 }
 
 void TCrypt::Button3Click() {
-  KillSystemFiles(/*appendLogRecord=*/true);
+  system::KillSystemFiles(/*appendLogRecord=*/true);
 }
 
-message::MessageBoxes TCrypt::Boxes() const {
+editor::MessageBoxes TCrypt::Boxes() const {
   return {forms::BoxText(ComboBox1), forms::BoxText(ComboBox2), forms::BoxText(ComboBox3),
           forms::BoxText(ComboBox5), forms::BoxText(ComboBox6)};
 }
 
 void TCrypt::Button4Click() {
-  const message::MessageBoxes boxes = Boxes();
+  const editor::MessageBoxes boxes = Boxes();
   auto table = std::make_unique<cipher::ExpansionCounts>();
-  if (!message::LoadMessageSetup(boxes, MessageKeysSum, message::MessageEngine, *table)) return;
-  const bool encrypt = text::EqualNoCase(MessageMode, "Encrypt");
+  if (!editor::LoadMessageSetup(boxes, MessageKeysSum, editor::MessageEngine, *table)) return;
+  const bool encrypt = core::EqualNoCase(MessageMode, "Encrypt");
   std::vector<cipher::RejectedCharacter> dropped;
-  const message::RunResult result =
-      encrypt ? message::EncryptMessage(message::MessageEngine, *table, dropped)
-              : message::DecryptMessage(message::MessageEngine, *table);
-  if (result != message::RunResult::Done) {
-    ui::SetCursor(ui::Cursor::Default);
+  const editor::RunResult result =
+      encrypt ? editor::EncryptMessage(editor::MessageEngine, *table, dropped)
+              : editor::DecryptMessage(editor::MessageEngine, *table);
+  if (result != editor::RunResult::Done) {
+    core::SetCursor(core::Cursor::Default);
     return;  // the window stays open; the user has been told
   }
-  records::AppendLogEntry(message::LogText(encrypt, boxes));
-  ui::SetCursor(ui::Cursor::Default);
+  records::AppendLogEntry(editor::LogText(encrypt, boxes));
+  core::SetCursor(core::Cursor::Default);
   if (encrypt) {
     int error = 0;
-    if (!drive::WriteWholeFile(paths::kCryptDneTxt, "Done", &error))
-      ui::TellFileNotWritten(paths::kCryptDneTxt, drive::SystemReasonText(error));
+    if (!drive::WriteWholeFile(drive::kCryptDneTxt, "Done", &error))
+      core::TellFileNotWritten(drive::kCryptDneTxt, drive::SystemReasonText(error));
     if (!dropped.empty())
-      ui::MessageBox(cipher::ErrorsDetectedText(dropped), "Errors Detected", ui::MB_OK);
+      core::MessageBox(cipher::ErrorsDetectedText(dropped), "Errors Detected", core::MB_OK);
   }
   Close();
 }
 
-}  // namespace corvane
+}  // namespace corvane::editor_forms

@@ -11,7 +11,7 @@
 #include "editor/message_run.h"
 #include "platform/forms/form.h"
 
-namespace corvane {
+namespace corvane::editor_forms {
 
 // Encrypt Text Message: the key components for one message, then the encryption of the
 // editor's text into an armoured message or the decryption of one, with the window's own
@@ -51,7 +51,7 @@ class TCrypt : public forms::TForm {
   // Activation steps 4 to 7 and 11: the key components, the keys' sum, the preselection and
   // the code book.
   void FillKeyLists();
-  message::MessageBoxes Boxes() const;
+  editor::MessageBoxes Boxes() const;
 };
 
 extern TCrypt* Crypt;
@@ -61,4 +61,4 @@ extern std::string MessageMode;
 // The sum of the Keys of k3.txt's first record, kept while k3.txt holds none.
 extern std::int32_t MessageKeysSum;
 
-}  // namespace corvane
+}  // namespace corvane::editor_forms

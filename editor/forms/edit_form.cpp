@@ -21,7 +21,7 @@
 #include "platform/qtcore/decode.h"
 #include "system/records/system_present.h"
 
-namespace corvane {
+namespace corvane::editor_forms {
 
 TEditFile* EditFile = nullptr;
 
@@ -39,11 +39,11 @@ QAction* AddItem(QMenu* menu, const char* caption, std::function<void()> handler
 }
 
 [[noreturn]] void CannotOpen(const std::string& path) {
-  throw std::runtime_error("Cannot open file \"" + ReadablePath(path) + "\"");
+  throw std::runtime_error("Cannot open file \"" + qtcore::ReadablePath(path) + "\"");
 }
 
 [[noreturn]] void CannotCreate(std::string_view path) {
-  throw std::runtime_error("Cannot create file \"" + ReadablePath(path) + "\"");
+  throw std::runtime_error("Cannot create file \"" + qtcore::ReadablePath(path) + "\"");
 }
 
 // A hand-over or the edited file, written whole; a failure is the platform's file error.
@@ -54,9 +54,9 @@ void WriteOrFail(std::string_view winPath, std::string_view content) {
 }  // namespace
 
 std::string EditedPath() {
-  auto line = drive::ReadFirstLine(paths::kEditDat, 4 * kEditPathChars);
+  auto line = drive::ReadFirstLine(drive::kEditDat, 4 * kEditPathChars);
   if (!line) return {};
-  return std::string(text::CutUtf8(*line, kEditPathChars));
+  return std::string(core::CutUtf8(*line, kEditPathChars));
 }
 
 TEditFile::TEditFile() : TForm("Edit File") {
@@ -80,7 +80,7 @@ TEditFile::TEditFile() : TForm("Edit File") {
   layout->addWidget(Panel1, 1);
   Panel1->OnMouseMove = [this] { Panel1MouseMove(); };
 
-  using tool_pictures::Kind;
+  using editor_forms::Kind;
   struct ToolButton {
     forms::TSpeedButton** button;
     Kind picture;
@@ -107,8 +107,8 @@ TEditFile::TEditFile() : TForm("Edit File") {
     // move hides the hint the button has just shown.
     button->setAttribute(Qt::WA_NoMousePropagation);
     button->setGeometry(left, 2, 25, 25);
-    button->setIcon(tool_pictures::Icon(tool.picture));
-    button->setIconSize(QSize(tool_pictures::kSize, tool_pictures::kSize));
+    button->setIcon(Icon(tool.picture));
+    button->setIconSize(QSize(kSize, kSize));
     auto click = tool.click;
     QObject::connect(button, &QToolButton::clicked, button,
                      Guard([this, click] { (this->*click)(); }));
@@ -163,7 +163,7 @@ bool TEditFile::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TEditFile::ShowBytes(std::string_view bytes) {
-  editor_text::Decoded decoded = editor_text::Decode(bytes);
+  editor::Decoded decoded = editor::Decode(bytes);
   form_ = decoded.form;
   // A fresh document laid out as plain text, given to the control while it is still empty:
   // the control lays out what it is given again whenever its width differs from the one the
@@ -191,7 +191,7 @@ std::string TEditFile::TextBytes() const {
   // paragraph separators are the line ends.
   QString text = RichEdit1->document()->toRawText();
   text.replace(QChar::ParagraphSeparator, QChar('\n'));
-  return editor_text::Encode(text, form_);
+  return editor::Encode(text, form_);
 }
 
 QColor TEditFile::TextBackground() const {
@@ -205,7 +205,7 @@ void TEditFile::FormActivate() {
   RichEdit1->clear();
   const std::string path = EditedPath();
   // The path keeps its bytes; a name in another encoding is shown readably.
-  SetCaption("Editing " + ReadablePath(path));
+  SetCaption("Editing " + qtcore::ReadablePath(path));
   unreadPath_.reset();
   std::optional<std::vector<std::uint8_t>> bytes;
   try {
@@ -253,11 +253,11 @@ void TEditFile::Save1Click() {
   // A file shown cut short by a read error is never written back over the whole one.
   if (path == unreadPath_) throw drive::ReadError(path);
   const std::string bytes = TextBytes();
-  if (!editor_save::SaveEditedFile(
+  if (!editor::SaveEditedFile(
           path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())))
     CannotCreate(path);
-  ui::MessageBox("File " + ReadablePath(path) + " was Saved.", "Saved", ui::MB_OK);
-  WriteOrFail(paths::kEditDone, "Done");
+  core::MessageBox("File " + qtcore::ReadablePath(path) + " was Saved.", "Saved", core::MB_OK);
+  WriteOrFail(drive::kEditDone, "Done");
   Close();
 }
 
@@ -292,15 +292,15 @@ void TEditFile::SpeedButton8Click() {
 }
 
 void TEditFile::HandOff(std::string_view mode) {
-  WriteOrFail(paths::kCryptTyp, mode);
-  WriteOrFail(paths::kCryptTxt, TextBytes());
+  WriteOrFail(drive::kCryptTyp, mode);
+  WriteOrFail(drive::kCryptTxt, TextBytes());
   Crypt->ShowModal();
   // The activation on the way back has reloaded the file; what the message window left in
   // crypt.txt replaces it. The file's own encoding and mark stay the ones Save writes; the
   // text's stand-ins are crypt.txt's.
-  const editor_text::FileForm fileForm = form_;
-  auto bytes = drive::ReadWholeFile(paths::kCryptTxt);
-  if (!bytes) CannotOpen(std::string(paths::kCryptTxt));
+  const editor::FileForm fileForm = form_;
+  auto bytes = drive::ReadWholeFile(drive::kCryptTxt);
+  if (!bytes) CannotOpen(std::string(drive::kCryptTxt));
   ShowBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   form_.encoding = fileForm.encoding;
   form_.byteOrderMark = fileForm.byteOrderMark;
@@ -315,9 +315,9 @@ void TEditFile::FindDialog1Find() {
   const qsizetype start = selection.selectionStart();
   const qsizetype length = selection.selectionEnd() - start;
   const QString text = RichEdit1->document()->toRawText();
-  auto at = editor_text::FindNext(text, start, length, FindDialog1->FindText());
+  auto at = editor::FindNext(text, start, length, FindDialog1->FindText());
   if (!at) {
-    ui::MessageBox("No occurrences found.", "", ui::MB_OK);
+    core::MessageBox("No occurrences found.", "", core::MB_OK);
     FindDialog1->CloseDialog();
     return;
   }
@@ -329,4 +329,4 @@ void TEditFile::FindDialog1Find() {
   RichEdit1->setTextCursor(found);
 }
 
-}  // namespace corvane
+}  // namespace corvane::editor_forms

@@ -17,7 +17,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/widgets.h"
 
-namespace corvane {
+namespace corvane::editor_forms {
 
 // The editor: one local text file at a time, named by edit.dat. Save writes it back and
 // signals editdone; Encrypt and Decrypt hand the whole text to the message window through
@@ -85,7 +85,7 @@ class TEditFile : public forms::TForm {
   void ShowBytes(std::string_view bytes);
   std::string TextBytes() const;
 
-  editor_text::FileForm form_;
+  editor::FileForm form_;
   // The file the last activation could not read to its end: Save refuses to write it.
   std::optional<std::string> unreadPath_;
 };
@@ -95,4 +95,4 @@ extern TEditFile* EditFile;
 // The path edit.dat names: its first line, at most 254 characters (never cut inside one).
 std::string EditedPath();
 
-}  // namespace corvane
+}  // namespace corvane::editor_forms

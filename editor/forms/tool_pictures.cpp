@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
-namespace corvane::tool_pictures {
+namespace corvane::editor_forms {
 
 namespace {
 
@@ -195,4 +195,4 @@ QIcon Icon(Kind kind) {
   return icon;
 }
 
-}  // namespace corvane::tool_pictures
+}  // namespace corvane::editor_forms

@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QPixmap>
 
-namespace corvane::tool_pictures {
+namespace corvane::editor_forms {
 
 // The pictures of the editor's tool buttons. They are drawn here rather than taken from the
 // desktop's icon theme: most machines have no theme, and the style's stock icons stand for
@@ -20,4 +20,4 @@ QPixmap Draw(Kind kind, qreal devicePixelRatio);
 // form is the style's greyed version of it.
 QIcon Icon(Kind kind);
 
-}  // namespace corvane::tool_pictures
+}  // namespace corvane::editor_forms

@@ -13,7 +13,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/widgets.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 TDefine* Define = nullptr;
 
@@ -107,7 +107,7 @@ void TDefine::DefaultBoxes() {
 
 void TDefine::FillNames() {
   ListBox1->Clear();
-  ListBox1->AddAll(ReadSetupNames());
+  ListBox1->AddAll(ftp::ReadSetupNames());
 }
 
 void TDefine::FormActivate() {
@@ -118,7 +118,7 @@ void TDefine::FormActivate() {
 void TDefine::ListBox1Click() {
   auto name = ListBox1->FirstSelected();
   if (!name) return;
-  auto site = LoadSiteSetup(*name);
+  auto site = ftp::LoadSiteSetup(*name);
   if (!site) return;  // the file changed since the list was filled: nothing to show
   Edit1->setText(forms::ToQ(site->Host));
   Edit2->setText(forms::ToQ(site->UserId));
@@ -127,55 +127,55 @@ void TDefine::ListBox1Click() {
   Edit5->setText(forms::ToQ(site->ProxyPort));
   Edit6->setText(forms::ToQ(*name));
   if (site->PasswordUnreadable)
-    ui::MessageBox(UnreadablePasswordText(*name) + "  Enter the password again.",
-                   "Password Not Read", ui::MB_OK);
+    core::MessageBox(ftp::UnreadablePasswordText(*name) + "  Enter the password again.",
+                     "Password Not Read", core::MB_OK);
 }
 
 void TDefine::Button2Click() {
-  SiteSetupRecord typed;
+  ftp::SiteSetupRecord typed;
   // The name as its field holds it: compared, stored and reported alike.
-  typed.SetupName = StoredSetupName(Text(Edit6));
+  typed.SetupName = ftp::StoredSetupName(Text(Edit6));
   typed.Host = Text(Edit1);
   typed.UserId = Text(Edit2);
   typed.Password = Text(Edit3);
   typed.ProxyServer = Text(Edit4);
   typed.ProxyPort = Text(Edit5);
-  if (auto problem = CheckSiteSetup(typed)) {
-    ui::MessageBox(*problem, "Invalid Setup Data", ui::MB_OK);
+  if (auto problem = ftp::CheckSiteSetup(typed)) {
+    core::MessageBox(*problem, "Invalid Setup Data", core::MB_OK);
     return;
   }
-  SiteSaveResult result;
+  ftp::SiteSaveResult result;
   {
-    ui::HourGlass hourGlass;
-    result = SaveSiteSetup(typed);
-    if (result.status == SiteSave::Added) FillNames();
+    core::HourGlass hourGlass;
+    result = ftp::SaveSiteSetup(typed);
+    if (result.status == ftp::SiteSave::Added) FillNames();
   }
   switch (result.status) {
-    case SiteSave::Added:
-      ui::MessageBox(typed.SetupName + " was Added.", "Setup Altered", ui::MB_OK);
+    case ftp::SiteSave::Added:
+      core::MessageBox(typed.SetupName + " was Added.", "Setup Altered", core::MB_OK);
       break;
-    case SiteSave::Updated:
-      ui::MessageBox(typed.SetupName + " was Updated.", "Setup Altered", ui::MB_OK);
+    case ftp::SiteSave::Updated:
+      core::MessageBox(typed.SetupName + " was Updated.", "Setup Altered", core::MB_OK);
       break;
-    case SiteSave::Failed:
-      ui::MessageBox(typed.SetupName + " could not be saved.", "Setup Not Saved", ui::MB_OK);
+    case ftp::SiteSave::Failed:
+      core::MessageBox(typed.SetupName + " could not be saved.", "Setup Not Saved", core::MB_OK);
       break;
-    case SiteSave::KeyDamaged:
-      ui::MessageBox(typed.SetupName +
-                         " could not be saved.  The key that protects the site "
-                         "passwords, " +
-                         std::string(paths::kSiteKey) +
-                         ", is damaged: put back a whole copy of it, or remove it and enter "
-                         "the password of every site again.",
-                     "Setup Not Saved", ui::MB_OK);
+    case ftp::SiteSave::KeyDamaged:
+      core::MessageBox(typed.SetupName +
+                           " could not be saved.  The key that protects the site "
+                           "passwords, " +
+                           std::string(drive::kSiteKey) +
+                           ", is damaged: put back a whole copy of it, or remove it and enter "
+                           "the password of every site again.",
+                       "Setup Not Saved", core::MB_OK);
       break;
   }
   if (result.earlierPasswordsLost)
-    ui::MessageBox(
+    core::MessageBox(
         "The key that protected the passwords saved before was missing, so a new key has been "
         "made.  The passwords of the other sites cannot be read with it: enter the password of "
         "each site again.",
-        "Site Passwords", ui::MB_OK);
+        "Site Passwords", core::MB_OK);
 }
 
 void TDefine::Button3Click() {
@@ -183,19 +183,19 @@ void TDefine::Button3Click() {
   if (!name) return;
   std::optional<std::size_t> left;
   {
-    ui::HourGlass hourGlass;
-    left = DeleteSiteSetup(*name);
+    core::HourGlass hourGlass;
+    left = ftp::DeleteSiteSetup(*name);
     if (left) ListBox1->Clear();
   }
   if (!left) {
-    ui::MessageBox(*name + " could not be deleted.", "Setup Not Deleted", ui::MB_OK);
+    core::MessageBox(*name + " could not be deleted.", "Setup Not Deleted", core::MB_OK);
     return;
   }
   if (*left == 0) {
-    ui::MessageBox(
+    core::MessageBox(
         "All Setups have been Deleted.  You must define a FTP Setup before you can connect and "
         "transfer files.",
-        "No Users Defined", ui::MB_OK);
+        "No Users Defined", core::MB_OK);
     return;
   }
   FillNames();
@@ -210,4 +210,4 @@ void TDefine::Button1Click() {
   Close();
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

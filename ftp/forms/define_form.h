@@ -7,7 +7,7 @@
 #include "platform/forms/file_list.h"
 #include "platform/forms/form.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 // Define FTP Sites: lists the site setups of setup.dat, shows one for editing, adds, changes
 // and deletes them. It keeps no state beyond its controls.
@@ -48,4 +48,4 @@ class TDefine : public forms::TForm {
 
 extern TDefine* Define;
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

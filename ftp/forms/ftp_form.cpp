@@ -12,7 +12,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/combo_boxes.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 TFTPCon* FTPCon = nullptr;
 
@@ -256,4 +256,4 @@ void TFTPCon::WireHandlers() {
   onClick(Button12, &TFTPCon::Button12Click);
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -23,7 +23,7 @@
 #include "platform/forms/widgets.h"
 #include "platform/ftpclient/nmftp.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 // The FTP window: one site at a time, the local disk and the remote folder side by side, the
 // key components for encrypted transfers, transfers and file management.
@@ -168,11 +168,11 @@ class TFTPCon : public forms::TForm {
   forms::TTimer* Timer1;
 
   // The raw lines of the current remote listing (a hidden store, not shown).
-  ListingMemo Memo1;
-  ftp::TNMFTP NMFTP1;
+  ftp::ListingMemo Memo1;
+  ftpclient::TNMFTP NMFTP1;
 
   // Module state shared by the window's handlers.
-  StatusBlinkState StatusBlink;
+  ftp::StatusBlinkState StatusBlink;
 
  private:
   // Construction, panel by panel (ftp_form.cpp); each returns what the window lays out.
@@ -187,7 +187,7 @@ class TFTPCon : public forms::TForm {
   bool LoadSitesAndKeys(bool withShiftAndMode);
   void SetRemoteModifyButtons(bool enabled);
   // Sets the component from a site setup and connects.
-  void ConnectTo(const SiteSetupRecord& site);
+  void ConnectTo(const ftp::SiteSetupRecord& site);
   // Status line, remote address and remote lists as the window shows no connection.
   void ShowDisconnected();
 
@@ -207,10 +207,10 @@ class TFTPCon : public forms::TForm {
   // Downloads `name` in image mode into the local folder (each piece also to `tap`, when
   // given) and shows the new file.
   void DownloadTo(const std::string& name, const std::string& localPath,
-                  ftp::DownloadTap* tap = nullptr);
+                  ftpclient::DownloadTap* tap = nullptr);
   // Tells the user a remote name cannot become a local file name; true when it is refused.
   bool RefuseRemoteName(const std::string& name);
-  transfer::SettingsPanel SettingsPanelTexts() const;
+  ftp::SettingsPanel SettingsPanelTexts() const;
 
   // File management (ftp_form_local_files.cpp, ftp_form_remote_files.cpp).
   // The selection gate: true when `selected` holds an entry, else tells the user `none`.
@@ -218,7 +218,7 @@ class TFTPCon : public forms::TForm {
   // A file of the current local folder by its full path; nothing (after telling the user)
   // when the path is longer than `limit`.
   std::optional<std::string> LocalFileOrRefuse(const std::string& name,
-                                               files::PathLimit limit = files::kLocalPathLimit);
+                                               ftp::PathLimit limit = ftp::kLocalPathLimit);
   // Writes a hand-over file; false after telling the user it could not be written.
   bool HandOver(std::string_view winPath, std::string_view text);
   // The remote edit of one file: download into the tmp folder, the editor, the upload when
@@ -226,9 +226,9 @@ class TFTPCon : public forms::TForm {
   // run.
   bool EditRemoteFile(const std::string& name);
   // The reload of the remote lists that follows a file operation.
-  void ReloadRemote(files::RemoteReload how);
+  void ReloadRemote(ftp::RemoteReload how);
 };
 
 extern TFTPCon* FTPCon;
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -16,7 +16,7 @@
 #include "system/records/key_records.h"
 #include "system/records/record_file.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 namespace {
 
@@ -38,7 +38,7 @@ void TFTPCon::SetRemoteModifyButtons(bool enabled) {
 
 bool TFTPCon::CheckConnected() {
   if (IsConnected()) return true;
-  ui::MessageBox(ftp::kNotConnectedText, "No Connection", ui::MB_OK);
+  core::MessageBox(ftpclient::kNotConnectedText, "No Connection", core::MB_OK);
   return false;
 }
 
@@ -50,16 +50,16 @@ bool TFTPCon::LoadSitesAndKeys(bool withShiftAndMode) {
   }
   ListBox4->Clear();
   ListBox3->Clear();
-  ListBox3->AddAll(ReadSetupNames());
+  ListBox3->AddAll(ftp::ReadSetupNames());
   if (ListBox3->Count() == 0) {
-    ui::MessageBox(
+    core::MessageBox(
         "No Setups have been defined.  Please define the FTP sites you wish to connect with.",
-        "No Setups Defined", ui::MB_OK);
+        "No Setups Defined", core::MB_OK);
     return false;
   }
-  ui::HourGlass hourGlass;
-  FillKeyComponentBoxes(ComboBox1, ComboBox2, ComboBox3, ComboBox4);
-  ListBox4->AddAll(ReadCodeNames());
+  core::HourGlass hourGlass;
+  system_forms::FillKeyComponentBoxes(ComboBox1, ComboBox2, ComboBox3, ComboBox4);
+  ListBox4->AddAll(system::ReadCodeNames());
   if (withShiftAndMode) {
     std::vector<std::string> ratios;
     for (int n = 1; n <= 254; ++n) ratios.push_back(std::to_string(n));
@@ -79,10 +79,10 @@ void TFTPCon::FormActivate() {
 void TFTPCon::ListBox3Click() {
   auto name = ListBox3->FirstSelected();
   if (!name) return;
-  auto site = FindSiteSetup(*name);
+  auto site = ftp::FindSiteSetup(*name);
   if (!site) {
     // setup.dat changed since the list was filled: nothing to connect to.
-    ui::MessageBox(*name + " is no longer defined.", "No Setups Defined", ui::MB_OK);
+    core::MessageBox(*name + " is no longer defined.", "No Setups Defined", core::MB_OK);
     return;
   }
   SetRemoteModifyButtons(!site->IsAnonymous());
@@ -90,7 +90,7 @@ void TFTPCon::ListBox3Click() {
   Memo1.Clear();
   ClearRemoteLists();
   forms::ShowStatus(Label3, "Connecting...");
-  ui::HourGlass hourGlass;
+  core::HourGlass hourGlass;
   try {
     ConnectTo(*site);
   } catch (...) {
@@ -114,11 +114,11 @@ void TFTPCon::ListBox3Click() {
     throw;
   }
   ParseListingLines();
-  ui::SetCursor(ui::Cursor::Default);
+  core::SetCursor(core::Cursor::Default);
   SkipEmptyFileNames();
 }
 
-void TFTPCon::ConnectTo(const SiteSetupRecord& site) {
+void TFTPCon::ConnectTo(const ftp::SiteSetupRecord& site) {
   if (site.UsesProxy()) {
     int port = ProxyPortNumber(site.ProxyPort);
     NMFTP1.Proxy = site.ProxyServer;
@@ -136,7 +136,7 @@ void TFTPCon::ConnectTo(const SiteSetupRecord& site) {
 }
 
 void TFTPCon::ListRemoteFolder() {
-  ListingMemo shown = std::move(Memo1);
+  ftp::ListingMemo shown = std::move(Memo1);
   Memo1.Clear();
   try {
     NMFTP1.List();
@@ -154,7 +154,7 @@ void TFTPCon::NMFTP1ListItem(std::string_view line) {
 }
 
 void TFTPCon::ParseListingLines(bool folders) {
-  const ParsedListing parsed = ParseListing(Memo1);
+  const ftp::ParsedListing parsed = ftp::ParseListing(Memo1);
   if (folders) ListBox1->AddNames(parsed.Folders);
   ListBox2->AddNames(parsed.Files);
 }
@@ -182,7 +182,7 @@ void TFTPCon::Button5Click() {
   if (!CheckConnected()) return;
   forms::ShowStatus(Label5, "Reloading List...");
   {
-    ui::HourGlass hourGlass;
+    core::HourGlass hourGlass;
     forms::ShowStatus(Label3, "Reloading Files.");
     ListRemoteFolder();
     ClearRemoteLists();
@@ -223,7 +223,7 @@ void TFTPCon::Button2Click() {
 }
 
 void TFTPCon::ListBox1DblClick() {
-  ui::HourGlass hourGlass;
+  core::HourGlass hourGlass;
   if (auto folder = ListBox1->FirstSelectedName()) {
     NMFTP1.ChangeDir(*folder);
     ListRemoteFolder();
@@ -232,10 +232,10 @@ void TFTPCon::ListBox1DblClick() {
 }
 
 void TFTPCon::ListBox4Click() {
-  ui::HourGlass hourGlass;
+  core::HourGlass hourGlass;
   auto name = ListBox4->FirstSelected();
   if (!name) return;
-  if (auto entry = FindCodeBookEntry(*name)) {
+  if (auto entry = system::FindCodeBookEntry(*name)) {
     ComboBox1->setEditText(forms::ToQ(entry->WheelSetName));
     ComboBox2->setEditText(forms::ToQ(entry->SchemeNumber));
     ComboBox3->setEditText(forms::ToQ(entry->TextParameterNumber));
@@ -245,7 +245,7 @@ void TFTPCon::ListBox4Click() {
 
 void TFTPCon::Timer1Timer() {
   QLabel* line = StatusBlink.BlinksLocalLine() ? Label4 : Label5;
-  line->setText(forms::ToQ(StatusBlinkTick(StatusBlink, line->text().toStdString())));
+  line->setText(forms::ToQ(ftp::StatusBlinkTick(StatusBlink, line->text().toStdString())));
 }
 
 void TFTPCon::NMFTP1PacketSent() {
@@ -264,4 +264,4 @@ void TFTPCon::DirectoryListBox1Change() {
   FileListBox1->SetDirectory(DirectoryListBox1->Directory());
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -13,24 +13,24 @@
 #include "platform/drive/known_paths.h"
 #include "platform/qtcore/decode.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 bool TFTPCon::CheckSelected(const std::vector<std::string>& selected, std::string_view none) {
   if (!selected.empty()) return true;
-  ui::MessageBox(none, files::kNoSelectionCaption, ui::MB_OK);
+  core::MessageBox(none, ftp::kNoSelectionCaption, core::MB_OK);
   return false;
 }
 
 std::optional<std::string> TFTPCon::LocalFileOrRefuse(const std::string& name,
-                                                      files::PathLimit limit) {
+                                                      ftp::PathLimit limit) {
   const std::string& folder = DirectoryListBox1->Directory();
-  auto path = files::LocalPath(folder, name, limit);
-  if (!path) TellWithArrow(files::PathTooLongText(folder, name, limit), files::kPathTooLongCaption);
+  auto path = ftp::LocalPath(folder, name, limit);
+  if (!path) TellWithArrow(ftp::PathTooLongText(folder, name, limit), ftp::kPathTooLongCaption);
   return path;
 }
 
 bool TFTPCon::HandOver(std::string_view winPath, std::string_view text) {
-  if (handover::Write(winPath, text)) return true;
+  if (ftp::Write(winPath, text)) return true;
   TellWithArrow(std::string(winPath) + " could not be written.  Nothing has been done.",
                 "File Error");
   return false;
@@ -38,12 +38,12 @@ bool TFTPCon::HandOver(std::string_view winPath, std::string_view text) {
 
 void TFTPCon::Button13Click() {
   const auto names = FileListBox1->SelectedNames();
-  if (!CheckSelected(names, files::kNothingToDelete)) return;
+  if (!CheckSelected(names, ftp::kNothingToDelete)) return;
   const std::string folder = DirectoryListBox1->Directory();
-  const int deleted = files::ConfirmEach(
+  const int deleted = ftp::ConfirmEach(
       names,
       [&](const std::string& name) {
-        return files::LocalDeleteQuestion(ReadablePath(drive::JoinWin(folder, name)));
+        return ftp::LocalDeleteQuestion(qtcore::ReadablePath(drive::JoinWin(folder, name)));
       },
       [&](const std::string& name) {
         // Not reported when it fails: the refreshed list shows what is left.
@@ -55,15 +55,15 @@ void TFTPCon::Button13Click() {
 
 void TFTPCon::Button14Click() {
   const auto names = FileListBox1->SelectedNames();
-  if (!CheckSelected(names, files::kNothingToRename)) return;
+  if (!CheckSelected(names, ftp::kNothingToRename)) return;
   for (const std::string& name : names) {
     auto path = LocalFileOrRefuse(name);
-    if (!path || !HandOver(paths::kRenDat, *path)) continue;
+    if (!path || !HandOver(drive::kRenDat, *path)) continue;
     Renm->ShowModal();
-    auto answer = handover::Read(paths::kRenDat, handover::kNameLimit);
+    auto answer = ftp::Read(drive::kRenDat, ftp::kNameLimit);
     if (!answer) continue;  // left with Exit
     // ren.dat stays, holding the answer; the next rename replaces it.
-    if (auto target = LocalFileOrRefuse(*answer)) files::RenameLocalFile(*path, *target);
+    if (auto target = LocalFileOrRefuse(*answer)) ftp::RenameLocalFile(*path, *target);
   }
   FileListBox1->Update();
 }
@@ -72,28 +72,28 @@ void TFTPCon::Button15Click() {
   const std::string& folder = DirectoryListBox1->Directory();
   // The dialog reads the folder back up to its limit: a longer one would be cut into the
   // path of another folder.
-  if (!files::FitsLimit(folder, files::kFolderPathLimit)) {
-    TellWithArrow(files::PathTooLongText(folder, "", files::kFolderPathLimit),
-                  files::kPathTooLongCaption);
+  if (!ftp::FitsLimit(folder, ftp::kFolderPathLimit)) {
+    TellWithArrow(ftp::PathTooLongText(folder, "", ftp::kFolderPathLimit),
+                  ftp::kPathTooLongCaption);
     return;
   }
-  if (!HandOver(paths::kCreateDat, folder)) return;
+  if (!HandOver(drive::kCreateDat, folder)) return;
   CrDir->ShowModal();
   DirectoryListBox1->Rescan();
 }
 
 void TFTPCon::Button16Click() {
   const auto names = FileListBox1->SelectedNames();
-  if (!CheckSelected(names, files::kNothingToEdit)) return;
+  if (!CheckSelected(names, ftp::kNothingToEdit)) return;
   for (const std::string& name : names) {
     // The editor reads edit.dat up to its limit: a longer path would be cut into another's.
-    auto path = LocalFileOrRefuse(name, files::kEditPathLimit);
-    if (!path || !HandOver(paths::kEditDat, *path)) continue;
-    drive::RemoveFile(paths::kEditDone);  // a mark left over is no answer to this edit
-    EditFile->ShowModal();
-    drive::RemoveFile(paths::kEditDat);
+    auto path = LocalFileOrRefuse(name, ftp::kEditPathLimit);
+    if (!path || !HandOver(drive::kEditDat, *path)) continue;
+    drive::RemoveFile(drive::kEditDone);  // a mark left over is no answer to this edit
+    editor_forms::EditFile->ShowModal();
+    drive::RemoveFile(drive::kEditDat);
     // A saved local file needs nothing more: the editor wrote it in place.
-    handover::TakeMark(paths::kEditDone);
+    ftp::TakeMark(drive::kEditDone);
   }
 }
 
@@ -101,4 +101,4 @@ void TFTPCon::Button11Click() {
   FileListBox1->ClearSelection();
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

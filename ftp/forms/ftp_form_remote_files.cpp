@@ -13,7 +13,7 @@
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 namespace {
 
@@ -34,67 +34,71 @@ class RemoveOnExit {
 void TFTPCon::Button7Click() {
   if (!CheckConnected()) return;
   const auto names = ListBox2->SelectedNames();
-  if (!CheckSelected(names, files::kNothingToDelete)) return;
-  const int calls = files::ConfirmEach(
+  if (!CheckSelected(names, ftp::kNothingToDelete)) return;
+  const int calls = ftp::ConfirmEach(
       names,
-      [](const std::string& name) { return files::RemoteDeleteQuestion(ReadableRemoteText(name)); },
+      [](const std::string& name) {
+        return ftp::RemoteDeleteQuestion(ftp::ReadableRemoteText(name));
+      },
       [&](const std::string& name) {
         NMFTP1.Delete(name);
         return true;
       });
-  ReloadRemote(files::ReloadAfter(files::RemoteOperation::Delete, calls));
+  ReloadRemote(ftp::ReloadAfter(ftp::RemoteOperation::Delete, calls));
 }
 
 void TFTPCon::Button8Click() {
   // No connection gate: Disconnect empties the lists, so the selection gate answers then.
   const auto names = ListBox2->SelectedNames();
-  if (!CheckSelected(names, files::kNothingToRename)) return;
+  if (!CheckSelected(names, ftp::kNothingToRename)) return;
   int calls = 0;
   for (const std::string& name : names) {
-    if (!HandOver(paths::kRenDat, name)) continue;
+    if (!HandOver(drive::kRenDat, name)) continue;
     Renm->ShowModal();
-    auto answer = handover::Read(paths::kRenDat, handover::kNameLimit);
+    auto answer = ftp::Read(drive::kRenDat, ftp::kNameLimit);
     if (!answer) continue;  // left with Exit
     NMFTP1.Rename(name, *answer);
     ++calls;
   }
-  ReloadRemote(files::ReloadAfter(files::RemoteOperation::Rename, calls));
+  ReloadRemote(ftp::ReloadAfter(ftp::RemoteOperation::Rename, calls));
 }
 
 void TFTPCon::Button9Click() {
   if (!CheckConnected()) return;
   // An answer left over from an earlier run would be taken for this one's.
-  drive::RemoveFile(paths::kRemoteCrt);
+  drive::RemoveFile(drive::kRemoteCrt);
   RCrDir->ShowModal();
-  auto name = handover::Take(paths::kRemoteCrt, handover::kNameLimit);
+  auto name = ftp::Take(drive::kRemoteCrt, ftp::kNameLimit);
   if (!name) return;  // left with Exit
   NMFTP1.MakeDirectory(*name);
-  ReloadRemote(files::ReloadAfter(files::RemoteOperation::MakeDir, 1));
+  ReloadRemote(ftp::ReloadAfter(ftp::RemoteOperation::MakeDir, 1));
 }
 
 void TFTPCon::Button10Click() {
   if (!CheckConnected()) return;
   const auto folders = ListBox1->SelectedNames();
-  if (!CheckSelected(folders, files::kNothingToDelete)) return;
-  const int calls = files::ConfirmEach(
+  if (!CheckSelected(folders, ftp::kNothingToDelete)) return;
+  const int calls = ftp::ConfirmEach(
       folders,
       [](const std::string& name) {
-        return files::RemoteDeleteDirQuestion(ReadableRemoteText(name));
+        return ftp::RemoteDeleteDirQuestion(ftp::ReadableRemoteText(name));
       },
       [&](const std::string& name) {
         NMFTP1.RemoveDir(name);
         return true;
       });
-  ReloadRemote(files::ReloadAfter(files::RemoteOperation::DeleteDir, calls));
+  ReloadRemote(ftp::ReloadAfter(ftp::RemoteOperation::DeleteDir, calls));
 }
 
 void TFTPCon::Button6Click() {
   if (!CheckConnected()) return;
   const auto names = ListBox2->SelectedNames();
-  if (!CheckSelected(names, files::kNothingToEdit)) return;
-  files::ConfirmEach(
+  if (!CheckSelected(names, ftp::kNothingToEdit)) return;
+  ftp::ConfirmEach(
       names,
-      [](const std::string& name) { return files::RemoteEditQuestion(ReadableRemoteText(name)); },
+      [](const std::string& name) {
+        return ftp::RemoteEditQuestion(ftp::ReadableRemoteText(name));
+      },
       [&](const std::string& name) { return EditRemoteFile(name); });
   ListBox2->ClearSelection();
 }
@@ -102,28 +106,27 @@ void TFTPCon::Button6Click() {
 bool TFTPCon::EditRemoteFile(const std::string& name) {
   // A refused name is told and skipped; the run goes on with the next file.
   if (RefuseRemoteName(name)) return true;
-  const std::string copy = files::RemoteEditCopyPath(name);
-  if (!files::FitsLimit(copy, files::kEditPathLimit)) {
-    TellWithArrow(files::PathTooLongText(copy, "", files::kEditPathLimit),
-                  files::kPathTooLongCaption);
+  const std::string copy = ftp::RemoteEditCopyPath(name);
+  if (!ftp::FitsLimit(copy, ftp::kEditPathLimit)) {
+    TellWithArrow(ftp::PathTooLongText(copy, "", ftp::kEditPathLimit), ftp::kPathTooLongCaption);
     return true;
   }
   // An edit that could not be sent before stays where it is kept; the user is reminded of it
   // before the server's copy, which does not hold it, opens.
-  if (const auto kept = files::KeptUnsentEdits(name); !kept.empty())
-    TellWithArrow(files::KeptUnsentEditsText(name, kept), files::kKeptUnsentEditsCaption);
-  if (!drive::IsFolder(paths::kTmpFolder)) drive::MakeFolder(paths::kTmpFolder);
-  if (!HandOver(paths::kEditDat, copy)) return true;
-  RemoveOnExit editDat(paths::kEditDat);  // also when a transfer fails
-  drive::RemoveFile(paths::kEditDone);    // a mark left over is no answer to this edit
+  if (const auto kept = ftp::KeptUnsentEdits(name); !kept.empty())
+    TellWithArrow(ftp::KeptUnsentEditsText(name, kept), ftp::kKeptUnsentEditsCaption);
+  if (!drive::IsFolder(drive::kTmpFolder)) drive::MakeFolder(drive::kTmpFolder);
+  if (!HandOver(drive::kEditDat, copy)) return true;
+  RemoveOnExit editDat(drive::kEditDat);  // also when a transfer fails
+  drive::RemoveFile(drive::kEditDone);    // a mark left over is no answer to this edit
 
-  const std::string shown = ReadableRemoteText(name);
+  const std::string shown = ftp::ReadableRemoteText(name);
   try {
     // The component replaces the local copy only once the whole file has arrived.
     TransferBatch download(*this, nullptr);
     ShowStep(Label5, 3, "Getting " + shown);
     ShowGaugeAtZero();
-    NMFTP1.Mode(ftp::MODE_IMAGE);
+    NMFTP1.Mode(ftpclient::MODE_IMAGE);
     NMFTP1.Download(name, copy);
     download.Finish();
   } catch (const std::exception& failure) {
@@ -131,20 +134,20 @@ bool TFTPCon::EditRemoteFile(const std::string& name) {
     forms::Application.ShowException(failure);
     return false;
   }
-  EditFile->ShowModal();
-  if (handover::TakeMark(paths::kEditDone)) {
+  editor_forms::EditFile->ShowModal();
+  if (ftp::TakeMark(drive::kEditDone)) {
     try {
       TransferBatch upload(*this, nullptr);
       ShowStep(Label5, 3, "Replacing...");
       ShowGaugeAtZero();
-      NMFTP1.Mode(ftp::MODE_IMAGE);
+      NMFTP1.Mode(ftpclient::MODE_IMAGE);
       NMFTP1.Upload(copy, name);
       upload.Finish();
     } catch (const std::exception& failure) {
       // The edit exists nowhere else: it is moved where the next download of this file
       // cannot replace it, and the user is told where.
-      const std::string kept = files::KeepUnsentEdit(copy, name);
-      TellWithArrow(files::UnsentEditText(failure.what(), name, kept), files::kUnsentEditCaption);
+      const std::string kept = ftp::KeepUnsentEdit(copy, name);
+      TellWithArrow(ftp::UnsentEditText(failure.what(), name, kept), ftp::kUnsentEditCaption);
       return false;
     }
   }
@@ -157,12 +160,12 @@ void TFTPCon::Button12Click() {
   ListBox2->ClearSelection();
 }
 
-void TFTPCon::ReloadRemote(files::RemoteReload how) {
-  if (how == files::RemoteReload::None) return;
-  ui::HourGlass hourGlass;
+void TFTPCon::ReloadRemote(ftp::RemoteReload how) {
+  if (how == ftp::RemoteReload::None) return;
+  core::HourGlass hourGlass;
   forms::ShowStatus(Label5, "Reloading List...");
   ListRemoteFolder();
-  const bool full = how == files::RemoteReload::Full;
+  const bool full = how == ftp::RemoteReload::Full;
   if (full) {
     ClearRemoteLists();
   } else {
@@ -173,4 +176,4 @@ void TFTPCon::ReloadRemote(files::RemoteReload how) {
   SkipEmptyFileNames();
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

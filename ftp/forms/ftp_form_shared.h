@@ -11,7 +11,7 @@
 #include "ftp/forms/ftp_form.h"
 #include "platform/core/ui.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 inline constexpr const char* kNotConnected = "<Not Connected>";
 
@@ -41,11 +41,11 @@ class TransferBatch {
   }
 
  private:
-  ui::HourGlass hourGlass_;  // declared first, so the default cursor comes back last
+  core::HourGlass hourGlass_;  // declared first, so the default cursor comes back last
   TFTPCon& window_;
   QAbstractItemView* source_;
   bool ended_ = false;
   bool clearSelection_ = true;
 };
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

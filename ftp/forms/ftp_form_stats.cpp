@@ -10,7 +10,7 @@
 #include "platform/drive/file.h"
 #include "platform/drive/known_paths.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 namespace {
 
@@ -19,21 +19,21 @@ namespace {
 bool Written(std::string_view winPath, const std::string& text) {
   int error = 0;
   return drive::WriteWholeFile(winPath, text, &error) ||
-         ui::TellFileNotWritten(winPath, drive::SystemReasonText(error));
+         core::TellFileNotWritten(winPath, drive::SystemReasonText(error));
 }
 
 }  // namespace
 
 void TFTPCon::Button17Click() {
   if (!CheckConnected()) return;
-  if (!Written(paths::kCurrentSt, dirstats::RawLines(Memo1))) return;
+  if (!Written(drive::kCurrentSt, ftp::RawLines(Memo1))) return;
   {
-    ui::HourGlass hourGlass;
-    if (!Written(paths::kStatsDat, dirstats::Report(Memo1))) return;
+    core::HourGlass hourGlass;
+    if (!Written(drive::kStatsDat, ftp::Report(Memo1))) return;
   }
   Stats->ShowModal();
   // The report is handed over for this showing only.
-  drive::RemoveFile(paths::kStatsDat);
+  drive::RemoveFile(drive::kStatsDat);
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -15,13 +15,13 @@
 #include "system/kill_system.h"
 #include "system/records/system_present.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 void TellWithArrow(const std::string& text, std::string_view caption) {
-  const ui::Cursor shown = ui::CurrentCursor();
-  ui::SetCursor(ui::Cursor::Default);
-  ui::MessageBox(text, caption, ui::MB_OK);
-  ui::SetCursor(shown);
+  const core::Cursor shown = core::CurrentCursor();
+  core::SetCursor(core::Cursor::Default);
+  core::MessageBox(text, caption, core::MB_OK);
+  core::SetCursor(shown);
 }
 
 TransferBatch::~TransferBatch() {
@@ -36,15 +36,16 @@ TransferBatch::~TransferBatch() {
 std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(std::vector<std::string> names,
                                                                    const char* cryptWord) {
   if (cryptWord && !records::IsSystemPresent()) {
-    ui::MessageBox(
+    core::MessageBox(
         "There are currently no System Files available in order to transmit Encrypted.  "
         "Please Create or Restore the System Files before continuing.",
-        "No System", ui::MB_OK);
+        "No System", core::MB_OK);
     return std::nullopt;
   }
   if (!CheckConnected()) return std::nullopt;
   if (names.empty()) {
-    ui::MessageBox("There are no Files selected for transmission.", "No Files Selected", ui::MB_OK);
+    core::MessageBox("There are no Files selected for transmission.", "No Files Selected",
+                     core::MB_OK);
     return std::nullopt;
   }
   if (cryptWord && names.size() > 1) {
@@ -53,14 +54,14 @@ std::optional<std::vector<std::string>> TFTPCon::PassTransferGates(std::vector<s
         " with the current settings and encryption mode specified.  If you want to process "
         "each file with different settings, you should process them seperately.  Do you wish "
         "to Continue with the cryptive transfer?";
-    if (ui::MessageBox(question, "Are you Sure?", ui::MB_YESNOCANCEL) != ui::IDYES)
+    if (core::MessageBox(question, "Are you Sure?", core::MB_YESNOCANCEL) != core::IDYES)
       return std::nullopt;
   }
   return names;
 }
 
-transfer::SettingsPanel TFTPCon::SettingsPanelTexts() const {
-  transfer::SettingsPanel panel;
+ftp::SettingsPanel TFTPCon::SettingsPanelTexts() const {
+  ftp::SettingsPanel panel;
   panel.WheelSetName = forms::BoxText(ComboBox1);
   panel.SchemeNumber = forms::BoxText(ComboBox2);
   panel.TextParameterNumber = forms::BoxText(ComboBox3);
@@ -87,7 +88,7 @@ std::string TFTPCon::LocalPath(const std::string& name) const {
 }
 
 void TFTPCon::UploadAs(const std::string& localPath, const std::string& name) {
-  NMFTP1.Mode(ftp::MODE_IMAGE);
+  NMFTP1.Mode(ftpclient::MODE_IMAGE);
   NMFTP1.Upload(localPath, name);
   ListUploaded(name);
 }
@@ -95,45 +96,45 @@ void TFTPCon::UploadAs(const std::string& localPath, const std::string& name) {
 void TFTPCon::ListUploaded(const std::string& name) {
   const auto listed = ListBox2->Names();
   if (std::none_of(listed.begin(), listed.end(),
-                   [&](const std::string& entry) { return text::EqualNoCase(entry, name); }))
+                   [&](const std::string& entry) { return core::EqualNoCase(entry, name); }))
     ListBox2->AddName(name);
 }
 
 void TFTPCon::DownloadTo(const std::string& name, const std::string& localPath,
-                         ftp::DownloadTap* tap) {
-  NMFTP1.Mode(ftp::MODE_IMAGE);
+                         ftpclient::DownloadTap* tap) {
+  NMFTP1.Mode(ftpclient::MODE_IMAGE);
   NMFTP1.Download(name, localPath, tap);
   FileListBox1->Update();
 }
 
 bool TFTPCon::RefuseRemoteName(const std::string& name) {
-  if (!transfer::IsRefusedRemoteName(name)) return false;
-  TellWithArrow(transfer::RefusedRemoteNameText(ReadableRemoteText(name)),
-                transfer::kRefusedRemoteNameCaption);
+  if (!ftp::IsRefusedRemoteName(name)) return false;
+  TellWithArrow(ftp::RefusedRemoteNameText(ftp::ReadableRemoteText(name)),
+                ftp::kRefusedRemoteNameCaption);
   return true;
 }
 
 void TFTPCon::SpeedButton2Click() {
   auto names = PassTransferGates(FileListBox1->SelectedNames(), "encrypted");
   if (!names) return;
-  transfer::FillCipherSettings(SettingsPanelTexts());
+  ftp::FillCipherSettings(SettingsPanelTexts());
   TransferBatch batch(*this, FileListBox1);
   for (const std::string& name : *names) {
-    ShowStep(Label4, 2, "Encrypting " + ReadableRemoteText(name));
+    ShowStep(Label4, 2, "Encrypting " + ftp::ReadableRemoteText(name));
     ShowGaugeAtZero();
     // The file is encrypted while it is sent; crypt.dat is made beside the upload.
-    transfer::EncryptingUpload upload(LocalPath(name));
-    const transfer::CryptResult result = upload.Prepare();
-    if (result != transfer::CryptResult::Done) {
+    ftp::EncryptingUpload upload(LocalPath(name));
+    const ftp::CryptResult result = upload.Prepare();
+    if (result != ftp::CryptResult::Done) {
       Label4->setText("");
-      if (result == transfer::CryptResult::SetupFailed) return batch.EndAfterSetupFailure();
+      if (result == ftp::CryptResult::SetupFailed) return batch.EndAfterSetupFailure();
       continue;  // the file routine told the user; crypt.dat holds nothing of this file
     }
-    ShowStep(Label4, 2, "Sending " + ReadableRemoteText(name));
-    NMFTP1.Mode(ftp::MODE_IMAGE);
+    ShowStep(Label4, 2, "Sending " + ftp::ReadableRemoteText(name));
+    NMFTP1.Mode(ftpclient::MODE_IMAGE);
     try {
       NMFTP1.Upload(upload.Source(), upload.Size(), name);
-    } catch (const ftp::TransferStopped&) {
+    } catch (const ftpclient::TransferStopped&) {
       upload.Abandon();  // the user wants out: the rest of the file need not be encrypted
       throw;
     }
@@ -147,20 +148,20 @@ void TFTPCon::SpeedButton2Click() {
 void TFTPCon::SpeedButton4Click() {
   auto names = PassTransferGates(ListBox2->SelectedNames(), "decrypted");
   if (!names) return;
-  transfer::FillCipherSettings(SettingsPanelTexts());
+  ftp::FillCipherSettings(SettingsPanelTexts());
   TransferBatch batch(*this, ListBox2);
   for (const std::string& name : *names) {
     if (RefuseRemoteName(name)) continue;
     const std::string local = LocalPath(name);
-    ShowStep(Label5, 3, "Getting " + ReadableRemoteText(name));
+    ShowStep(Label5, 3, "Getting " + ftp::ReadableRemoteText(name));
     ShowGaugeAtZero();
     // The bytes are decrypted as they arrive: the download's file holds only the decryption.
-    transfer::DecryptingDownload decryption(local);
+    ftp::DecryptingDownload decryption(local);
     DownloadTo(name, local, &decryption);
     forms::ShowStatus(Label5, "Decrypting");
     // A failed decryption leaves the file that stood there before; a plain file stays as
     // downloaded, silently.
-    if (decryption.Finish() == transfer::CryptResult::SetupFailed) {
+    if (decryption.Finish() == ftp::CryptResult::SetupFailed) {
       Label5->setText("");
       return batch.EndAfterSetupFailure();
     }
@@ -174,7 +175,7 @@ void TFTPCon::SpeedButton1Click() {
   if (!names) return;
   TransferBatch batch(*this, FileListBox1);
   for (const std::string& name : *names) {
-    ShowStep(Label4, 2, "Sending " + ReadableRemoteText(name));
+    ShowStep(Label4, 2, "Sending " + ftp::ReadableRemoteText(name));
     ShowGaugeAtZero();
     UploadAs(LocalPath(name), name);
     Label4->setText("");
@@ -188,7 +189,7 @@ void TFTPCon::SpeedButton3Click() {
   TransferBatch batch(*this, ListBox2);
   for (const std::string& name : *names) {
     if (RefuseRemoteName(name)) continue;
-    ShowStep(Label5, 3, "Getting " + ReadableRemoteText(name));
+    ShowStep(Label5, 3, "Getting " + ftp::ReadableRemoteText(name));
     ShowGaugeAtZero();
     DownloadTo(name, LocalPath(name));
     Label5->setText("");
@@ -197,16 +198,16 @@ void TFTPCon::SpeedButton3Click() {
 }
 
 void TFTPCon::CloseDuringCall() {
-  if (transfer::StopTransferToClose(NMFTP1, transfer::kStopToCloseWindowText)) CloseAfterCall();
+  if (ftp::StopTransferToClose(NMFTP1, ftp::kStopToCloseWindowText)) CloseAfterCall();
 }
 
 void TFTPCon::Button3Click() {
-  KillSystemFiles(/*appendLogRecord=*/false);
+  system::KillSystemFiles(/*appendLogRecord=*/false);
 }
 
 void TFTPCon::Button4Click() {
   // When Restore System closes, this window's activation reloads the key-component lists.
-  OpenRestoreSystem();
+  system_forms::OpenRestoreSystem();
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

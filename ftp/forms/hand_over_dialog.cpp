@@ -10,7 +10,7 @@
 #include "platform/core/ui.h"
 #include "platform/forms/application.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 namespace {
 constexpr std::string_view kNoNameCaption = "No Name Entered";
@@ -92,7 +92,7 @@ void THandOverDialog::Prepare(std::string_view caption) {
 std::optional<std::string> THandOverDialog::TypedName(std::string_view refusal) const {
   std::string name = Edit1->text().toStdString();
   if (name.empty()) {
-    ui::MessageBox(refusal, kNoNameCaption, ui::MB_OK);
+    core::MessageBox(refusal, kNoNameCaption, core::MB_OK);
     return std::nullopt;
   }
   return name;
@@ -113,4 +113,4 @@ void THandOverDialog::closeEvent(QCloseEvent* e) {
   forms::RunGuarded([this] { ExitClick(); });
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

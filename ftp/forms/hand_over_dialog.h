@@ -14,7 +14,7 @@
 
 #include "platform/forms/form.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 class THandOverDialog : public forms::TForm {
   Q_OBJECT
@@ -64,4 +64,4 @@ class TMakeFolderDialog : public THandOverDialog {
   void ExitClick() override { Button2Click(); }
 };
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -4,7 +4,7 @@
 
 #include "ftp/forms/hand_over_dialog.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 class TCrDir : public TMakeFolderDialog {
   Q_OBJECT
@@ -18,4 +18,4 @@ class TCrDir : public TMakeFolderDialog {
 
 extern TCrDir* CrDir;
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -5,7 +5,7 @@
 #include "platform/drive/known_paths.h"
 #include "platform/forms/application.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 TRCrDir* RCrDir = nullptr;
 
@@ -18,10 +18,10 @@ void TRCrDir::FormActivate() {
 void TRCrDir::Button1Click() {
   auto name = TypedName("No New Directory Name Entered Error.  ");
   if (!name) return;
-  if (!handover::Write(paths::kRemoteCrt, *name))
-    ui::MessageBox("The folder name could not be written to " + std::string(paths::kRemoteCrt) +
-                       ".  No folder will be made.",
-                   "Make Dir Failed", ui::MB_OK);
+  if (!ftp::Write(drive::kRemoteCrt, *name))
+    core::MessageBox("The folder name could not be written to " + std::string(drive::kRemoteCrt) +
+                         ".  No folder will be made.",
+                     "Make Dir Failed", core::MB_OK);
   Close();
 }
 
@@ -29,4 +29,4 @@ void TRCrDir::Button2Click() {
   Close();
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -4,7 +4,7 @@
 
 #include "ftp/forms/hand_over_dialog.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 class TRCrDir : public TMakeFolderDialog {
   Q_OBJECT
@@ -18,4 +18,4 @@ class TRCrDir : public TMakeFolderDialog {
 
 extern TRCrDir* RCrDir;
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -5,8 +5,8 @@
 
 #include "platform/forms/name_list.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 using TRemoteListBox = forms::TNameList;
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

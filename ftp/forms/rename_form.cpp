@@ -7,7 +7,7 @@
 #include "platform/forms/application.h"
 #include "platform/qtcore/decode.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 TRenm* Renm = nullptr;
 
@@ -18,29 +18,28 @@ TRenm::TRenm() : THandOverDialog("Rename", "Enter New FileName", false) {
 }
 
 void TRenm::FormActivate() {
-  const std::string current =
-      handover::Read(paths::kRenDat, handover::kNameLimit).value_or(std::string());
+  const std::string current = ftp::Read(drive::kRenDat, ftp::kNameLimit).value_or(std::string());
   // A name, remote or local, may be in another encoding than ours: shown readably.
-  Prepare("Rename " + ReadablePath(current));
+  Prepare("Rename " + qtcore::ReadablePath(current));
 }
 
 void TRenm::Button2Click() {
   auto name = TypedName("No New File Name Entered Error.  ");
   if (!name) return;
-  if (!handover::Write(paths::kRenDat, *name)) {
+  if (!ftp::Write(drive::kRenDat, *name)) {
     // ren.dat still names the file itself: taken as the answer, it would rename the file to
     // its own name; without it the window takes the rename as abandoned.
-    drive::RemoveFile(paths::kRenDat);
-    ui::MessageBox("The new name could not be written to " + std::string(paths::kRenDat) +
-                       ".  The file has not been renamed.",
-                   "Rename Failed", ui::MB_OK);
+    drive::RemoveFile(drive::kRenDat);
+    core::MessageBox("The new name could not be written to " + std::string(drive::kRenDat) +
+                         ".  The file has not been renamed.",
+                     "Rename Failed", core::MB_OK);
   }
   Close();
 }
 
 void TRenm::Button1Click() {
-  drive::RemoveFile(paths::kRenDat);
+  drive::RemoveFile(drive::kRenDat);
   Close();
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

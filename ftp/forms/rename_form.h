@@ -4,7 +4,7 @@
 
 #include "ftp/forms/hand_over_dialog.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 class TRenm : public THandOverDialog {
   Q_OBJECT
@@ -24,4 +24,4 @@ class TRenm : public THandOverDialog {
 
 extern TRenm* Renm;
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -14,7 +14,7 @@
 #include "platform/forms/look.h"
 #include "platform/qtcore/qt_string.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 TStats* Stats = nullptr;
 
@@ -26,7 +26,8 @@ constexpr int kFixedsysPoints = 9;
 // The report (UTF-8, see dir_stats.h) as the memo shows it: one memo line per report line, without
 // the CR LF ends.
 QString ReportText(const std::vector<std::uint8_t>& bytes) {
-  QString text = ToQ(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  QString text =
+      qtcore::ToQ(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   return text;
@@ -63,7 +64,7 @@ TStats::TStats() : TForm("Current Directory Stats") {
   // Wide enough for a report line beside the scroll bar, with room for sizes a few digits
   // wider than their column, and a screenful of rows.
   const QFontMetrics metrics(Memo1->font());
-  const int textWidth = metrics.horizontalAdvance(QString(int(dirstats::kLineWidth) + 4, 'M'));
+  const int textWidth = metrics.horizontalAdvance(QString(int(ftp::kLineWidth) + 4, 'M'));
   const int margins =
       2 * (static_cast<int>(Memo1->document()->documentMargin()) + Memo1->frameWidth());
   Memo1->setMinimumSize(textWidth + margins + Memo1->verticalScrollBar()->sizeHint().width(),
@@ -77,11 +78,11 @@ TStats::TStats() : TForm("Current Directory Stats") {
 
 void TStats::FormActivate() {
   Memo1->clear();
-  if (auto bytes = drive::ReadWholeFile(paths::kStatsDat)) Memo1->setPlainText(ReportText(*bytes));
+  if (auto bytes = drive::ReadWholeFile(drive::kStatsDat)) Memo1->setPlainText(ReportText(*bytes));
 }
 
 void TStats::Button1Click() {
   Close();
 }
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -8,7 +8,7 @@
 
 #include "platform/forms/form.h"
 
-namespace corvane {
+namespace corvane::ftp_forms {
 
 class TStats : public forms::TForm {
   Q_OBJECT
@@ -27,4 +27,4 @@ class TStats : public forms::TForm {
 
 extern TStats* Stats;
 
-}  // namespace corvane
+}  // namespace corvane::ftp_forms

@@ -8,7 +8,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/widgets.h"
 
-namespace corvane::installer {
+namespace corvane::installer_forms {
 
 std::string AgreementAnswer;
 TLicAgree* LicAgree = nullptr;
@@ -93,15 +93,15 @@ void TLicAgree::Answer(std::string_view answer) {
   AgreementAnswer = answer;
   // On a machine where the program never ran, drive C is not there yet.
   bool written = drive::EnsureDriveC() &&
-                 drive::WriteWholeFile(paths::kQuorixLis, std::string(answer) + "\r\n");
+                 drive::WriteWholeFile(drive::kQuorixLis, std::string(answer) + "\r\n");
   Close();
   if (!written) {
     // Without its answer file the installation cannot go on: the installer ends.
     AgreementAnswer.clear();
     forms::Application.MessageBox(
-        "The answer file " + std::string(paths::kQuorixLis) + " could not be written.",
-        "Installation Failed", ui::MB_OK | ui::MB_ICONSTOP);
+        "The answer file " + std::string(drive::kQuorixLis) + " could not be written.",
+        "Installation Failed", core::MB_OK | core::MB_ICONSTOP);
   }
 }
 
-}  // namespace corvane::installer
+}  // namespace corvane::installer_forms

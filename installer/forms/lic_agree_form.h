@@ -10,7 +10,7 @@
 
 #include "platform/forms/form.h"
 
-namespace corvane::installer {
+namespace corvane::installer_forms {
 
 // "OK", "Nope", or empty while no answer has been given.
 extern std::string AgreementAnswer;
@@ -38,4 +38,4 @@ extern TLicAgree* LicAgree;
 // The agreement as the window lists it, a line an entry.
 extern const char* const kAgreementLines[39];
 
-}  // namespace corvane::installer
+}  // namespace corvane::installer_forms

@@ -7,7 +7,7 @@ int main(int argc, char** argv) {
   Application.Initialize(argc, argv);
   try {
     Application.SetTitle("Quorix Encryption FTP Setup");
-    corvane::installer::CreateSetupForms();
+    corvane::installer_forms::CreateSetupForms();
     Application.Run();
   } catch (const std::exception& e) {
     Application.ShowException(e);

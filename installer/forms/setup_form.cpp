@@ -15,7 +15,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/widgets.h"
 
-namespace corvane::installer {
+namespace corvane::installer_forms {
 
 std::string SourceFolder;
 TSetup* Setup = nullptr;
@@ -95,7 +95,7 @@ void TSetup::FormCreate() {
 
 void TSetup::Command3Click() {
   forms::Application.MessageBox("Installation Cancelled.", "Installation Cancelled",
-                                ui::MB_OK | ui::MB_ICONINFORMATION);
+                                core::MB_OK | core::MB_ICONINFORMATION);
   forms::Application.Terminate();
 }
 
@@ -110,28 +110,29 @@ void TSetup::Command1Click() {
   }
   std::optional<std::string> answer;
   try {
-    answer = drive::ReadFirstLine(paths::kQuorixLis, 80);
+    answer = drive::ReadFirstLine(drive::kQuorixLis, 80);
   } catch (const drive::ReadError&) {
     // Told below like a file that cannot be opened, and nothing is installed.
   }
   if (!answer) {
     forms::Application.MessageBox(
-        "The answer file " + std::string(paths::kQuorixLis) + " could not be read.", kFailedCaption,
-        ui::MB_OK | ui::MB_ICONSTOP);
+        "The answer file " + std::string(drive::kQuorixLis) + " could not be read.", kFailedCaption,
+        core::MB_OK | core::MB_ICONSTOP);
   } else if (*answer == "OK") {
-    InstallOutcome outcome = InstallFiles();
+    installer::InstallOutcome outcome = InstallFiles();
     if (outcome.Done()) {
       forms::Application.MessageBox(kInstalled, "Installation Complete",
-                                    ui::MB_OK | ui::MB_ICONINFORMATION);
+                                    core::MB_OK | core::MB_ICONINFORMATION);
     } else {
-      forms::Application.MessageBox(outcome.failure, kFailedCaption, ui::MB_OK | ui::MB_ICONSTOP);
+      forms::Application.MessageBox(outcome.failure, kFailedCaption,
+                                    core::MB_OK | core::MB_ICONSTOP);
     }
   }
   forms::Application.Terminate();
 }
 
-InstallOutcome TSetup::InstallFiles() {
-  ui::HourGlass busy;
+installer::InstallOutcome TSetup::InstallFiles() {
+  core::HourGlass busy;
   return installer::InstallFiles(
       SourceFolder, [this](std::string_view text) { forms::ShowStatus(Label5, text); });
 }
@@ -141,4 +142,4 @@ void CreateSetupForms() {
   forms::Application.CreateForm(LicAgree);
 }
 
-}  // namespace corvane::installer
+}  // namespace corvane::installer_forms

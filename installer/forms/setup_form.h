@@ -10,7 +10,7 @@
 #include "installer/install.h"
 #include "platform/forms/form.h"
 
-namespace corvane::installer {
+namespace corvane::installer_forms {
 
 // The folder the installer was started from: the installation medium.
 extern std::string SourceFolder;
@@ -26,7 +26,7 @@ class TSetup : public forms::TForm {
   void Command1Click();  // Install
   void Command3Click();  // Exit
   // The installation from SourceFolder, with its stages in the status line.
-  InstallOutcome InstallFiles();
+  installer::InstallOutcome InstallFiles();
 
   QLabel* Label1 = nullptr;  // title
   QLabel* Label2 = nullptr;  // ownership notice
@@ -43,4 +43,4 @@ extern TSetup* Setup;
 // Creates the installer's two windows, the title window first (the main form).
 void CreateSetupForms();
 
-}  // namespace corvane::installer
+}  // namespace corvane::installer_forms

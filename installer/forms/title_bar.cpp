@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace corvane::installer {
+namespace corvane::installer_forms {
 
 namespace {
 
@@ -41,8 +41,7 @@ void KeepTitleBarBare(QWidget& window) {
   xcb_connection_t* connection = x11->connection();
   const auto id = static_cast<xcb_window_t>(window.winId());
   static const char kName[] = "_MOTIF_WM_HINTS";
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, sizeof kName - 1, kName);
+  const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, sizeof kName - 1, kName);
   const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
       xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
   if (!atom) return;
@@ -53,4 +52,4 @@ void KeepTitleBarBare(QWidget& window) {
   xcb_flush(connection);
 }
 
-}  // namespace corvane::installer
+}  // namespace corvane::installer_forms

@@ -4,7 +4,7 @@
 
 #include "platform/core/ui.h"
 
-namespace corvane::ui {
+namespace corvane::core {
 
 bool Breather::Due() const {
   return std::this_thread::get_id() == thread_ &&
@@ -49,4 +49,4 @@ void RunBesideTheWindow(const std::function<void()>& work) {
   if (failure) std::rethrow_exception(failure);
 }
 
-}  // namespace corvane::ui
+}  // namespace corvane::core

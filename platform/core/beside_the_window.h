@@ -1,6 +1,6 @@
 // Work beside the window: the window's thread waits while work runs on another thread (a
 // request of the FTP component, a transfer's cipher, a count of a file), or runs a long loop
-// itself, and meanwhile lets the windows' events in now and then (ui::ProcessPendingEvents), so
+// itself, and meanwhile lets the windows' events in now and then (core::ProcessPendingEvents), so
 // that the windows repaint and the timers tick; user input that comes meanwhile is dropped. A
 // turn of events is one such call. Every wait of the window's thread goes through here, at one
 // pace.
@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-namespace corvane::ui {
+namespace corvane::core {
 
 // Between two turns of events: often enough that a window repaints well within a tenth of a
 // second, seldom enough that a fast transfer does not spend its time dispatching events.
@@ -77,4 +77,4 @@ void WaitBesideTheWindow(std::unique_lock<std::mutex>& lock, std::condition_vari
 // here.
 void RunBesideTheWindow(const std::function<void()>& work);
 
-}  // namespace corvane::ui
+}  // namespace corvane::core

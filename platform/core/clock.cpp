@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace corvane::clock {
+namespace corvane::core {
 namespace {
 std::function<LocalDateTime()>& Override() {
   static std::function<LocalDateTime()> clock;
@@ -22,4 +22,4 @@ void SetClockForTests(std::function<LocalDateTime()> clock) {
   Override() = std::move(clock);
 }
 
-}  // namespace corvane::clock
+}  // namespace corvane::core

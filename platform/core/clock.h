@@ -3,7 +3,7 @@
 
 #include <functional>
 
-namespace corvane::clock {
+namespace corvane::core {
 
 struct LocalDateTime {
   int year = 0;
@@ -19,4 +19,4 @@ LocalDateTime Now();
 // Replaces the clock for tests; an empty function restores the real one.
 void SetClockForTests(std::function<LocalDateTime()> clock);
 
-}  // namespace corvane::clock
+}  // namespace corvane::core

@@ -12,7 +12,7 @@
 
 #include "platform/core/utf8.h"
 
-namespace corvane::text {
+namespace corvane::core {
 
 namespace detail {
 
@@ -20,7 +20,7 @@ namespace detail {
 // well-formed UTF-8 character (an older file's Latin-1) stand for themselves, one each.
 inline char32_t NextCodePoint(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i]);
-  const std::size_t length = lead < 0x80 ? 1 : utf8::CharLength(text.substr(i));
+  const std::size_t length = lead < 0x80 ? 1 : CharLength(text.substr(i));
   if (length <= 1) {
     ++i;
     return lead;
@@ -88,4 +88,4 @@ inline std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
   return text.substr(0, end);
 }
 
-}  // namespace corvane::text
+}  // namespace corvane::core

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <thread>
 
-namespace corvane::ui {
+namespace corvane::core {
 namespace {
 UserInterface* g_ui = nullptr;
 std::thread::id g_uiThread;
@@ -64,4 +64,4 @@ void ProcessPendingEvents() {
   if (g_ui && std::this_thread::get_id() == g_uiThread) g_ui->ProcessPendingEvents();
 }
 
-}  // namespace corvane::ui
+}  // namespace corvane::core

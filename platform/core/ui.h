@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::ui {
+namespace corvane::core {
 
 // Message box buttons.
 inline constexpr int MB_OK = 0;
@@ -92,4 +92,4 @@ class BlockingCall {
   Cursor previous_;
 };
 
-}  // namespace corvane::ui
+}  // namespace corvane::core

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace corvane::utf8 {
+namespace corvane::core {
 
 // Length of the valid UTF-8 character at the start of `s` (1 to 4), 0 when there is none
 // (a stray byte, an overlong form, a surrogate, a value beyond U+10FFFF, a cut-off end).
@@ -66,4 +66,4 @@ inline std::string_view HeadChars(std::string_view text, std::size_t chars) {
   return text.substr(0, i);
 }
 
-}  // namespace corvane::utf8
+}  // namespace corvane::core

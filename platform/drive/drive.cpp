@@ -30,7 +30,7 @@ std::optional<std::string> ResolveComponent(const fs::path& folder, const std::s
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string entry = it->path().filename().string();
-    if (text::EqualNoCase(entry, name)) return entry;
+    if (core::EqualNoCase(entry, name)) return entry;
   }
   return std::nullopt;
 }
@@ -145,8 +145,8 @@ bool EnsureDriveC() {
 
 bool EnsureInstallFolders() {
   bool ok = EnsureDriveC();
-  for (std::string_view folder : {paths::kQuorixFolder, paths::kFtpFolder, paths::kSystemFolder,
-                                  paths::kTmpFolder, paths::kHelpFolder}) {
+  for (std::string_view folder :
+       {kQuorixFolder, kFtpFolder, kSystemFolder, kTmpFolder, kHelpFolder}) {
     fs::path host = HostPath(folder);
     std::error_code ec;
     if (!fs::is_directory(host, ec)) {

@@ -227,7 +227,7 @@ std::optional<std::string> ReadFirstLine(std::string_view winPath, std::size_t m
       line.push_back(static_cast<char>(buf[i]));
     }
   }
-  line.resize(text::CutUtf8(line, maxChars).size());
+  line.resize(core::CutUtf8(line, maxChars).size());
   return line;
 }
 

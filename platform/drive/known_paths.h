@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::paths {
+namespace corvane::drive {
 
 inline constexpr std::string_view kQuorixFolder = "c:\\quorix\\";
 inline constexpr std::string_view kFtpFolder = "c:\\quorix\\ftp\\";
@@ -72,4 +72,4 @@ inline std::string SystemFile(std::string_view name) {
   return path;
 }
 
-}  // namespace corvane::paths
+}  // namespace corvane::drive

@@ -142,61 +142,64 @@ void KeepCaptionWhole(QMessageBox& box, std::string_view caption) {
 }
 
 // Message boxes and the cursor on the real screen.
-class QtUserInterface : public ui::UserInterface {
+class QtUserInterface : public core::UserInterface {
  public:
   int MessageBox(std::string_view text, std::string_view caption, int flags) override {
-    QMessageBox::Icon icon = (flags & ui::MB_ICONINFORMATION) ? QMessageBox::Information
-                             : (flags & ui::MB_ICONSTOP)      ? QMessageBox::Critical
-                                                              : QMessageBox::NoIcon;
+    QMessageBox::Icon icon = (flags & core::MB_ICONINFORMATION) ? QMessageBox::Information
+                             : (flags & core::MB_ICONSTOP)      ? QMessageBox::Critical
+                                                                : QMessageBox::NoIcon;
     // The window system shows the program's name in place of an empty title: a blank keeps
     // an empty caption empty.
-    const QString title = caption.empty() ? QStringLiteral(" ") : ToQ(caption);
-    QMessageBox box(icon, title, ToQ(text), QMessageBox::NoButton, Application.ActiveForm());
+    const QString title = caption.empty() ? QStringLiteral(" ") : qtcore::ToQ(caption);
+    QMessageBox box(icon, title, qtcore::ToQ(text), QMessageBox::NoButton,
+                    Application.ActiveForm());
     KeepCaptionWhole(box, caption);
     // The hourglass would hide that the program waits for an answer.
-    bool restore = cursor_ == ui::Cursor::HourGlass;
+    bool restore = cursor_ == core::Cursor::HourGlass;
     if (restore) QGuiApplication::restoreOverrideCursor();
-    int result = ui::IDOK;
-    switch (flags & ui::MB_BUTTONS) {
-      case ui::MB_YESNOCANCEL: {
+    int result = core::IDOK;
+    switch (flags & core::MB_BUTTONS) {
+      case core::MB_YESNOCANCEL: {
         auto* yes = box.addButton(QMessageBox::Yes);
         box.addButton(QMessageBox::No);
         auto* cancel = box.addButton(QMessageBox::Cancel);
         box.setDefaultButton(yes);
         box.setEscapeButton(cancel);
         int r = box.exec();
-        result = r == QMessageBox::Yes ? ui::IDYES : r == QMessageBox::No ? ui::IDNO : ui::IDCANCEL;
+        result = r == QMessageBox::Yes  ? core::IDYES
+                 : r == QMessageBox::No ? core::IDNO
+                                        : core::IDCANCEL;
         break;
       }
-      case ui::MB_YESNO: {
+      case core::MB_YESNO: {
         auto* yes = box.addButton(QMessageBox::Yes);
         auto* no = box.addButton(QMessageBox::No);
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
-        result = box.exec() == QMessageBox::Yes ? ui::IDYES : ui::IDNO;
+        result = box.exec() == QMessageBox::Yes ? core::IDYES : core::IDNO;
         break;
       }
       default:
         box.addButton(QMessageBox::Ok);
         box.exec();
-        result = ui::IDOK;
+        result = core::IDOK;
         break;
     }
     if (restore) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     return result;
   }
 
-  void SetCursor(ui::Cursor cursor) override {
+  void SetCursor(core::Cursor cursor) override {
     if (cursor == cursor_) return;
     cursor_ = cursor;
-    if (cursor == ui::Cursor::HourGlass) {
+    if (cursor == core::Cursor::HourGlass) {
       QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
       QGuiApplication::restoreOverrideCursor();
     }
   }
 
-  ui::Cursor CurrentCursor() const override { return cursor_; }
+  core::Cursor CurrentCursor() const override { return cursor_; }
 
   void ProcessPendingEvents() override {
     // Input is let through the event loop to be dropped there; excluded, it would only wait.
@@ -217,7 +220,7 @@ class QtUserInterface : public ui::UserInterface {
 
  private:
   InputDropper dropper_;
-  ui::Cursor cursor_ = ui::Cursor::Default;
+  core::Cursor cursor_ = core::Cursor::Default;
 };
 
 }  // namespace
@@ -247,14 +250,14 @@ void TApplication::Initialize(int& argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   InstallFontMatches();
   if (!realUi_) realUi_ = std::make_unique<QtUserInterface>();
-  ui::Install(realUi_.get());
+  core::Install(realUi_.get());
 }
 
 void TApplication::SetTitle(std::string title) {
   title_ = std::move(title);
   // The title names the program, not its windows: a display name would be appended to every
   // window's and message box's caption and cut the caption's own words off in small boxes.
-  QApplication::setApplicationName(ToQ(title_));
+  QApplication::setApplicationName(qtcore::ToQ(title_));
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form, std::function<void()> clearInstance) {
@@ -286,14 +289,14 @@ void TApplication::MainFormClosed() {
 }
 
 int TApplication::MessageBox(std::string_view text, std::string_view caption, int flags) {
-  return ui::MessageBox(text, caption, flags);
+  return core::MessageBox(text, caption, flags);
 }
 
 void TApplication::ShowException(const std::exception& e) {
-  ui::SetCursor(ui::Cursor::Default);
+  core::SetCursor(core::Cursor::Default);
   std::string text = e.what();
   if (!text.empty() && text.back() != '.') text += '.';
-  ui::MessageBox(text, title_, ui::MB_OK);
+  core::MessageBox(text, title_, core::MB_OK);
 }
 
 bool TApplication::CallRunning() const {
@@ -343,7 +346,7 @@ void TApplication::DestroyForms() {
 
 void TApplication::Shutdown() {
   DestroyForms();
-  if (ui::Installed() == realUi_.get()) ui::Install(nullptr);
+  if (core::Installed() == realUi_.get()) core::Install(nullptr);
   realUi_.reset();
   qapp_.reset();
 }
@@ -354,7 +357,7 @@ void TApplication::ResetForTests() {
 }
 
 bool StartProgram(std::string_view winPath) {
-  auto host = ToQ(drive::HostPath(winPath).string());
+  auto host = qtcore::ToQ(drive::HostPath(winPath).string());
   return QProcess::startDetached(host, {});
 }
 

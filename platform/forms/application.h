@@ -89,7 +89,7 @@ class TApplication {
   void Adopt(std::unique_ptr<TForm> form, std::function<void()> clearInstance);
 
   std::unique_ptr<QApplication> qapp_;
-  std::unique_ptr<ui::UserInterface> realUi_;
+  std::unique_ptr<core::UserInterface> realUi_;
   std::string title_;
   std::vector<std::unique_ptr<TForm>> owned_;
   std::vector<std::function<void()>> clearInstances_;

@@ -36,7 +36,7 @@ void EmptyBox(QComboBox* box) {
 
 void FillBox(QComboBox* box, const std::vector<std::string>& items) {
   QStringList list;
-  for (const auto& item : items) list << ToQ(item);
+  for (const auto& item : items) list << qtcore::ToQ(item);
   box->addItems(list);
   box->setEditText(list.isEmpty() ? QString() : list.front());
 }

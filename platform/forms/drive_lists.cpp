@@ -82,7 +82,7 @@ std::pair<QIcon, QIcon> FolderPictures(const QStyle& style, int side) {
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
   for (char letter : drive::Drives()) {
     char upper = Upper(letter);
-    addItem(ToQ(std::string{upper, ':'}), QVariant(static_cast<int>(upper)));
+    addItem(qtcore::ToQ(std::string{upper, ':'}), QVariant(static_cast<int>(upper)));
   }
   drive_ = count() > 0 ? static_cast<char>(itemData(0).toInt()) : 'C';
   int own = findData(QVariant(static_cast<int>('C')));
@@ -192,7 +192,8 @@ void TDirectoryListBox::Fill() {
   auto add = [this](const QIcon& icon, int level, const std::string& name,
                     const std::string& path) {
     // A folder's name shows readably whatever its bytes; the path keeps the bytes.
-    auto* entry = new QListWidgetItem(icon, QString(level * 2, ' ') + ReadableName(name), this);
+    auto* entry =
+        new QListWidgetItem(icon, QString(level * 2, ' ') + qtcore::ReadableName(name), this);
     entry->setData(Qt::UserRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
   };
 
@@ -220,7 +221,7 @@ void TDirectoryListBox::Fill() {
     if (it->is_directory(kindError)) names.push_back(it->path().filename().string());
   }
   std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return text::LessNoCase(a, b); });
+            [](const std::string& a, const std::string& b) { return core::LessNoCase(a, b); });
   for (const auto& name : names) add(closed, level + 1, name, drive::JoinWin(directory_, name));
 }
 

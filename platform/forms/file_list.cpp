@@ -32,7 +32,7 @@ void TListBox::Clear() {
 void TListBox::Add(std::string_view text) {
   const int row =
       sorted_ ? SortedRow(count(), text, [this](int mid) { return Text(mid); }) : count();
-  insertItem(row, ToQ(text));
+  insertItem(row, qtcore::ToQ(text));
 }
 
 void TListBox::AddAll(std::vector<std::string> texts) {
@@ -41,14 +41,14 @@ void TListBox::AddAll(std::vector<std::string> texts) {
     all.insert(all.end(), std::make_move_iterator(texts.begin()),
                std::make_move_iterator(texts.end()));
     std::stable_sort(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
-      return text::LessNoCase(a, b);
+      return core::LessNoCase(a, b);
     });
     texts = std::move(all);
     clear();
   }
   QStringList items;
   items.reserve(static_cast<int>(texts.size()));
-  for (const auto& t : texts) items.push_back(ToQ(t));
+  for (const auto& t : texts) items.push_back(qtcore::ToQ(t));
   addItems(items);
 }
 
@@ -98,7 +98,7 @@ QListWidgetItem* NameItem(const QString& shown, std::string_view bytes) {
 }  // namespace
 
 void TNameListBox::AddName(std::string_view bytes) {
-  const QString shown = ReadableName(bytes);
+  const QString shown = qtcore::ReadableName(bytes);
   const std::string key = shown.toStdString();
   // Ordered as the user reads the names, without regard to case.
   const int row =
@@ -119,11 +119,11 @@ void TNameListBox::AddNames(const std::vector<std::string>& names) {
   std::vector<Entry> all;
   all.reserve(static_cast<std::size_t>(count()) + names.size());
   for (int i = 0; i < count(); ++i) all.push_back({Text(i), Name(i)});
-  for (const auto& name : names) all.push_back({ReadableName(name).toStdString(), name});
+  for (const auto& name : names) all.push_back({qtcore::ReadableName(name).toStdString(), name});
   std::stable_sort(all.begin(), all.end(),
-                   [](const Entry& a, const Entry& b) { return text::LessNoCase(a.key, b.key); });
+                   [](const Entry& a, const Entry& b) { return core::LessNoCase(a.key, b.key); });
   clear();
-  for (const Entry& e : all) addItem(NameItem(ToQ(e.key), e.bytes));
+  for (const Entry& e : all) addItem(NameItem(qtcore::ToQ(e.key), e.bytes));
 }
 
 std::string TNameListBox::Name(int row) const {

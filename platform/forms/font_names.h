@@ -35,7 +35,7 @@ inline constexpr int kDefaultFontPoints = 8;
 // match is kept, so a font that exists on Linux by that name is used as it is.
 inline std::string_view LocalFontFor(std::string_view named) {
   for (const auto& match : kFontMatches) {
-    if (text::EqualNoCase(match.named, named)) return match.local;
+    if (core::EqualNoCase(match.named, named)) return match.local;
   }
   return named;
 }

@@ -22,7 +22,7 @@ constexpr int kTitleBarExtras = 140;
 int CaptionWidth(const QFont& font, std::string_view caption) {
   QFont titleFont = font;
   titleFont.setBold(true);
-  return QFontMetrics(titleFont).horizontalAdvance(ToQ(caption)) + kTitleBarExtras;
+  return QFontMetrics(titleFont).horizontalAdvance(qtcore::ToQ(caption)) + kTitleBarExtras;
 }
 
 TForm::TForm(std::string_view caption, QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -49,7 +49,7 @@ std::string TForm::Caption() const {
 }
 
 void TForm::SetCaption(std::string_view caption) {
-  setWindowTitle(ToQ(caption));
+  setWindowTitle(qtcore::ToQ(caption));
 }
 
 void TForm::Show() {

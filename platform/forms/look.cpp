@@ -11,12 +11,12 @@ namespace corvane::forms {
 
 void InstallFontMatches() {
   for (const auto& match : kFontMatches)
-    QFont::insertSubstitution(ToQ(match.named), ToQ(match.local));
+    QFont::insertSubstitution(qtcore::ToQ(match.named), qtcore::ToQ(match.local));
   QApplication::setFont(PointFont(kDefaultFontName, kDefaultFontPoints));
 }
 
 QFont PixelFont(std::string_view named, int pixels, bool bold, bool italic) {
-  QFont font(ToQ(LocalFontFor(named)));
+  QFont font(qtcore::ToQ(LocalFontFor(named)));
   font.setPixelSize(pixels);
   font.setBold(bold);
   font.setItalic(italic);

@@ -23,7 +23,7 @@ class NameListModel : public QAbstractListModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) return {};
-    return ReadableName(Name(index.row()));
+    return qtcore::ReadableName(Name(index.row()));
   }
 
   std::string_view Name(int row) const {
@@ -54,7 +54,7 @@ class NameListModel : public QAbstractListModel {
 
 namespace {
 
-// text::LessNoCase, quicker for names that begin in ASCII (most names): folded byte by byte
+// core::LessNoCase, quicker for names that begin in ASCII (most names): folded byte by byte
 // until they differ, or until a byte beyond ASCII leaves the rest to the full comparison.
 bool LessShown(std::string_view a, std::string_view b) {
   auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
@@ -62,7 +62,7 @@ bool LessShown(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < common; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
-    if (x >= 0x80 || y >= 0x80) return text::LessNoCase(a, b);
+    if (x >= 0x80 || y >= 0x80) return core::LessNoCase(a, b);
     if (fold(x) != fold(y)) return fold(x) < fold(y);
   }
   if (a.size() != b.size()) return a.size() < b.size();
@@ -76,7 +76,7 @@ class SortKeys {
   explicit SortKeys(const std::vector<std::string_view>& names) : names_(names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (IsPlainAscii(names[i])) continue;
-      std::string shown = ReadableName(names[i]).toStdString();
+      std::string shown = qtcore::ReadableName(names[i]).toStdString();
       if (shown == names[i]) continue;
       if (slots_.empty()) slots_.assign(names.size(), kOwnBytes);
       slots_[i] = static_cast<std::uint32_t>(shown_.size());
@@ -121,7 +121,7 @@ void TNameList::Clear() {
 }
 
 void TNameList::AddName(std::string_view bytes) {
-  const int row = sorted_ ? SortedRow(Count(), ReadableName(bytes).toStdString(),
+  const int row = sorted_ ? SortedRow(Count(), qtcore::ReadableName(bytes).toStdString(),
                                       [this](int mid) { return Text(mid); })
                           : Count();
   model_->Insert(row, bytes);
@@ -161,7 +161,7 @@ void TNameList::AddNames(const std::vector<std::string_view>& names) {
 
 std::string TNameList::Text(int row) const {
   if (row < 0 || row >= Count()) return {};
-  return ReadableName(model_->Name(row)).toStdString();
+  return qtcore::ReadableName(model_->Name(row)).toStdString();
 }
 
 std::string TNameList::Name(int row) const {

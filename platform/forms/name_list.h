@@ -23,7 +23,7 @@ int SortedRow(int count, std::string_view key, const TextAt& textAt) {
   int lo = 0, hi = count;
   while (lo < hi) {
     const int mid = (lo + hi) / 2;
-    if (text::LessNoCase(key, textAt(mid))) {
+    if (core::LessNoCase(key, textAt(mid))) {
       hi = mid;
     } else {
       lo = mid + 1;

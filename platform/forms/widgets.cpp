@@ -65,13 +65,13 @@ void TPanel::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ShowStatus(QLabel* label, std::string_view text) {
-  label->setText(ToQ(text));
+  label->setText(qtcore::ToQ(text));
   if (label->isVisible()) label->repaint();
 }
 
 void ShowHint(QLabel* label, int left, std::string_view text) {
   label->move(left, label->y());
-  label->setText(ToQ(text));
+  label->setText(qtcore::ToQ(text));
   label->adjustSize();
   label->show();
 }

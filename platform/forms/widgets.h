@@ -16,7 +16,7 @@
 
 namespace corvane::forms {
 
-using corvane::ToQ;
+using corvane::qtcore::ToQ;
 
 // A 0-100 progress gauge. It repaints only when its value changes, so a long run that sets
 // it for every step costs one repaint per whole percent.

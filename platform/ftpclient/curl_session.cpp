@@ -14,7 +14,7 @@
 #include "platform/ftpclient/ftp_text.h"
 #include "platform/ftpclient/nmftp.h"
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 namespace {
 
 // The request's own thread need not wake for the windows.
@@ -220,7 +220,7 @@ void CurlSession::RunOnSessionThread(const std::function<void()>& work) {
     } catch (const std::system_error&) {
       // No thread to be had: the request runs here, its events as they come.
       inline_ = true;
-      breather_ = ui::Breather();
+      breather_ = core::Breather();
       work();
       inline_ = false;
       return;
@@ -247,7 +247,7 @@ void CurlSession::RunOnSessionThread(const std::function<void()>& work) {
   std::unique_lock lock(relayMutex_);
   for (;;) {
     try {
-      ui::WaitBesideTheWindow(
+      core::WaitBesideTheWindow(
           lock, relayChanged_, [&] { return workDone_; }, runPosted);
       return;
     } catch (...) {
@@ -282,7 +282,7 @@ CURLcode CurlSession::Drive() {
       if (Failing()) return CURLE_ABORTED_BY_CALLBACK;
       if (inline_) {
         breather_();
-        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(ui::kTurnInterval.count()), nullptr);
+        curl_multi_poll(multi_, nullptr, 0, static_cast<int>(core::kTurnInterval.count()), nullptr);
       } else {
         // libcurl shortens the wait to its own next timeout; a failure wakes it.
         curl_multi_poll(multi_, nullptr, 0, kWorkerPollMs, nullptr);
@@ -413,4 +413,4 @@ std::string CurlSession::RemoteIP() const {
   return ip;
 }
 
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

@@ -21,7 +21,7 @@
 
 #include "platform/core/beside_the_window.h"
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 
 struct SessionSettings {
   std::string host;
@@ -147,7 +147,7 @@ class CurlSession {
   bool replyTooLong_ = false;
   std::string errorText_;
   char errorBuffer_[CURL_ERROR_SIZE] = {};
-  ui::Breather breather_;  // the windows' turns while a request runs on the caller's thread
+  core::Breather breather_;  // the windows' turns while a request runs on the caller's thread
   // The running upload's source has given the whole file: its size, or its end (on the
   // request's thread).
   std::int64_t uploadGiven_ = 0;
@@ -156,4 +156,4 @@ class CurlSession {
   std::vector<curl_socket_t> sockets_;
 };
 
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 namespace {
 
 bool IsDigit(char c) {
@@ -207,4 +207,4 @@ std::string NoServerText(std::string_view host, std::string_view proxy, std::str
   return WithDetails("No FTP server answers at " + std::string(host) + ".", details);
 }
 
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

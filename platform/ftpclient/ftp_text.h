@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 
 // NUL, the C0 controls and DEL. Such a byte in a name would end a path early (NUL) or start a
 // second command (CR, LF), so no name that holds one is sent or written.
@@ -86,4 +86,4 @@ std::string StoppedText(CallKind kind, std::string_view name);
 // Nothing answered at the server's address, or at the proxy's when `proxy` is not empty.
 std::string NoServerText(std::string_view host, std::string_view proxy, std::string_view details);
 
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

@@ -11,7 +11,7 @@
 #include "platform/ftpclient/curl_session.h"
 #include "platform/ftpclient/ftp_text.h"
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 namespace {
 
 // A listing line longer than this is not a listing: the call fails rather than grow.
@@ -68,7 +68,7 @@ class TNMFTP::Busy {
     return ftp;
   }
   TNMFTP& ftp_;
-  ui::BlockingCall call_;
+  core::BlockingCall call_;
 };
 
 // An Upload or Download runs for the life of the object, and Stop may end it.
@@ -459,4 +459,4 @@ std::string TNMFTP::GetRemoteIP() const {
   return remoteIP_;
 }
 
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

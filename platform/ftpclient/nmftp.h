@@ -21,7 +21,7 @@ namespace corvane::drive {
 class File;
 }
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 
 class FtpError : public std::runtime_error {
  public:
@@ -227,4 +227,4 @@ class TNMFTP {
   void PostPacketEvent(std::atomic<bool>& posted, const std::function<void()>& handler);
 };
 
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-namespace corvane {
+namespace corvane::qtcore {
 
 QString DecodeUtf8OrLatin1(std::string_view bytes, bool* latin1) {
   const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -35,4 +35,4 @@ std::string ReadablePath(std::string_view path) {
   }
 }
 
-}  // namespace corvane
+}  // namespace corvane::qtcore

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane {
+namespace corvane::qtcore {
 
 // The bytes read as UTF-8 when they are valid UTF-8, else as Latin-1 (every byte one
 // character), the older systems' usual encoding; nothing is dropped either way. `latin1`, when
@@ -23,4 +23,4 @@ QString ReadableName(std::string_view bytes);
 // in a UTF-8 folder shows both rightly. As UTF-8 text, for messages and captions.
 std::string ReadablePath(std::string_view path);
 
-}  // namespace corvane
+}  // namespace corvane::qtcore

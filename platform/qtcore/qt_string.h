@@ -6,10 +6,10 @@
 
 #include <string_view>
 
-namespace corvane {
+namespace corvane::qtcore {
 
 inline QString ToQ(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-}  // namespace corvane
+}  // namespace corvane::qtcore

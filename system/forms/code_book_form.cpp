@@ -14,7 +14,7 @@
 #include "system/forms/key_boxes.h"
 #include "system/records/key_records.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 TCodeBook* CodeBook = nullptr;
 
@@ -67,7 +67,7 @@ TCodeBook::TCodeBook() : TForm("Code Book") {
 }
 
 void TCodeBook::FormActivate() {
-  ui::HourGlass wait;
+  core::HourGlass wait;
   for (QComboBox* box : {ComboBox5, ComboBox1, ComboBox2, ComboBox3, ComboBox4})
     forms::EmptyBox(box);
   FillKeyComponentBoxes(ComboBox1, ComboBox2, ComboBox3, ComboBox4);
@@ -77,10 +77,10 @@ void TCodeBook::FormActivate() {
 
 void TCodeBook::FillCodeNames() {
   ComboBox5->clear();
-  std::vector<std::string> sorted = ReadCodeNames();
+  std::vector<std::string> sorted = system::ReadCodeNames();
   // The list shows the names sorted without regard to case, by the rule that finds them.
   std::stable_sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
-    return text::LessNoCase(a, b);
+    return core::LessNoCase(a, b);
   });
   QStringList names;
   for (const auto& name : sorted) names << forms::ToQ(name);
@@ -90,8 +90,8 @@ void TCodeBook::FillCodeNames() {
 void TCodeBook::ComboBox5Click() {
   std::string name = forms::BoxText(ComboBox5);
   if (name.empty()) return;
-  ui::HourGlass wait;
-  auto entry = FindCodeBookEntry(name);
+  core::HourGlass wait;
+  auto entry = system::FindCodeBookEntry(name);
   if (!entry) return;
   ComboBox1->setEditText(forms::ToQ(entry->WheelSetName));
   ComboBox2->setEditText(forms::ToQ(entry->SchemeNumber));
@@ -100,48 +100,49 @@ void TCodeBook::ComboBox5Click() {
 }
 
 void TCodeBook::Button2Click() {
-  std::string name = CutCodeName(forms::BoxText(ComboBox5));
+  std::string name = system::CutCodeName(forms::BoxText(ComboBox5));
   if (name.empty()) {
-    ui::MessageBox("You must select a Code Name or enter a new Code Name.", "No Code Name Given",
-                   ui::MB_OK);
+    core::MessageBox("You must select a Code Name or enter a new Code Name.", "No Code Name Given",
+                     core::MB_OK);
     return;
   }
-  CodeBookSave outcome;
+  system::CodeBookSave outcome;
   {
-    ui::HourGlass wait;
-    outcome = SaveCodeBookEntry({name, forms::BoxText(ComboBox1), forms::BoxText(ComboBox2),
-                                 forms::BoxText(ComboBox3), forms::BoxText(ComboBox4)});
+    core::HourGlass wait;
+    outcome = system::SaveCodeBookEntry({name, forms::BoxText(ComboBox1), forms::BoxText(ComboBox2),
+                                         forms::BoxText(ComboBox3), forms::BoxText(ComboBox4)});
     // After an update the list keeps its old spelling until the next activation.
-    if (outcome == CodeBookSave::Added) FillCodeNames();
+    if (outcome == system::CodeBookSave::Added) FillCodeNames();
   }
-  if (outcome == CodeBookSave::Failed) {
-    ui::MessageBox(name + " was not Saved.  The Code Book could not be written.",
-                   "Code Book Not Updated", ui::MB_OK);
+  if (outcome == system::CodeBookSave::Failed) {
+    core::MessageBox(name + " was not Saved.  The Code Book could not be written.",
+                     "Code Book Not Updated", core::MB_OK);
     return;
   }
   ComboBox5->setEditText(QString());
-  ui::MessageBox(name + (outcome == CodeBookSave::Updated ? " was Updated." : " was Added."),
-                 "Code Book Updated", ui::MB_OK);
+  core::MessageBox(
+      name + (outcome == system::CodeBookSave::Updated ? " was Updated." : " was Added."),
+      "Code Book Updated", core::MB_OK);
 }
 
 void TCodeBook::Button3Click() {
-  std::string name = CutCodeName(forms::BoxText(ComboBox5));
+  std::string name = system::CutCodeName(forms::BoxText(ComboBox5));
   if (name.empty()) {
-    ui::MessageBox("Code Book Name is not selected.", "No Code Name", ui::MB_OK);
+    core::MessageBox("Code Book Name is not selected.", "No Code Name", core::MB_OK);
     ComboBox5->setEditText(QString());
     return;
   }
   bool deleted;
   {
-    ui::HourGlass wait;
-    deleted = DeleteCodeBookEntries(name);
+    core::HourGlass wait;
+    deleted = system::DeleteCodeBookEntries(name);
   }
   if (!deleted) {
-    ui::MessageBox(name + " was not Deleted.  The Code Book could not be written.", "Not Deleted",
-                   ui::MB_OK);
+    core::MessageBox(name + " was not Deleted.  The Code Book could not be written.", "Not Deleted",
+                     core::MB_OK);
     return;
   }
-  ui::MessageBox(name + " was Deleted.", "Deleted", ui::MB_OK);
+  core::MessageBox(name + " was Deleted.", "Deleted", core::MB_OK);
   FillCodeNames();
   ComboBox5->setEditText(QString());
 }
@@ -150,4 +151,4 @@ void TCodeBook::Button1Click() {
   Close();
 }
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

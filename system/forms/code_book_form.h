@@ -6,7 +6,7 @@
 
 #include "platform/forms/form.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 // The Code Book window: names combinations of key components. It keeps no state beyond its
 // controls; every handler reads the files afresh.
@@ -41,4 +41,4 @@ class TCodeBook : public forms::TForm {
 
 extern TCodeBook* CodeBook;
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

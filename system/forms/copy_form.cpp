@@ -9,7 +9,7 @@
 #include "platform/forms/look.h"
 #include "system/system_copy.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 TTransSys* TransSys = nullptr;
 
@@ -91,33 +91,33 @@ void TTransSys::DirectoryListBox1Change() {
 
 void TTransSys::Button1Click() {
   const bool includeCodeBook = CheckBox1->isChecked();
-  auto outcome = syscopy::RunFromFolderLine(
+  auto outcome = system::RunFromFolderLine(
       Panel.FolderLineText(), Panel.View(),
-      [includeCodeBook](std::string_view base, const syscopy::RunView& view) {
-        return syscopy::CopySystemFiles(base, includeCodeBook, view);
+      [includeCodeBook](std::string_view base, const system::RunView& view) {
+        return system::CopySystemFiles(base, includeCodeBook, view);
       });
   if (!outcome) return;
 
-  if (outcome->result == syscopy::RunResult::NoRoom) {
+  if (outcome->result == system::RunResult::NoRoom) {
     // Nothing was written; the folder line stays empty and the gauge at 0.
-    ui::MessageBox(
+    core::MessageBox(
         "Target Directory does not contain enough disk space to copy your system.  Choose a "
         "different diskette or another drive to perform the Copy.",
-        "Bad Disk Size", ui::MB_OK);
+        "Bad Disk Size", core::MB_OK);
     return;
   }
-  if (outcome->result == syscopy::RunResult::Failed) {
+  if (outcome->result == system::RunResult::Failed) {
     // The run stopped at the file it could not write and logged nothing.
-    ui::MessageBox(outcome->failedFile +
-                       " could not be written whole.  The copy is not a good backup of your "
-                       "system.  The System Files are still present in your system directory.",
-                   "Copy Failed", ui::MB_OK);
+    core::MessageBox(outcome->failedFile +
+                         " could not be written whole.  The copy is not a good backup of your "
+                         "system.  The System Files are still present in your system directory.",
+                     "Copy Failed", core::MB_OK);
     return;
   }
-  ui::MessageBox(
+  core::MessageBox(
       "System Files have been Copied.  The System Files are still present in your system "
       "directory.",
-      "System Files Copied", ui::MB_OK);
+      "System Files Copied", core::MB_OK);
   Close();
 }
 
@@ -125,4 +125,4 @@ void TTransSys::Button2Click() {
   Close();
 }
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

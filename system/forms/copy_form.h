@@ -9,7 +9,7 @@
 #include "platform/forms/form.h"
 #include "system/forms/folder_run_panel.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 class TTransSys : public forms::TForm {
   Q_OBJECT
@@ -37,4 +37,4 @@ class TTransSys : public forms::TForm {
 
 extern TTransSys* TransSys;
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

@@ -3,7 +3,7 @@
 #include "platform/core/ui.h"
 #include "platform/forms/application.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 TCreate* Create = nullptr;
 
@@ -72,9 +72,9 @@ TCreate::TCreate() : TForm("Create System") {
   AddLabel(this, "System Name", kLeft, 12);
   Edit1 = new QLineEdit(this);
   Edit1->setGeometry(kLeft, 30, 2 * kColumn + kBoxWidth, 21);
-  Edit1->setMaxLength(keygen::kSystemNameMaxBytes);
+  Edit1->setMaxLength(system::kSystemNameMaxBytes);
 
-  const int number = keygen::kNumberBoxMaxLength;
+  const int number = system::kNumberBoxMaxLength;
   Label2 = AddHeading(this, "Key Component 1", 60);
   AddLabel(this, "Number", kLeft, 80);
   AddLabel(this, "Prefix", kLeft + kColumn, 80);
@@ -137,42 +137,42 @@ void TCreate::Button7Click() {
   SetInputs("10", "Vosk", "100");
 }
 
-keygen::CreateInputs TCreate::ReadInputs() const {
+system::CreateInputs TCreate::ReadInputs() const {
   return {Text(Edit1), Text(Edit2),   Text(Edit6),   Text(Edit7),   Text(Edit3),  Text(Edit4),
           Text(Edit5), Text(Button3), Text(Button4), Text(Button5), Text(Button6)};
 }
 
 void TCreate::Button1Click() {
-  const keygen::CreateValidation checked = keygen::ValidateCreateInputs(ReadInputs());
+  const system::CreateValidation checked = system::ValidateCreateInputs(ReadInputs());
   if (!checked.Ok()) {
-    ui::MessageBox(checked.Errors, "Bad Data", ui::MB_OK);
+    core::MessageBox(checked.Errors, "Bad Data", core::MB_OK);
     return;
   }
 
-  keygen::CreateResult result;
+  system::CreateResult result;
   {
-    ui::HourGlass hourGlass;
+    core::HourGlass hourGlass;
     CGauge1->SetProgress(0);
     CGauge1->show();
-    keygen::RandomSource random;
-    keygen::CreateCallbacks callbacks;
+    system::RandomSource random;
+    system::CreateCallbacks callbacks;
     callbacks.Status = [this](std::string_view text) { forms::ShowStatus(Label3, text); };
     callbacks.Progress = [this](std::int64_t done, std::int64_t total) {
       // Whole percentages only: the gauge repaints when that number changes.
       CGauge1->SetProgress(std::min(100, forms::TCGauge::Percent(done, total)));
     };
-    result = keygen::GenerateKeySet(checked.Settings, random, callbacks);
+    result = system::GenerateKeySet(checked.Settings, random, callbacks);
     CGauge1->hide();
     Label3->setText("");
   }
 
   if (!result.Ok) {
-    ui::MessageBox("The file " + result.FailedFile +
-                       " could not be written.  The System has not been Created.",
-                   "Create Failed", ui::MB_OK);
+    core::MessageBox("The file " + result.FailedFile +
+                         " could not be written.  The System has not been Created.",
+                     "Create Failed", core::MB_OK);
     return;
   }
-  ui::MessageBox("System has been Created.", "New System in Place", ui::MB_OK);
+  core::MessageBox("System has been Created.", "New System in Place", core::MB_OK);
   Close();
 }
 
@@ -181,16 +181,16 @@ void TCreate::Button2Click() {
 }
 
 void TCreate::Button3Click() {
-  Cycle(Button3, keygen::NextTriggerCaption);
+  Cycle(Button3, system::NextTriggerCaption);
 }
 void TCreate::Button5Click() {
-  Cycle(Button5, keygen::NextTriggerCaption);
+  Cycle(Button5, system::NextTriggerCaption);
 }
 void TCreate::Button4Click() {
-  Cycle(Button4, keygen::NextKeysCaption);
+  Cycle(Button4, system::NextKeysCaption);
 }
 void TCreate::Button6Click() {
-  Cycle(Button6, keygen::NextKeysCaption);
+  Cycle(Button6, system::NextKeysCaption);
 }
 
 void TCreate::Edit2Click() {
@@ -212,4 +212,4 @@ void TCreate::Edit7Click() {
   Edit7->clear();
 }
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

@@ -10,7 +10,7 @@
 #include "platform/forms/widgets.h"
 #include "system/key_generation.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 // Create System: generates a whole new key set from the user's inputs, with a status line
 // and a gauge, logs it and closes.
@@ -66,10 +66,10 @@ class TCreate : public forms::TForm {
   QPushButton* Button2;
 
  private:
-  keygen::CreateInputs ReadInputs() const;
+  system::CreateInputs ReadInputs() const;
   void SetInputs(const char* wheelSets, const char* prefix, const char* records);
 };
 
 extern TCreate* Create;
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

@@ -4,7 +4,7 @@
 
 #include "platform/forms/application.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 TFolderRunPanel::TFolderRunPanel(QWidget* form, const QFont& font, const QString& caption,
                                  const Places& places) {
@@ -44,7 +44,7 @@ void TFolderRunPanel::DirectoryChange() {
   forms::ShowStatus(FolderLine, DirectoryListBox->Directory());
 }
 
-syscopy::RunView TFolderRunPanel::View() {
+system::RunView TFolderRunPanel::View() {
   return {[this](std::string_view text) { forms::ShowStatus(FolderLine, text); },
           [this](int percent) { Gauge->SetProgress(std::min(percent, 100)); },
           [this](bool shown) { Gauge->setVisible(shown); }};
@@ -54,4 +54,4 @@ std::string TFolderRunPanel::FolderLineText() const {
   return FolderLine->text().toStdString();
 }
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

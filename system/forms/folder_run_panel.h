@@ -11,7 +11,7 @@
 #include "platform/forms/widgets.h"
 #include "system/system_copy.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 class TFolderRunPanel {
  public:
@@ -37,9 +37,9 @@ class TFolderRunPanel {
   void DriveChange();
   void DirectoryChange();
   // The folder line and the gauge as a copy run drives them.
-  syscopy::RunView View();
+  system::RunView View();
   // The folder line as the user left it: where a run reads its folder from.
   std::string FolderLineText() const;
 };
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

@@ -5,7 +5,7 @@
 #include "system/records/key_records.h"
 #include "system/records/record_file.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 namespace {
 void FillRecordNumbers(QComboBox* box, std::string_view winPath, std::size_t recordSize) {
@@ -16,10 +16,10 @@ void FillRecordNumbers(QComboBox* box, std::string_view winPath, std::size_t rec
 void FillKeyComponentBoxes(QComboBox* wheelSet, QComboBox* scheme, QComboBox* textParameter,
                            QComboBox* binaryParameter) {
   forms::FillBox(wheelSet, records::ReadWheelSetNames());
-  FillRecordNumbers(scheme, paths::kK2Dat, records::SchemeRecord::kSize);
-  FillRecordNumbers(textParameter, paths::kK3Txt, records::ParameterRecord::kSize);
+  FillRecordNumbers(scheme, drive::kK2Dat, records::SchemeRecord::kSize);
+  FillRecordNumbers(textParameter, drive::kK3Txt, records::ParameterRecord::kSize);
   if (binaryParameter)
-    FillRecordNumbers(binaryParameter, paths::kK3Bin, records::ParameterRecord::kSize);
+    FillRecordNumbers(binaryParameter, drive::kK3Bin, records::ParameterRecord::kSize);
 }
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

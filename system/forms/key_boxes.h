@@ -4,7 +4,7 @@
 
 #include <QComboBox>
 
-namespace corvane {
+namespace corvane::system_forms {
 
 // The wheel-set names, then "1" to "n" for the schemes, the text parameters and (where a box
 // is given) the binary parameters, n the count of whole records of each file; each box shows
@@ -12,4 +12,4 @@ namespace corvane {
 void FillKeyComponentBoxes(QComboBox* wheelSet, QComboBox* scheme, QComboBox* textParameter,
                            QComboBox* binaryParameter = nullptr);
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

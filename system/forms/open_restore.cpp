@@ -4,17 +4,17 @@
 #include "system/forms/restore_form.h"
 #include "system/records/system_present.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 void OpenRestoreSystem() {
   if (records::IsSystemPresent()) {
-    ui::MessageBox(
+    core::MessageBox(
         "A System is currently present in your system directory.  You must first Kill the "
         "system before you can Restore another one.",
-        "System in Place", ui::MB_OK);
+        "System in Place", core::MB_OK);
     return;
   }
   ResSys->ShowModal();
 }
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

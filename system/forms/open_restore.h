@@ -1,9 +1,9 @@
 #pragma once
 
-namespace corvane {
+namespace corvane::system_forms {
 
 // The Restore gate: refuses while a system is installed, otherwise shows Restore System
 // modally and returns when it closes.
 void OpenRestoreSystem();
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

@@ -7,7 +7,7 @@
 #include "platform/forms/look.h"
 #include "system/system_copy.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 TResSys* ResSys = nullptr;
 
@@ -73,18 +73,18 @@ void TResSys::DirectoryListBox1Change() {
 
 void TResSys::Button1Click() {
   auto outcome =
-      syscopy::RunFromFolderLine(Panel.FolderLineText(), Panel.View(), syscopy::RestoreSystemFiles);
+      system::RunFromFolderLine(Panel.FolderLineText(), Panel.View(), system::RestoreSystemFiles);
   if (!outcome) return;
 
-  if (outcome->result != syscopy::RunResult::Done) {
+  if (outcome->result != system::RunResult::Done) {
     // The run stopped at the file it could not write and logged nothing.
-    ui::MessageBox(outcome->failedFile +
-                       " could not be written whole.  The System Files have not all been "
-                       "Restored.",
-                   "Restore Failed", ui::MB_OK);
+    core::MessageBox(outcome->failedFile +
+                         " could not be written whole.  The System Files have not all been "
+                         "Restored.",
+                     "Restore Failed", core::MB_OK);
     return;
   }
-  ui::MessageBox("System Files have been Restored. ", "System Files Restored", ui::MB_OK);
+  core::MessageBox("System Files have been Restored. ", "System Files Restored", core::MB_OK);
   Close();
 }
 
@@ -92,4 +92,4 @@ void TResSys::Button2Click() {
   Close();
 }
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

@@ -8,7 +8,7 @@
 #include "platform/forms/form.h"
 #include "system/forms/folder_run_panel.h"
 
-namespace corvane {
+namespace corvane::system_forms {
 
 class TResSys : public forms::TForm {
   Q_OBJECT
@@ -34,4 +34,4 @@ class TResSys : public forms::TForm {
 
 extern TResSys* ResSys;
 
-}  // namespace corvane
+}  // namespace corvane::system_forms

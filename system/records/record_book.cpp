@@ -6,7 +6,7 @@
 namespace corvane::records {
 
 bool SameName(std::string_view a, std::string_view b) {
-  return text::EqualNoCase(a, b);
+  return core::EqualNoCase(a, b);
 }
 
 std::vector<Bytes> RecordBook::ReadAll() const {

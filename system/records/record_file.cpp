@@ -43,7 +43,7 @@ std::string GetText(std::span<const std::uint8_t> slot) {
 
 void PutText(std::span<std::uint8_t> slot, std::string_view text) {
   // A text longer than its slot is cut there, never inside a character.
-  const std::size_t n = text::CutUtf8(text, slot.size()).size();
+  const std::size_t n = core::CutUtf8(text, slot.size()).size();
   std::copy_n(reinterpret_cast<const std::uint8_t*>(text.data()), n, slot.begin());
   std::fill(slot.begin() + n, slot.end(), std::uint8_t{0});
 }

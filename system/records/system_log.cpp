@@ -9,10 +9,10 @@
 
 namespace corvane::records {
 
-Bytes EncodeLogRecord(std::string_view message, const clock::LocalDateTime& when) {
+Bytes EncodeLogRecord(std::string_view message, const core::LocalDateTime& when) {
   Bytes rec(kLogRecordSize, ' ');
   // A message longer than its field is cut there, never inside a character, and blank-padded.
-  const std::string_view field = text::CutUtf8(message, 40);
+  const std::string_view field = core::CutUtf8(message, 40);
   std::copy(field.begin(), field.end(), rec.begin());
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %02d:%02d:%02d", when.month % 100,
@@ -24,8 +24,8 @@ Bytes EncodeLogRecord(std::string_view message, const clock::LocalDateTime& when
 }
 
 void AppendLogEntry(std::string_view message) {
-  Bytes rec = EncodeLogRecord(message, clock::Now());
-  drive::File f(paths::kLogDat, drive::OpenMode::Update);
+  Bytes rec = EncodeLogRecord(message, core::Now());
+  drive::File f(drive::kLogDat, drive::OpenMode::Update);
   if (!f) return;
   std::int64_t size = f.Size();
   if (size < 0) return;

@@ -13,7 +13,7 @@ inline constexpr std::size_t kLogRecordSize = 60;
 
 // The record for a message at a moment: the message blank-padded or cut to 40 characters,
 // "MM/DD/YYYY hh:mm:ss", a NUL.
-Bytes EncodeLogRecord(std::string_view message, const clock::LocalDateTime& when);
+Bytes EncodeLogRecord(std::string_view message, const core::LocalDateTime& when);
 
 // Appends one record stamped with the local date and time. A file ending in a partial
 // record has that partial record overwritten.

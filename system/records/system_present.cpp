@@ -6,7 +6,7 @@
 namespace corvane::records {
 
 bool IsSystemPresent() {
-  return drive::CanOpenForReading(paths::kK1DatUpper);
+  return drive::CanOpenForReading(drive::kK1DatUpper);
 }
 
 }  // namespace corvane::records

@@ -36,23 +36,26 @@ namespace {
 
 // Stands in for a user who answers whatever a window asks when it is shown, so that every
 // form can be shown and activated as the program would; it only records what was asked.
-class AnyAnswer : public ui::UserInterface, public forms::ModalDriver {
+class AnyAnswer : public core::UserInterface, public forms::ModalDriver {
  public:
-  AnyAnswer() : previousUi_(ui::Install(this)), previousDriver_(Application.SetModalDriver(this)) {}
+  AnyAnswer()
+      : previousUi_(core::Install(this)), previousDriver_(Application.SetModalDriver(this)) {}
   ~AnyAnswer() override {
-    ui::Install(previousUi_);
+    core::Install(previousUi_);
     Application.SetModalDriver(previousDriver_);
   }
   int MessageBox(std::string_view, std::string_view, int flags) override {
-    return flags == ui::MB_OK ? ui::IDOK : flags == ui::MB_YESNO ? ui::IDNO : ui::IDCANCEL;
+    return flags == core::MB_OK      ? core::IDOK
+           : flags == core::MB_YESNO ? core::IDNO
+                                     : core::IDCANCEL;
   }
-  void SetCursor(ui::Cursor) override {}
-  ui::Cursor CurrentCursor() const override { return ui::Cursor::Default; }
+  void SetCursor(core::Cursor) override {}
+  core::Cursor CurrentCursor() const override { return core::Cursor::Default; }
   void Run(forms::TForm& form) override { form.Close(); }
   void LeftOpen(forms::TForm&) override {}
 
  private:
-  ui::UserInterface* previousUi_;
+  core::UserInterface* previousUi_;
   forms::ModalDriver* previousDriver_;
 };
 
@@ -234,7 +237,7 @@ std::string ScreenShortfall(const forms::TForm* form, const QScreen* screen) {
 // that is cut or lost in its ground and every form that the screen cannot hold.
 std::vector<std::string> WalkEveryForm(QScreen* screen, std::size_t& labels) {
   std::vector<std::string> faults;
-  CreateAllForms();
+  app::CreateAllForms();
   for (forms::TForm* form : Application.Forms()) {
     form->setScreen(screen);
     form->move(screen->availableGeometry().topLeft());

@@ -33,7 +33,7 @@ class WindowLook : public ::testing::Test {
  protected:
   void SetUp() override {
     Application.ResetForTests();
-    CreateAllForms();
+    app::CreateAllForms();
   }
   void TearDown() override { Application.DestroyForms(); }
 
@@ -67,42 +67,42 @@ void ExpectGroundAndInks(QWidget* window, QRect groundArea, QColor ground,
 }  // namespace
 
 TEST_F(WindowLook, AboutIsYellowAndWhiteOnGreyInTheMiddleOfTheScreen) {
-  MainPrg->Show();
+  app::MainPrg->Show();
   bool shown = false;
   user.OnModal([&](forms::TForm& form) {
     shown = true;
-    ASSERT_EQ(&form, About);
+    ASSERT_EQ(&form, app::About);
     QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE((About->geometry().center() - screen.center()).manhattanLength(), 1)
-        << About->geometry().x() << "," << About->geometry().y() << " " << screen.width() << "x"
-        << screen.height();
-    EXPECT_EQ(About->size(), QSize(427, 348));
+    EXPECT_LE((app::About->geometry().center() - screen.center()).manhattanLength(), 1)
+        << app::About->geometry().x() << "," << app::About->geometry().y() << " " << screen.width()
+        << "x" << screen.height();
+    EXPECT_EQ(app::About->size(), QSize(427, 348));
     // Grey and white give 4:1, yellow on grey a little less: both are read at a glance,
     // while the light ground this window once had gave hardly more than 1:1.
-    ExpectGroundAndInks(About, QRect(0, 0, 427, 20), forms::clGray,
-                        {{About->Label1, forms::clYellow},
-                         {About->Label2, forms::clWhite},
-                         {About->Label3, forms::clWhite},
-                         {About->Label5, forms::clWhite},
-                         {About->Label9, forms::clWhite}},
+    ExpectGroundAndInks(app::About, QRect(0, 0, 427, 20), forms::clGray,
+                        {{app::About->Label1, forms::clYellow},
+                         {app::About->Label2, forms::clWhite},
+                         {app::About->Label3, forms::clWhite},
+                         {app::About->Label5, forms::clWhite},
+                         {app::About->Label9, forms::clWhite}},
                         3.0);
-    About->Button1Click();
+    app::About->Button1Click();
   });
-  MainPrg->About1Click();
+  app::MainPrg->About1Click();
   EXPECT_TRUE(shown);
-  EXPECT_FALSE(About->isVisible());
+  EXPECT_FALSE(app::About->isVisible());
 }
 
 TEST_F(WindowLook, SplashIsBlackOnSilverInTheMiddleOfTheScreen) {
-  FTPCover->Show();
+  app::FTPCover->Show();
   QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_LE((FTPCover->geometry().center() - screen.center()).manhattanLength(), 1);
-  ExpectGroundAndInks(FTPCover, QRect(8, 8, 409, 16), forms::clSilver,
-                      {{FTPCover->Label1, forms::clBlack},
-                       {FTPCover->Label5, forms::clBlack},
-                       {FTPCover->Label2, forms::clBlack},
-                       {FTPCover->Label3, forms::clBlack},
-                       {FTPCover->Label4, forms::clBlack}},
+  EXPECT_LE((app::FTPCover->geometry().center() - screen.center()).manhattanLength(), 1);
+  ExpectGroundAndInks(app::FTPCover, QRect(8, 8, 409, 16), forms::clSilver,
+                      {{app::FTPCover->Label1, forms::clBlack},
+                       {app::FTPCover->Label5, forms::clBlack},
+                       {app::FTPCover->Label2, forms::clBlack},
+                       {app::FTPCover->Label3, forms::clBlack},
+                       {app::FTPCover->Label4, forms::clBlack}},
                       7.0);
 }
 
@@ -111,8 +111,10 @@ TEST_F(WindowLook, SplashIsBlackOnSilverInTheMiddleOfTheScreen) {
 // FTP Sites, the editor), which the window system would otherwise put in a corner.
 TEST_F(WindowLook, CentredWindowsAreInTheMiddleOfTheScreen) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  for (forms::TForm* form : std::vector<forms::TForm*>{FTPCover, About, Create, CodeBook, ResSys,
-                                                       TransSys, Define, EditFile}) {
+  for (forms::TForm* form : std::vector<forms::TForm*>{app::FTPCover, app::About,
+                                                       system_forms::Create, system_forms::CodeBook,
+                                                       system_forms::ResSys, system_forms::TransSys,
+                                                       ftp_forms::Define, editor_forms::EditFile}) {
     SCOPED_TRACE(form->Caption());
     form->show();
     EXPECT_LE((form->geometry().center() - screen.center()).manhattanLength(), 1)
@@ -126,7 +128,7 @@ TEST_F(WindowLook, CentredWindowsAreInTheMiddleOfTheScreen) {
 TEST_F(WindowLook, WindowsOpenWithinTheScreen) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   for (forms::TForm* form : Application.Forms()) {
-    if (form == FTPCon) continue;  // shown maximized
+    if (form == ftp_forms::FTPCon) continue;  // shown maximized
     SCOPED_TRACE(form->Caption());
     form->show();
     EXPECT_TRUE(screen.contains(form->geometry()))
@@ -134,16 +136,16 @@ TEST_F(WindowLook, WindowsOpenWithinTheScreen) {
         << form->height();
     form->Hide();
   }
-  EXPECT_EQ(MainPrg->pos(), QPoint(27, 103));
+  EXPECT_EQ(app::MainPrg->pos(), QPoint(27, 103));
 }
 
 // Copy System's drive box is white, and its drop-down shows the highlighted drive as legibly
 // as the others.
 TEST_F(WindowLook, CopySystemDriveDropDownShowsTheHighlightedEntry) {
-  TransSys->show();
-  QComboBox* box = TransSys->DriveComboBox1;
+  system_forms::TransSys->show();
+  QComboBox* box = system_forms::TransSys->DriveComboBox1;
   ASSERT_GT(box->count(), 0);
-  const QImage closed = test::Rendered(TransSys);
+  const QImage closed = test::Rendered(system_forms::TransSys);
   const QColor closedGround =
       test::GroundOf(closed, test::RectInWindow(box).adjusted(3, 3, -3, -3));
   EXPECT_TRUE(test::Near(closedGround, forms::clWhite)) << closedGround.name().toStdString();
@@ -158,5 +160,5 @@ TEST_F(WindowLook, CopySystemDriveDropDownShowsTheHighlightedEntry) {
   EXPECT_GE(test::Contrast(ink, ground), 3.0)
       << "text " << ink.name().toStdString() << " on " << ground.name().toStdString();
   box->hidePopup();
-  TransSys->Hide();
+  system_forms::TransSys->Hide();
 }

@@ -43,7 +43,7 @@ TEST(CryptOutcome, EachProblemIsToldInItsOwnWords) {
     SCOPED_TRACE(c.text);
     test::ScriptedAnswers user;
     if (!c.text.empty()) user.Ok(c.caption);
-    ui::SetCursor(ui::Cursor::HourGlass);
+    core::SetCursor(core::Cursor::HourGlass);
     EXPECT_EQ(Tell(c.outcome), c.outcome.Done());
     if (c.text.empty()) {
       EXPECT_TRUE(user.Boxes().empty());
@@ -52,8 +52,8 @@ TEST(CryptOutcome, EachProblemIsToldInItsOwnWords) {
     ASSERT_EQ(user.Boxes().size(), 1u);
     EXPECT_EQ(user.Boxes()[0].text, c.text);
     EXPECT_EQ(user.Boxes()[0].caption, c.caption);
-    EXPECT_EQ(user.Boxes()[0].flags, ui::MB_OK);
-    EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default) << "the arrow is back for the box";
+    EXPECT_EQ(user.Boxes()[0].flags, core::MB_OK);
+    EXPECT_EQ(user.Boxes()[0].cursor, core::Cursor::Default) << "the arrow is back for the box";
   }
 }
 

@@ -44,17 +44,17 @@ Bytes Encrypt(bool text, const Bytes& plain) {
   EXPECT_TRUE(LoadSetupOf(text));
   EXPECT_TRUE(
       cipher::Tell(text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain)));
-  return Read(paths::kCryptDat);
+  return Read(drive::kCryptDat);
 }
 
 // Decrypts an encrypted transfer file downloaded as `download` and returns what replaced it.
 Bytes Decrypt(bool text, const Bytes& encrypted, std::string_view download = kDownload) {
   WriteOrThrow(download, encrypted);
-  const auto cryptDat = drive::ReadWholeFile(paths::kCryptDat);
+  const auto cryptDat = drive::ReadWholeFile(drive::kCryptDat);
   EXPECT_TRUE(LoadSetupOf(text));
   EXPECT_TRUE(
       cipher::Tell(text ? cipher::DecryptTextFile(download) : cipher::DecryptBinaryFile(download)));
-  EXPECT_EQ(drive::ReadWholeFile(paths::kCryptDat), cryptDat) << "the upload's crypt.dat stays";
+  EXPECT_EQ(drive::ReadWholeFile(drive::kCryptDat), cryptDat) << "the upload's crypt.dat stays";
   return Read(download);
 }
 
@@ -393,15 +393,15 @@ TEST_F(CipherFileTest, AFailedEncryptionKeepsThePreviousCryptDat) {
   Use(false);
   for (bool text : {true, false}) {
     const Bytes previous = Encrypt(text, B("the file sent before"));
-    const auto before = Names(paths::kFtpFolder);
+    const auto before = Names(drive::kFtpFolder);
     ASSERT_EQ(previous.size(), 30u);
     user_.Ok("File Error");
     ASSERT_TRUE(LoadSetupOf(text));
     EXPECT_FALSE(cipher::Tell(text ? cipher::EncryptTextFile("c:\\quorix\\ftp\\missing.txt")
                                    : cipher::EncryptBinaryFile("c:\\quorix\\ftp\\missing.txt")));
-    EXPECT_EQ(Read(paths::kCryptDat), previous);
+    EXPECT_EQ(Read(drive::kCryptDat), previous);
     EXPECT_NE(user_.Boxes().back().text.find("missing.txt"), std::string::npos);
-    EXPECT_EQ(Names(paths::kFtpFolder), before);
+    EXPECT_EQ(Names(drive::kFtpFolder), before);
   }
 }
 
@@ -443,18 +443,18 @@ TEST_F(CipherFileTest, AResultThatCannotBeWrittenLeavesItsTargetAsItWas) {
               "The decrypted file could not replace " + download + ": no space left on the disk.");
   }
   // crypt.dat cannot be replaced while a folder stands in its place.
-  ASSERT_TRUE(drive::RemoveFile(paths::kCryptDat));
-  ASSERT_TRUE(drive::MakeFolder(paths::kCryptDat));
-  const auto before = Names(paths::kFtpFolder);
+  ASSERT_TRUE(drive::RemoveFile(drive::kCryptDat));
+  ASSERT_TRUE(drive::MakeFolder(drive::kCryptDat));
+  const auto before = Names(drive::kFtpFolder);
   for (bool text : {true, false}) {
     user_.Ok("File Error");
     ASSERT_TRUE(LoadSetupOf(text));
     EXPECT_FALSE(
         cipher::Tell(text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain)));
-    EXPECT_TRUE(drive::IsFolder(paths::kCryptDat));
+    EXPECT_TRUE(drive::IsFolder(drive::kCryptDat));
   }
-  EXPECT_EQ(Names(paths::kFtpFolder), before);
-  std::filesystem::remove(drive::HostPath(paths::kCryptDat));
+  EXPECT_EQ(Names(drive::kFtpFolder), before);
+  std::filesystem::remove(drive::HostPath(drive::kCryptDat));
   // A download that cannot be read is reported too.
   user_.Ok("File Error");
   ASSERT_TRUE(LoadSetupOf(false));
@@ -478,7 +478,7 @@ TEST_F(CipherFileTest, NoFileRunsWithoutItsOwnSuccessfulSetup) {
   cipher::CipherSettings.SchemeNumber = "0";
   EXPECT_FALSE(LoadSetupOf(false));
   EXPECT_FALSE(cipher::Tell(cipher::DecryptBinaryFile(kDownload)));
-  EXPECT_EQ(Read(paths::kCryptDat), encrypted) << "crypt.dat untouched";
+  EXPECT_EQ(Read(drive::kCryptDat), encrypted) << "crypt.dat untouched";
   EXPECT_EQ(Read(kDownload), download) << "the downloaded file untouched";
 }
 
@@ -488,7 +488,7 @@ TEST_F(CipherFileTest, DecryptingCryptDatItselfIsRefusedWithoutLosingIt) {
   user_.Ok("File Error");
   ASSERT_TRUE(LoadSetupOf(false));
   EXPECT_FALSE(cipher::Tell(cipher::DecryptBinaryFile("C:\\QUORIX\\FTP\\CRYPT.DAT")));
-  EXPECT_EQ(Read(paths::kCryptDat), encrypted);
+  EXPECT_EQ(Read(drive::kCryptDat), encrypted);
 }
 
 }  // namespace

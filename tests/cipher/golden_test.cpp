@@ -116,7 +116,7 @@ TEST_P(CipherGoldenFileTest, EncryptedTransferFiles) {
       ASSERT_TRUE(LoadSetupOf(f.text));
       ASSERT_TRUE(cipher::Tell(f.text ? cipher::EncryptTextFile("c:\\quorix\\ftp\\plain")
                                       : cipher::EncryptBinaryFile("c:\\quorix\\ftp\\plain")));
-      const Bytes encrypted = drive::ReadWholeFile(paths::kCryptDat).value_or(Bytes{});
+      const Bytes encrypted = drive::ReadWholeFile(drive::kCryptDat).value_or(Bytes{});
       if (update && !std::filesystem::exists(Golden(f.file))) {
         std::ofstream(Golden(f.file), std::ios::binary)
             .write(reinterpret_cast<const char*>(encrypted.data()),

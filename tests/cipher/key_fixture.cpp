@@ -63,12 +63,12 @@ std::vector<std::uint8_t> Concat(const std::vector<Record>& records) {
 
 void KeySet::Write() const {
   records::WheelSetRecord set{name};
-  WriteOrThrow(paths::kK1Dat, set.Encode());
+  WriteOrThrow(drive::kK1Dat, set.Encode());
   WriteOrThrow(records::TextWheelFile(name), textWheels);
   WriteOrThrow(records::BinaryWheelFile(name), binaryWheels);
-  WriteOrThrow(paths::kK2Dat, Concat(schemes));
-  WriteOrThrow(paths::kK3Txt, Concat(textParameters));
-  WriteOrThrow(paths::kK3Bin, Concat(binaryParameters));
+  WriteOrThrow(drive::kK2Dat, Concat(schemes));
+  WriteOrThrow(drive::kK3Txt, Concat(textParameters));
+  WriteOrThrow(drive::kK3Bin, Concat(binaryParameters));
 }
 
 KeySet MakeKeySet(std::uint64_t seed, int schemes, int parameters, bool keys) {

@@ -81,11 +81,11 @@ TEST_F(ReadErrors, RecordReadersFailRatherThanSeeFewerRecords) {
   const KeySet set = MakeKeySet(5, 3, 2);
   set.Write();
   const std::size_t size = records::SchemeRecord::kSize;
-  ASSERT_EQ(records::ReadAllRecords(paths::kK2Dat, size).size(), 3u);
-  ReadErrorAfter failing(c.Host(paths::kK2Dat), size + 5);
-  EXPECT_TRUE(records::ReadRecord(paths::kK2Dat, 1, size).has_value());
-  EXPECT_THROW((void)records::ReadRecord(paths::kK2Dat, 2, size), drive::ReadError);
-  EXPECT_THROW((void)records::ReadAllRecords(paths::kK2Dat, size), drive::ReadError);
+  ASSERT_EQ(records::ReadAllRecords(drive::kK2Dat, size).size(), 3u);
+  ReadErrorAfter failing(c.Host(drive::kK2Dat), size + 5);
+  EXPECT_TRUE(records::ReadRecord(drive::kK2Dat, 1, size).has_value());
+  EXPECT_THROW((void)records::ReadRecord(drive::kK2Dat, 2, size), drive::ReadError);
+  EXPECT_THROW((void)records::ReadAllRecords(drive::kK2Dat, size), drive::ReadError);
 }
 
 // The cipher setup: a wheel or record the disk fails to give names its file.
@@ -96,7 +96,7 @@ TEST_F(ReadErrors, TheSetupNamesTheKeyFileItCannotRead) {
   for (bool text : {true, false}) {
     const std::string wheels =
         text ? records::TextWheelFile(set.name) : records::BinaryWheelFile(set.name);
-    for (const std::string& file : {wheels, std::string(paths::kK2Dat)}) {
+    for (const std::string& file : {wheels, std::string(drive::kK2Dat)}) {
       SCOPED_TRACE(file);
       ReadErrorAfter failing(c.Host(file), 20);
       try {
@@ -114,17 +114,18 @@ TEST_F(ReadErrors, TheSetupNamesTheKeyFileItCannotRead) {
 // deletion writes a book that lacks the entries the disk failed to give.
 TEST_F(ReadErrors, TheCodeBookIsNotWrittenFromACutRead) {
   for (int i = 0; i < 40; ++i)
-    ASSERT_EQ(SaveCodeBookEntry({"Name " + std::to_string(i), "Gd01", "1", "1", "1"}),
-              CodeBookSave::Added);
-  const auto book = drive::ReadWholeFile(paths::kCodeBookDat).value();
+    ASSERT_EQ(system::SaveCodeBookEntry({"Name " + std::to_string(i), "Gd01", "1", "1", "1"}),
+              system::CodeBookSave::Added);
+  const auto book = drive::ReadWholeFile(drive::kCodeBookDat).value();
   {
-    ReadErrorAfter failing(c.Host(paths::kCodeBookDat), 10 * CodeBookRecord::kSize);
-    EXPECT_THROW((void)SaveCodeBookEntry({"Name 39", "Gd02", "2", "2", "2"}), drive::ReadError);
-    EXPECT_THROW((void)SaveCodeBookEntry({"New", "Gd02", "2", "2", "2"}), drive::ReadError);
-    EXPECT_THROW((void)DeleteCodeBookEntries("Name 3"), drive::ReadError);
-    EXPECT_THROW((void)ReadCodeNames(), drive::ReadError);
+    ReadErrorAfter failing(c.Host(drive::kCodeBookDat), 10 * system::CodeBookRecord::kSize);
+    EXPECT_THROW((void)system::SaveCodeBookEntry({"Name 39", "Gd02", "2", "2", "2"}),
+                 drive::ReadError);
+    EXPECT_THROW((void)system::SaveCodeBookEntry({"New", "Gd02", "2", "2", "2"}), drive::ReadError);
+    EXPECT_THROW((void)system::DeleteCodeBookEntries("Name 3"), drive::ReadError);
+    EXPECT_THROW((void)system::ReadCodeNames(), drive::ReadError);
   }
-  EXPECT_EQ(drive::ReadWholeFile(paths::kCodeBookDat), book);
+  EXPECT_EQ(drive::ReadWholeFile(drive::kCodeBookDat), book);
 }
 
 class CipherReadErrors : public ReadErrors,
@@ -163,11 +164,11 @@ TEST_P(CipherReadErrors, ADownloadThatFailsToReadIsNotReplaced) {
   constexpr std::string_view kDownload = "c:\\quorix\\ftp\\tmp\\download.dat";
   WriteOrThrow(kFile, Plain());
   ASSERT_TRUE(Encrypt(kFile));
-  const Bytes encrypted = drive::ReadWholeFile(paths::kCryptDat).value();
+  const Bytes encrypted = drive::ReadWholeFile(drive::kCryptDat).value();
   for (std::size_t after : {std::size_t{4}, encrypted.size() / 2, encrypted.size() - 1}) {
     SCOPED_TRACE(after);
     WriteOrThrow(kDownload, encrypted);
-    const auto before = Names(paths::kTmpFolder);
+    const auto before = Names(drive::kTmpFolder);
     user.Ok("File Error");
     {
       ReadErrorAfter failing(c.Host(kDownload), after);
@@ -176,7 +177,7 @@ TEST_P(CipherReadErrors, ADownloadThatFailsToReadIsNotReplaced) {
     EXPECT_EQ(user.Boxes().back().text,
               "The file " + std::string(kDownload) + " could not be read.");
     EXPECT_EQ(drive::ReadWholeFile(kDownload), encrypted);
-    EXPECT_EQ(Names(paths::kTmpFolder), before) << "no temporary stays behind";
+    EXPECT_EQ(Names(drive::kTmpFolder), before) << "no temporary stays behind";
   }
   // Read whole, the same download decrypts to the plain file.
   WriteOrThrow(kDownload, encrypted);
@@ -188,17 +189,17 @@ TEST_P(CipherReadErrors, ADownloadThatFailsToReadIsNotReplaced) {
 TEST_P(CipherReadErrors, APlainFileThatFailsToReadLeavesCryptDat) {
   WriteOrThrow(kFile, Plain());
   ASSERT_TRUE(Encrypt(kFile));
-  const Bytes previous = drive::ReadWholeFile(paths::kCryptDat).value();
+  const Bytes previous = drive::ReadWholeFile(drive::kCryptDat).value();
   WriteOrThrow(kFile, Generator(10).Bytes(PlainSize()));
-  const auto before = Names(paths::kFtpFolder);
+  const auto before = Names(drive::kFtpFolder);
   user.Ok("File Error");
   {
     ReadErrorAfter failing(c.Host(kFile), PlainSize() / 2);
     EXPECT_FALSE(Encrypt(kFile));
   }
   EXPECT_EQ(user.Boxes().back().text, "The file " + std::string(kFile) + " could not be read.");
-  EXPECT_EQ(drive::ReadWholeFile(paths::kCryptDat), previous);
-  EXPECT_EQ(Names(paths::kFtpFolder), before);
+  EXPECT_EQ(drive::ReadWholeFile(drive::kCryptDat), previous);
+  EXPECT_EQ(Names(drive::kFtpFolder), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, CipherReadErrors,

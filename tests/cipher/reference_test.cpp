@@ -437,7 +437,7 @@ void SameBytesAsTheLiteralEngine(const Part& part, Kernel kernel) {
         cipher::Tell(c.text ? cipher::EncryptTextFile(kPlain) : cipher::EncryptBinaryFile(kPlain)))
         << what;
     const auto encrypted =
-        drive::ReadWholeFile(paths::kCryptDat).value_or(std::vector<std::uint8_t>{});
+        drive::ReadWholeFile(drive::kCryptDat).value_or(std::vector<std::uint8_t>{});
     ASSERT_EQ(encrypted, e.encrypted) << what;
     ExpectSameState(Engine(c.text), e.afterEncryption, what + " after encryption");
 

@@ -82,7 +82,7 @@ TEST(CipherSetupTest, ReadsTheChosenSchemeAndRefusesRecordsNotWhole) {
   set.Write();
   ChooseFirstRecords(set, "1", false);
   // k2.dat of 210 bytes: records 1 and 2, the last 2 bytes ignored.
-  WriteOrThrow(paths::kK2Dat, SchemeFile(set.schemes, 2));
+  WriteOrThrow(drive::kK2Dat, SchemeFile(set.schemes, 2));
   const std::vector<std::pair<std::string, int>> accepted{{"1", 1}, {"2", 2}, {"2x", 2}, {" 1", 1}};
   for (const auto& [number, record] : accepted) {
     test::ScriptedAnswers user;
@@ -95,15 +95,15 @@ TEST(CipherSetupTest, ReadsTheChosenSchemeAndRefusesRecordsNotWhole) {
   for (const std::string number : {"3", "0", "-3", "", "x"}) {
     test::ScriptedAnswers user;
     user.Ok("Bad Setup").Ok("Bad Setup");
-    ui::SetCursor(ui::Cursor::HourGlass);
+    core::SetCursor(core::Cursor::HourGlass);
     cipher::CipherSettings.SchemeNumber = number;
     EXPECT_FALSE(cipher::Tell(cipher::LoadTextSetup(cipher::TextEngine))) << number;
     EXPECT_FALSE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine))) << number;
     ASSERT_EQ(user.Boxes().size(), 2u);
     for (const auto& box : user.Boxes()) {
       EXPECT_EQ(box.text, "Problem in Cryption Setup.");
-      EXPECT_EQ(box.flags, ui::MB_OK);
-      EXPECT_EQ(box.cursor, ui::Cursor::Default) << "the arrow is back before the box";
+      EXPECT_EQ(box.flags, core::MB_OK);
+      EXPECT_EQ(box.cursor, core::Cursor::Default) << "the arrow is back before the box";
     }
   }
 }
@@ -213,7 +213,7 @@ TEST(CipherSetupTest, WhatAFailedSetupLeavesBehind) {
 
   // Refused at the parameters (k3.bin missing): the new scheme and wheels are in place, the
   // parameters and the table are the last setup's.
-  drive::RemoveFile(paths::kK3Bin);
+  drive::RemoveFile(drive::kK3Bin);
   user.Ok("Bad Setup");
   cipher::CipherSettings.SchemeNumber = "2";
   EXPECT_FALSE(cipher::Tell(cipher::LoadBinarySetup(cipher::BinaryEngine)));

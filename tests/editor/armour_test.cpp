@@ -37,16 +37,16 @@ TEST(ArmourTest, LayoutsOfTheBlock) {
       {3, s.substr(0, 3) + "_\r\r\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(armour::ArmourMessage(std::string_view(s).substr(0, c.n)), c.armour) << "N=" << c.n;
+    EXPECT_EQ(editor::ArmourMessage(std::string_view(s).substr(0, c.n)), c.armour) << "N=" << c.n;
   }
-  EXPECT_EQ(line1.size(), armour::kFullLineChars);
+  EXPECT_EQ(line1.size(), editor::kFullLineChars);
 }
 
 // A carriage return is written as V; the symbol V as the backquote, which no text symbol is,
 // so that the two never meet.
 TEST(ArmourTest, CarriageReturnAndVAreWrittenApart) {
-  EXPECT_EQ(armour::ArmourMessage("a\rV"), "aV`_\r\r\n");
-  auto back = armour::DearmourMessage(armour::ArmourMessage("a\rV"));
+  EXPECT_EQ(editor::ArmourMessage("a\rV"), "aV`_\r\r\n");
+  auto back = editor::DearmourMessage(editor::ArmourMessage("a\rV"));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->stream, "a\rV");
 }
@@ -81,8 +81,8 @@ TEST(ArmourTest, BlockLineForms) {
       {full.substr(0, 65) + "x", false, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(armour::IsFullLine(c.line), c.full) << "\"" << c.line << "\"";
-    EXPECT_EQ(armour::IsClosingLine(c.line), c.closing) << "\"" << c.line << "\"";
+    EXPECT_EQ(editor::IsFullLine(c.line), c.full) << "\"" << c.line << "\"";
+    EXPECT_EQ(editor::IsClosingLine(c.line), c.closing) << "\"" << c.line << "\"";
   }
 }
 
@@ -90,7 +90,7 @@ TEST(ArmourTest, BlockLineForms) {
 // closing line.
 TEST(ArmourTest, FindsTheBlockAmongOtherLines) {
   const std::string stream = Symbols(70) + "\rV\r";
-  const std::string block = armour::ArmourMessage(stream);
+  const std::string block = editor::ArmourMessage(stream);
   auto lfOnly = [](std::string text) {
     std::string out;
     for (char c : text)
@@ -126,7 +126,7 @@ TEST(ArmourTest, FindsTheBlockAmongOtherLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto found = armour::DearmourMessage(c.text);
+    auto found = editor::DearmourMessage(c.text);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->stream, stream);
     EXPECT_EQ(found->above, c.above);
@@ -137,14 +137,14 @@ TEST(ArmourTest, FindsTheBlockAmongOtherLines) {
 TEST(ArmourTest, TextsWithoutABlock) {
   for (const char* text : {"", "Hello\r\nworld\r\n", "ends in an underscore, but long_\r\n",
                            "abcde_\r\n", "tab\tin it_\r\n"}) {
-    EXPECT_FALSE(armour::DearmourMessage(text)) << text;
+    EXPECT_FALSE(editor::DearmourMessage(text)) << text;
   }
 }
 
 // A block written with V for the carriage return and for the symbol V alike, without
 // backquotes, reads as its writer meant every carriage return: each V as a carriage return.
 TEST(ArmourTest, ABlockWithVForEveryCarriageReturnReadsAsWritten) {
-  auto found = armour::DearmourMessage("Top line\r\nabVcV_Vd_\r\r\n");
+  auto found = editor::DearmourMessage("Top line\r\nabVcV_Vd_\r\r\n");
   ASSERT_TRUE(found);
   EXPECT_EQ(found->stream, "ab\rc\r\rd");
   EXPECT_EQ(found->above, std::vector<std::string>{"Top line"});
@@ -153,9 +153,9 @@ TEST(ArmourTest, ABlockWithVForEveryCarriageReturnReadsAsWritten) {
 // A block cut off before its closing line ends at its last full line; what follows is kept.
 TEST(ArmourTest, ABlockWithoutItsClosingLine) {
   const std::string s = Symbols(55);
-  const std::string block = armour::ArmourMessage(s);
-  const std::string cut = block.substr(0, armour::kFullLineChars + 2) + "Regards\r\n";
-  auto found = armour::DearmourMessage(cut);
+  const std::string block = editor::ArmourMessage(s);
+  const std::string cut = block.substr(0, editor::kFullLineChars + 2) + "Regards\r\n";
+  auto found = editor::DearmourMessage(cut);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->stream, s);
   EXPECT_EQ(found->below, std::vector<std::string>{"Regards"});
@@ -173,17 +173,17 @@ TEST(ArmourTest, ALongMessageKeepsItsLinesAcrossThePieces) {
     for (std::size_t i = 13; i < n; i += 89) stream[i] = 'V';
     std::string text;
     std::size_t pieces = 0;
-    armour::ArmourMessage(stream, [&](std::string_view piece) {
+    editor::ArmourMessage(stream, [&](std::string_view piece) {
       text += piece;
       ++pieces;
     });
     EXPECT_GT(pieces, 1u);
-    const auto lines = armour::SplitLines(text);
+    const auto lines = editor::SplitLines(text);
     ASSERT_EQ(lines.size(), n / 55 + 1);
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-      ASSERT_TRUE(armour::IsFullLine(lines[i])) << "line " << i;
-    EXPECT_TRUE(armour::IsClosingLine(lines.back()));
-    auto found = armour::DearmourMessage(text);
+      ASSERT_TRUE(editor::IsFullLine(lines[i])) << "line " << i;
+    EXPECT_TRUE(editor::IsClosingLine(lines.back()));
+    auto found = editor::DearmourMessage(text);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->stream, stream);
     EXPECT_TRUE(found->above.empty());
@@ -192,7 +192,7 @@ TEST(ArmourTest, ALongMessageKeepsItsLinesAcrossThePieces) {
 }
 
 TEST(ArmourTest, AssemblesTheDecryptedText) {
-  armour::Dearmoured found{{"above"}, "", {"below"}};
+  editor::Dearmoured found{{"above"}, "", {"below"}};
   struct Case {
     std::string plain;
     std::string text;
@@ -202,7 +202,7 @@ TEST(ArmourTest, AssemblesTheDecryptedText) {
       {"one\rtwo", "above\r\none\r\ntwo\r\nbelow\r\n"},
       {"\r\r", "above\r\n\r\n\r\nbelow\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(armour::AssembleDecrypted(found, c.plain), c.text);
+  for (const auto& c : cases) EXPECT_EQ(editor::AssembleDecrypted(found, c.plain), c.text);
 }
 
 }  // namespace

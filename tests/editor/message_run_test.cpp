@@ -27,29 +27,29 @@ class MessageRun : public ::testing::Test {
     set.Write();
   }
   // Loads the setup of `boxes` into a fresh engine and table.
-  bool Load(const message::MessageBoxes& b, std::int32_t keysSum = 1) {
+  bool Load(const editor::MessageBoxes& b, std::int32_t keysSum = 1) {
     engine = {};
-    return message::LoadMessageSetup(b, keysSum, engine, *table);
+    return editor::LoadMessageSetup(b, keysSum, engine, *table);
   }
-  message::MessageBoxes Boxes(std::string shift = "05", std::string expansion = "No") const {
+  editor::MessageBoxes Boxes(std::string shift = "05", std::string expansion = "No") const {
     return {set.name, "1", "1", std::move(shift), std::move(expansion)};
   }
   void WriteCryptFiles(std::string_view mode, std::string_view text) {
-    c.Write(paths::kCryptTyp, mode);
-    c.Write(paths::kCryptTxt, text);
+    c.Write(drive::kCryptTyp, mode);
+    c.Write(drive::kCryptTxt, text);
   }
   // Encrypts crypt.txt and decrypts the result again with the same boxes.
-  std::string RoundTrip(std::string_view text, const message::MessageBoxes& b,
+  std::string RoundTrip(std::string_view text, const editor::MessageBoxes& b,
                         std::string* armoured) {
     WriteCryptFiles("Encrypt", text);
     EXPECT_TRUE(Load(b));
     std::vector<cipher::RejectedCharacter> dropped;
-    EXPECT_EQ(message::EncryptMessage(engine, *table, dropped), message::RunResult::Done);
-    *armoured = c.ReadText(paths::kCryptTxt);
-    c.Write(paths::kCryptTyp, "Decrypt");
+    EXPECT_EQ(editor::EncryptMessage(engine, *table, dropped), editor::RunResult::Done);
+    *armoured = c.ReadText(drive::kCryptTxt);
+    c.Write(drive::kCryptTyp, "Decrypt");
     EXPECT_TRUE(Load(b));
-    EXPECT_EQ(message::DecryptMessage(engine, *table), message::RunResult::Done);
-    return c.ReadText(paths::kCryptTxt);
+    EXPECT_EQ(editor::DecryptMessage(engine, *table), editor::RunResult::Done);
+    return c.ReadText(drive::kCryptTxt);
   }
 
   test::TempDriveC c;
@@ -65,7 +65,7 @@ TEST(MessageShiftTest, ShiftTexts) {
     std::int32_t shift;
   } cases[] = {{"00", 0},  {"0", 0},  {"", 0},   {"01", 1},   {"93", 93},  {"94", 1},
                {"200", 1}, {"-5", 1}, {"7x", 7}, {" 12", 12}, {"1234", 1}, {"x", 0}};
-  for (const auto& c : cases) EXPECT_EQ(message::MessageShift(c.text), c.shift) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(editor::MessageShift(c.text), c.shift) << c.text;
 }
 
 TEST(MessageTextTest, SymbolsAndDroppedCharacters) {
@@ -88,7 +88,7 @@ TEST(MessageTextTest, SymbolsAndDroppedCharacters) {
       {"Long line of text\xc2\xbc then \xc2\xbc", "Long line of text then ", {{0xc2, 2}}},
   };
   for (const auto& c : cases) {
-    auto taken = message::TakeTextSymbols(c.text);
+    auto taken = editor::TakeTextSymbols(c.text);
     EXPECT_EQ(taken.symbols, c.symbols) << c.text;
     std::vector<std::pair<std::uint8_t, std::int64_t>> got;
     for (const auto& d : taken.dropped) got.emplace_back(d.byte, d.count);
@@ -97,7 +97,7 @@ TEST(MessageTextTest, SymbolsAndDroppedCharacters) {
 }
 
 TEST(MessageTextTest, ErrorsDetectedReport) {
-  auto taken = message::TakeTextSymbols("a\tb\xbc_c\t\xff");
+  auto taken = editor::TakeTextSymbols("a\tb\xbc_c\t\xff");
   EXPECT_EQ(cipher::ErrorsDetectedText(taken.dropped),
             "Errors were detected.  Be sure to check the file for characters not supported in "
             "Text mode.  Those characters in error will not be decrypted and will be missing "
@@ -157,7 +157,7 @@ TEST_F(MessageRun, SetupFailures) {
                {"1", "-1", nullptr}, {"1", "1", ""},      {"1", "1", "Nope01"}};
   for (const auto& tc : cases) {
     user.Ok("Bad Setup");
-    message::MessageBoxes b = Boxes();
+    editor::MessageBoxes b = Boxes();
     b.SchemeNumber = tc.scheme;
     b.TextParameterNumber = tc.parameter;
     if (tc.wheelSet) b.WheelSetName = tc.wheelSet;
@@ -179,7 +179,7 @@ TEST_F(MessageRun, ExpansionGate) {
   // The chosen record's keys sum to 0 while the first record's do not: a table all the same.
   set.textParameters[1].Keys = {};
   set.Write();
-  message::MessageBoxes second = Boxes("05", "Yes");
+  editor::MessageBoxes second = Boxes("05", "Yes");
   second.TextParameterNumber = "2";
   ASSERT_TRUE(Load(second, 1));
   EXPECT_TRUE(std::ranges::all_of(*table, [](int v) { return v >= 1; }));
@@ -196,7 +196,7 @@ TEST_F(MessageRun, RoundTripsThroughTheWorkingFiles) {
     EXPECT_EQ(armoured.substr(armoured.size() - 4), "_\r\r\n");
     EXPECT_NE(armoured.find('`'), std::string::npos) << "no cipher symbol V was put to the test";
     for (auto path :
-         {paths::kCryptTyp, paths::kCryptDat, paths::kCryptUpl, paths::kCryptEnc, paths::kCryptDec})
+         {drive::kCryptTyp, drive::kCryptDat, drive::kCryptUpl, drive::kCryptEnc, drive::kCryptDec})
       EXPECT_FALSE(c.Exists(path)) << path;
   }
   std::string withoutExpansion, withExpansion;
@@ -232,14 +232,14 @@ TEST_F(MessageRun, ABlockWithVForBothReadsEachVAsACarriageReturn) {
   for (int i = 0; i < 30; ++i) plain += "abcdefghij";
   ASSERT_TRUE(Load(Boxes()));
   const std::string stream = cipher::EncryptSymbols(engine, *table, plain);
-  std::string block = armour::ArmourMessage(stream);
+  std::string block = editor::ArmourMessage(stream);
   for (char& ch : block)
     if (ch == '`') ch = 'V';
   ASSERT_NE(stream.find('V'), std::string::npos);
   WriteCryptFiles("Decrypt", "Above\r\n" + block);
   ASSERT_TRUE(Load(Boxes()));
-  ASSERT_EQ(message::DecryptMessage(engine, *table), message::RunResult::Done);
-  const std::string result = c.ReadText(paths::kCryptTxt);
+  ASSERT_EQ(editor::DecryptMessage(engine, *table), editor::RunResult::Done);
+  const std::string result = c.ReadText(drive::kCryptTxt);
   ASSERT_TRUE(result.starts_with("Above\r\n"));
 
   std::string misread = stream;
@@ -253,7 +253,7 @@ TEST_F(MessageRun, ABlockWithVForBothReadsEachVAsACarriageReturn) {
     else
       EXPECT_EQ(decrypted[i], plain[i]) << i;
   }
-  EXPECT_EQ(result, armour::AssembleDecrypted({{"Above"}, "", {}}, decrypted));
+  EXPECT_EQ(result, editor::AssembleDecrypted({{"Above"}, "", {}}, decrypted));
 }
 
 TEST_F(MessageRun, WhatTravelsAroundTheBlock) {
@@ -276,8 +276,8 @@ TEST_F(MessageRun, WhatTravelsAroundTheBlock) {
     SCOPED_TRACE(tc.name);
     WriteCryptFiles("Decrypt", tc.received);
     ASSERT_TRUE(Load(Boxes()));
-    ASSERT_EQ(message::DecryptMessage(engine, *table), message::RunResult::Done);
-    EXPECT_EQ(c.ReadText(paths::kCryptTxt), tc.result);
+    ASSERT_EQ(editor::DecryptMessage(engine, *table), editor::RunResult::Done);
+    EXPECT_EQ(c.ReadText(drive::kCryptTxt), tc.result);
   }
 }
 
@@ -285,31 +285,31 @@ TEST_F(MessageRun, NoBlockChangesNothing) {
   WriteCryptFiles("Decrypt", "Just a letter_x\r\n");
   ASSERT_TRUE(Load(Boxes()));
   user.Ok("Error");
-  EXPECT_EQ(message::DecryptMessage(engine, *table), message::RunResult::NoBlock);
+  EXPECT_EQ(editor::DecryptMessage(engine, *table), editor::RunResult::NoBlock);
   EXPECT_EQ(user.Boxes().back().text, "No Encrypted Data was found.");
-  EXPECT_EQ(c.ReadText(paths::kCryptTxt), "Just a letter_x\r\n");
-  EXPECT_EQ(c.ReadText(paths::kCryptTyp), "Decrypt");
-  EXPECT_FALSE(c.Exists(paths::kCryptEnc));
+  EXPECT_EQ(c.ReadText(drive::kCryptTxt), "Just a letter_x\r\n");
+  EXPECT_EQ(c.ReadText(drive::kCryptTyp), "Decrypt");
+  EXPECT_FALSE(c.Exists(drive::kCryptEnc));
 }
 
 // A working file that cannot be written ends the run, naming it; crypt.txt and crypt.typ stay
 // as they were and no working file is left.
 TEST_F(MessageRun, AWorkingFileThatCannotBeWritten) {
-  for (auto blocked : {paths::kCryptDat, paths::kCryptUpl}) {
+  for (auto blocked : {drive::kCryptDat, drive::kCryptUpl}) {
     SCOPED_TRACE(blocked);
     WriteCryptFiles("Encrypt", "Secret\r\n");
     std::filesystem::create_directory(c.Host(blocked));
     ASSERT_TRUE(Load(Boxes()));
     user.Ok("File Error");
     std::vector<cipher::RejectedCharacter> dropped;
-    EXPECT_EQ(message::EncryptMessage(engine, *table, dropped), message::RunResult::FileFailed);
+    EXPECT_EQ(editor::EncryptMessage(engine, *table, dropped), editor::RunResult::FileFailed);
     EXPECT_EQ(user.Boxes().back().text, "The file " + std::string(blocked) +
                                             " could not be written: a folder stands in its place.");
-    EXPECT_EQ(c.ReadText(paths::kCryptTxt), "Secret\r\n");
-    EXPECT_EQ(c.ReadText(paths::kCryptTyp), "Encrypt");
+    EXPECT_EQ(c.ReadText(drive::kCryptTxt), "Secret\r\n");
+    EXPECT_EQ(c.ReadText(drive::kCryptTyp), "Encrypt");
     std::filesystem::remove(c.Host(blocked));
-    EXPECT_FALSE(c.Exists(paths::kCryptDat));
-    EXPECT_FALSE(c.Exists(paths::kCryptUpl));
+    EXPECT_FALSE(c.Exists(drive::kCryptDat));
+    EXPECT_FALSE(c.Exists(drive::kCryptUpl));
   }
 }
 

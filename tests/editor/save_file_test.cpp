@@ -27,7 +27,7 @@ constexpr std::string_view kOld = "the text as it was\r\n";
 constexpr std::string_view kNew = "the text as the user left it, a little longer\r\n";
 
 bool Save(std::string_view winPath, std::string_view text) {
-  return editor_save::SaveEditedFile(
+  return editor::SaveEditedFile(
       winPath, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
@@ -90,7 +90,7 @@ TEST_F(SaveFile, HardLinksOwnerGroupAndModeAreKept) {
   EXPECT_EQ(after.st_gid, shared.st_gid);
   EXPECT_EQ(after.st_mode, shared.st_mode);
   EXPECT_EQ(c.ReadText("c:\\work\\one.txt"), kNew);
-  EXPECT_TRUE(fs::is_empty(c.Host(paths::kTmpFolder))) << "the safe copy is gone";
+  EXPECT_TRUE(fs::is_empty(c.Host(drive::kTmpFolder))) << "the safe copy is gone";
 }
 
 // As an ordinary user: a file read-only for its owner is not written; a writable file in a
@@ -123,7 +123,7 @@ TEST_F(SaveFile, AnOrdinaryUserSavesWhatTheModesAllowAndNothingElse) {
   EXPECT_EQ(c.ReadText("c:\\work\\roots.txt"), kNew);
   EXPECT_EQ(Stat(c.Host("c:\\work\\roots.txt")).st_uid, 0u);
   EXPECT_EQ(std::distance(fs::directory_iterator(c.Host("c:\\work")), fs::directory_iterator()), 2);
-  EXPECT_TRUE(fs::is_empty(c.Host(paths::kTmpFolder)));
+  EXPECT_TRUE(fs::is_empty(c.Host(drive::kTmpFolder)));
 }
 
 // A full disk leaves the old file whole, whether it is replaced or written in place (a hard
@@ -142,7 +142,7 @@ TEST_F(SaveFile, AFullOrReadOnlyDiskLeavesTheOldFileWhole) {
   EXPECT_EQ(c.ReadText("c:\\work\\linked.txt"), kOld);
   EXPECT_EQ(c.ReadText("c:\\work\\also.txt"), kOld);
   EXPECT_EQ(disk.Names(), (std::vector<std::string>{"also.txt", "linked.txt", "notes.txt"}));
-  EXPECT_TRUE(fs::is_empty(c.Host(paths::kTmpFolder)));
+  EXPECT_TRUE(fs::is_empty(c.Host(drive::kTmpFolder)));
 
   ASSERT_EQ(::mount(nullptr, c.Host("c:\\work").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
             0);

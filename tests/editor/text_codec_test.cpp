@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace corvane::editor_text {
+namespace corvane::editor {
 namespace {
 
 using namespace std::string_literals;
@@ -68,4 +68,4 @@ TEST(TextCodec, LineEndsBecomeCrLfAndNothingElseMoves) {
 }
 
 }  // namespace
-}  // namespace corvane::editor_text
+}  // namespace corvane::editor

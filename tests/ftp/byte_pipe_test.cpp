@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace corvane::transfer {
+namespace corvane::ftp {
 namespace {
 
 struct Step {
@@ -183,4 +183,4 @@ TEST(ReadBuffers, ABufferIsLentAgainOnlyOnceItIsBack) {
 }
 
 }  // namespace
-}  // namespace corvane::transfer
+}  // namespace corvane::ftp

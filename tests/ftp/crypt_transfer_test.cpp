@@ -39,7 +39,7 @@ namespace corvane {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using transfer::CryptResult;
+using ftp::CryptResult;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
@@ -47,7 +47,7 @@ constexpr std::size_t kMiB = std::size_t{1} << 20;
 // worst case. Appended to both parameter files; returns its record number.
 std::string AddEveryWheelMovesRecord() {
   std::string number;
-  for (std::string_view file : {paths::kK3Txt, paths::kK3Bin}) {
+  for (std::string_view file : {drive::kK3Txt, drive::kK3Bin}) {
     auto first = records::ReadRecord(file, 1, records::ParameterRecord::kSize);
     EXPECT_TRUE(first);
     auto record = records::ParameterRecord::Decode(*first);
@@ -92,7 +92,7 @@ std::set<std::string> Names(const std::filesystem::path& folder) {
 }
 
 // The component logged in to a misbehaving server, with a short timeout.
-void ConnectTo(ftp::TNMFTP& ftp, const test::HostileFtpServer& server) {
+void ConnectTo(ftpclient::TNMFTP& ftp, const test::HostileFtpServer& server) {
   ftp.Host = server.Address();
   ftp.Port = server.Port();
   ftp.UserID = "user";
@@ -116,7 +116,7 @@ class CryptTransfer : public ::testing::Test {
   test::TempDriveC drive;
   test::ScriptedAnswers user;
   test::FtpServer server;
-  ftp::TNMFTP ftp;
+  ftpclient::TNMFTP ftp;
 };
 
 struct Key {
@@ -147,8 +147,8 @@ TEST_P(CryptTransferRoads, GiveTheWholeFileRoadsBytesForEveryExpansionAndSize) {
   int file = 0;
   for (bool expansion : {false, true}) {
     if (large && expansion) continue;
-    transfer::FillCipherSettings({key.wheelSet, key.scheme, key.parameters, key.parameters,
-                                  key.shift, text ? "Text" : "Binary", expansion});
+    ftp::FillCipherSettings({key.wheelSet, key.scheme, key.parameters, key.parameters, key.shift,
+                             text ? "Text" : "Binary", expansion});
     // The pipe's and the reads' buffer boundaries once per mode; with expansion, a file
     // that runs through the expansion table more than once.
     std::vector<std::size_t> sizes = large ? around : small;
@@ -163,29 +163,29 @@ TEST_P(CryptTransferRoads, GiveTheWholeFileRoadsBytesForEveryExpansionAndSize) {
       drive.Write(local, plain);
 
       // The whole-file road: crypt.dat, then its decryption in place.
-      ASSERT_EQ(transfer::EncryptForUpload(local), CryptResult::Done);
-      const Bytes encrypted = drive.Read(paths::kCryptDat);
+      ASSERT_EQ(ftp::EncryptForUpload(local), CryptResult::Done);
+      const Bytes encrypted = drive.Read(drive::kCryptDat);
       drive.Write("c:\\seq\\" + name, encrypted);
-      ASSERT_EQ(transfer::DecryptDownload("c:\\seq\\" + name), CryptResult::Done);
+      ASSERT_EQ(ftp::DecryptDownload("c:\\seq\\" + name), CryptResult::Done);
       const Bytes decrypted = drive.Read("c:\\seq\\" + name);
       if (!text) {
         ASSERT_EQ(decrypted, plain);
       }
-      drive.Write(paths::kCryptDat, std::string_view("not this file's"));
+      drive.Write(drive::kCryptDat, std::string_view("not this file's"));
 
       // The road at the speed of the wire.
       {
-        transfer::EncryptingUpload upload(local);
+        ftp::EncryptingUpload upload(local);
         ASSERT_EQ(upload.Prepare(), CryptResult::Done);
         EXPECT_EQ(upload.Size(), static_cast<std::int64_t>(encrypted.size()));
         ftp.Upload(upload.Source(), upload.Size(), name);
         upload.Finish();
       }
       ASSERT_EQ(test::ReadHostFile<Bytes>(server.Root() / name), encrypted);
-      ASSERT_EQ(drive.Read(paths::kCryptDat), encrypted) << "crypt.dat holds what was sent";
+      ASSERT_EQ(drive.Read(drive::kCryptDat), encrypted) << "crypt.dat holds what was sent";
       EXPECT_EQ(ftp.GetBytesSent(), static_cast<std::int64_t>(encrypted.size()));
       {
-        transfer::DecryptingDownload decryption("c:\\in\\" + name);
+        ftp::DecryptingDownload decryption("c:\\in\\" + name);
         ftp.Download(name, "c:\\in\\" + name, &decryption);
         ASSERT_EQ(drive.Read("c:\\in\\" + name), decrypted) << "only the decryption is written";
         ASSERT_EQ(decryption.Finish(), CryptResult::Done);
@@ -210,12 +210,12 @@ INSTANTIATE_TEST_SUITE_P(KeysAndModes, CryptTransferRoads,
 // (under its temporary name, then its own) grows to the whole encrypted file, far more than
 // the memory between the cipher and the upload holds; the upload then sends it as it is.
 TEST_F(CryptTransfer, TheEncryptionRunsAheadOfTheWire) {
-  transfer::FillCipherSettings(
+  ftp::FillCipherSettings(
       {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
   const Bytes plain = Pattern(12 * kMiB + 5, false, 3);
   drive.Write("c:\\out\\ahead.dat", plain);
-  drive.Write(paths::kCryptDat, std::string_view("the previous file's crypt.dat"));
-  transfer::EncryptingUpload upload("c:\\out\\ahead.dat");
+  drive.Write(drive::kCryptDat, std::string_view("the previous file's crypt.dat"));
+  ftp::EncryptingUpload upload("c:\\out\\ahead.dat");
   ASSERT_EQ(upload.Prepare(), CryptResult::Done);
   const auto whole = static_cast<std::uintmax_t>(upload.Size());
   const std::filesystem::path ftpFolder = drive.Host("c:\\quorix\\ftp");
@@ -233,7 +233,7 @@ TEST_F(CryptTransfer, TheEncryptionRunsAheadOfTheWire) {
   upload.Finish();
   const Bytes sent = test::ReadHostFile<Bytes>(server.Root() / "ahead.dat");
   EXPECT_EQ(sent.size(), whole);
-  EXPECT_TRUE(sent == drive.Read(paths::kCryptDat));
+  EXPECT_TRUE(sent == drive.Read(drive::kCryptDat));
   EXPECT_TRUE(user.Boxes().empty());
 }
 
@@ -246,15 +246,15 @@ mode_t ModeOf(const std::filesystem::path& path) {
 // A downloaded file, plain or decrypted, is the user's: a new one gets the mode the umask
 // gives, a replaced one keeps its mode. The program's own working file stays the owner's.
 TEST_F(CryptTransfer, DownloadsGetTheUsersModeAndReplacedFilesKeepTheirs) {
-  transfer::FillCipherSettings(
+  ftp::FillCipherSettings(
       {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
   drive.Write("c:\\out\\p.txt", std::string_view("plain text"));
   ftp.Upload("c:\\out\\p.txt", "p.txt");
-  transfer::EncryptingUpload upload("c:\\out\\p.txt");
+  ftp::EncryptingUpload upload("c:\\out\\p.txt");
   ASSERT_EQ(upload.Prepare(), CryptResult::Done);
   ftp.Upload(upload.Source(), upload.Size(), "e.txt");
   upload.Finish();
-  EXPECT_EQ(ModeOf(drive.Host(paths::kCryptDat)), 0600u);
+  EXPECT_EQ(ModeOf(drive.Host(drive::kCryptDat)), 0600u);
 
   const mode_t before = ::umask(022);
   for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
@@ -270,7 +270,7 @@ TEST_F(CryptTransfer, DownloadsGetTheUsersModeAndReplacedFilesKeepTheirs) {
           std::filesystem::permissions(drive.Host(local),
                                        static_cast<std::filesystem::perms>(0604));
         }
-        transfer::DecryptingDownload decryption(local);
+        ftp::DecryptingDownload decryption(local);
         ftp.Download(remote, local, &decryption);
         const mode_t wanted = replaced ? 0604 : (0666 & ~mask);
         EXPECT_EQ(ModeOf(drive.Host(local)), wanted) << remote << " downloaded";
@@ -289,8 +289,7 @@ TEST_F(CryptTransfer, DownloadsGetTheUsersModeAndReplacedFilesKeepTheirs) {
 // a name of the longest length a folder allows comes down, plain and decrypted; a failure
 // names the file as the program names it.
 TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
-  transfer::FillCipherSettings(
-      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Text", true});
+  ftp::FillCipherSettings({records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Text", true});
   // 84 letters of two bytes and 87 of one: 255 bytes.
   std::string longName;
   for (int i = 0; i < 84; ++i) longName += "\xc3\xa9";
@@ -301,12 +300,12 @@ TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
   ftp.Download(longName, "c:\\in\\" + longName);
   EXPECT_EQ(drive.ReadText("c:\\in\\" + longName), "line\r\n");
 
-  transfer::EncryptingUpload upload("c:\\out\\" + longName);
+  ftp::EncryptingUpload upload("c:\\out\\" + longName);
   ASSERT_EQ(upload.Prepare(), CryptResult::Done);
   ftp.Upload(upload.Source(), upload.Size(), "x" + longName.substr(1));
   upload.Finish();
   {
-    transfer::DecryptingDownload decryption("c:\\seq\\" + longName);
+    ftp::DecryptingDownload decryption("c:\\seq\\" + longName);
     ftp.Download("x" + longName.substr(1), "c:\\seq\\" + longName, &decryption);
     EXPECT_EQ(decryption.Finish(), CryptResult::Done);
   }
@@ -320,7 +319,7 @@ TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
   try {
     ftp.Download(longName, "c:\\missing\\" + longName);
     ADD_FAILURE() << "a download into a missing folder succeeded";
-  } catch (const ftp::FtpError& e) {
+  } catch (const ftpclient::FtpError& e) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot write c:\\missing\\" + longName + ": the folder does not exist.");
   }
@@ -332,12 +331,11 @@ TEST_F(CryptTransfer, ANameOf255BytesComesDownAndAFailureNamesTheDrivePath) {
 // nothing else is left, the connection is kept and the user is told as the whole-file
 // routine tells it.
 TEST_F(CryptTransfer, ADecryptingDownloadWritesOnlyTheDecryption) {
-  transfer::FillCipherSettings(
-      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", true});
+  ftp::FillCipherSettings({records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", true});
   const Bytes plain = Pattern(256 * 1024, false, 21);
   drive.Write("c:\\out\\big.dat", plain);
   {
-    transfer::EncryptingUpload upload("c:\\out\\big.dat");
+    ftp::EncryptingUpload upload("c:\\out\\big.dat");
     ASSERT_EQ(upload.Prepare(), CryptResult::Done);
     ASSERT_GT(upload.Size(), static_cast<std::int64_t>(10 * plain.size()));
     ftp.Upload(upload.Source(), upload.Size(), "big.dat");
@@ -353,7 +351,7 @@ TEST_F(CryptTransfer, ADecryptingDownloadWritesOnlyTheDecryption) {
     MOUNT_OR_SKIP(disk, drive.Host("c:\\in"), size);
     drive.Write(local, std::string_view("the old file"));
     const std::size_t boxes = user.Boxes().size();
-    transfer::DecryptingDownload decryption(local);
+    ftp::DecryptingDownload decryption(local);
     ftp.Download("big.dat", local, &decryption);
     EXPECT_EQ(disk.Names(), (std::vector<std::string>{"big.dat"})) << "nothing left behind";
     if (fits) {
@@ -381,21 +379,21 @@ TEST(CryptTransferFailure, ACutDecryptingDownloadKeepsTheOldFileAndLeavesNothing
   ASSERT_TRUE(test::MakeKeySet());
   std::filesystem::create_directories(drive.Host("c:\\out"));
   std::filesystem::create_directories(drive.Host("c:\\in"));
-  transfer::FillCipherSettings(
+  ftp::FillCipherSettings(
       {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
   drive.Write("c:\\out\\big.dat", Pattern(3 * kMiB, false, 5));
-  ASSERT_EQ(transfer::EncryptForUpload("c:\\out\\big.dat"), CryptResult::Done);
-  const Bytes encrypted = drive.Read(paths::kCryptDat);
+  ASSERT_EQ(ftp::EncryptForUpload("c:\\out\\big.dat"), CryptResult::Done);
+  const Bytes encrypted = drive.Read(drive::kCryptDat);
   const std::string local = "c:\\in\\big.dat";
   for (const char* scenario : {"reset", "short"}) {
     SCOPED_TRACE(scenario);
     test::HostileFtpServer server(scenario);
     server.Put("big.dat", std::string(encrypted.begin(), encrypted.end()));
-    ftp::TNMFTP ftp;
+    ftpclient::TNMFTP ftp;
     ConnectTo(ftp, server);
     drive.Write(local, std::string_view("the old file"));
-    transfer::DecryptingDownload decryption(local);
-    EXPECT_THROW(ftp.Download("big.dat", local, &decryption), ftp::FtpError);
+    ftp::DecryptingDownload decryption(local);
+    EXPECT_THROW(ftp.Download("big.dat", local, &decryption), ftpclient::FtpError);
     EXPECT_EQ(drive.ReadText(local), "the old file");
     EXPECT_EQ(Names(drive.Host("c:\\in")), std::set<std::string>{"big.dat"});
   }
@@ -406,11 +404,10 @@ TEST(CryptTransferFailure, ACutDecryptingDownloadKeepsTheOldFileAndLeavesNothing
 // what the tap does not take): a file with the signature, in any letter case, becomes its
 // decryption alone; one without it, or shorter than it, is written as it came.
 TEST_F(CryptTransfer, TheFirstBytesDecideInPiecesOfAnySize) {
-  transfer::FillCipherSettings(
-      {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Text", false});
+  ftp::FillCipherSettings({records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Text", false});
   drive.Write("c:\\out\\a.txt", std::string_view("abc"));
-  ASSERT_EQ(transfer::EncryptForUpload("c:\\out\\a.txt"), CryptResult::Done);
-  std::string signedLower = drive.ReadText(paths::kCryptDat);
+  ASSERT_EQ(ftp::EncryptForUpload("c:\\out\\a.txt"), CryptResult::Done);
+  std::string signedLower = drive.ReadText(drive::kCryptDat);
   for (std::size_t i = 0; i < cipher::kCryptSignature.size(); ++i)
     signedLower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(signedLower[i])));
   const struct {
@@ -429,7 +426,7 @@ TEST_F(CryptTransfer, TheFirstBytesDecideInPiecesOfAnySize) {
       {
         drive::WholeFileWriter part(local, /*durable=*/false);
         ASSERT_TRUE(part);
-        transfer::DecryptingDownload decryption(local);
+        ftp::DecryptingDownload decryption(local);
         bool taken = false;
         for (std::size_t at = 0; at < content.size(); at += piece) {
           const std::string_view bytes = std::string_view(content).substr(at, piece);
@@ -470,22 +467,22 @@ TEST(CryptTransferFailure, AnUploadThatFailsMidwayLeavesCryptDatHoldingThisFileW
   } cases[] = {{"stor-550", true}, {"stor-cut-426", false}};
   for (const auto& [scenario, text] : cases) {
     SCOPED_TRACE(std::string(scenario) + (text ? " Text" : " Binary"));
-    transfer::FillCipherSettings(
+    ftp::FillCipherSettings(
         {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", text ? "Text" : "Binary", false});
     drive.Write(local, Pattern(8 * kMiB + 3, text, text ? 7u : 8u));
-    ASSERT_EQ(transfer::EncryptForUpload(local), CryptResult::Done);
-    const Bytes whole = drive.Read(paths::kCryptDat);
-    drive.Write(paths::kCryptDat, std::string_view("the previous file's crypt.dat"));
+    ASSERT_EQ(ftp::EncryptForUpload(local), CryptResult::Done);
+    const Bytes whole = drive.Read(drive::kCryptDat);
+    drive.Write(drive::kCryptDat, std::string_view("the previous file's crypt.dat"));
 
     test::HostileFtpServer server(scenario);
-    ftp::TNMFTP ftp;
+    ftpclient::TNMFTP ftp;
     ConnectTo(ftp, server);
     {
-      transfer::EncryptingUpload upload(local);
+      ftp::EncryptingUpload upload(local);
       ASSERT_EQ(upload.Prepare(), CryptResult::Done);
-      EXPECT_THROW(ftp.Upload(upload.Source(), upload.Size(), "big.dat"), ftp::FtpError);
+      EXPECT_THROW(ftp.Upload(upload.Source(), upload.Size(), "big.dat"), ftpclient::FtpError);
     }
-    EXPECT_TRUE(drive.Read(paths::kCryptDat) == whole) << "crypt.dat holds this file whole";
+    EXPECT_TRUE(drive.Read(drive::kCryptDat) == whole) << "crypt.dat holds this file whole";
     EXPECT_TRUE(user.Boxes().empty());
   }
 }
@@ -505,27 +502,27 @@ TEST(CryptTransferFailure, ACryptDatThatCannotBeWrittenIsToldAndThePreviousOneGo
   ASSERT_TRUE(small.Mounted()) << small.Reason();
   std::filesystem::copy(keys, ftpFolder, std::filesystem::copy_options::recursive);
   test::FtpServer server;
-  ftp::TNMFTP ftp;
+  ftpclient::TNMFTP ftp;
   ftp.Host = server.Address();
   ftp.UserID = test::FtpServer::kUser;
   ftp.Password = test::FtpServer::kPassword;
   ftp.Connect();
   std::filesystem::create_directories(drive.Host("c:\\out"));
-  transfer::FillCipherSettings(
+  ftp::FillCipherSettings(
       {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
   const Bytes plain = Pattern(6 * kMiB, false, 11);
   drive.Write("c:\\out\\big.dat", plain);
   const std::set<std::string> before = Names(ftpFolder);
-  drive.Write(paths::kCryptDat, std::string_view("the previous file's crypt.dat"));
+  drive.Write(drive::kCryptDat, std::string_view("the previous file's crypt.dat"));
   user.Ok("File Error");
   {
-    transfer::EncryptingUpload upload("c:\\out\\big.dat");
+    ftp::EncryptingUpload upload("c:\\out\\big.dat");
     ASSERT_EQ(upload.Prepare(), CryptResult::Done);
     ftp.Upload(upload.Source(), upload.Size(), "big.dat");
     upload.Finish();
   }
   ASSERT_EQ(user.Boxes().size(), 1u);
-  EXPECT_EQ(user.Boxes()[0].text, "The file " + std::string(paths::kCryptDat) +
+  EXPECT_EQ(user.Boxes()[0].text, "The file " + std::string(drive::kCryptDat) +
                                       " could not be written: no space left on the disk.");
   // What was sent is the file's encryption, byte for byte, through crypt.dat and then memory.
   const Bytes sent = test::ReadHostFile<Bytes>(server.Root() / "big.dat");
@@ -543,7 +540,7 @@ TEST(CryptTransferFailure, ACryptDatThatCannotBeWrittenIsToldAndThePreviousOneGo
   EXPECT_TRUE(sent == expected);
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].caption, "File Error");
-  EXPECT_FALSE(drive.Exists(paths::kCryptDat));
+  EXPECT_FALSE(drive.Exists(drive::kCryptDat));
   EXPECT_EQ(Names(ftpFolder), before) << "no temporary left";
 }
 

@@ -40,12 +40,12 @@ Lines ReportLines(const std::string& report) {
 }
 
 TEST(DirStatsReport, HeaderWordsStandOverTheirColumns) {
-  const std::string header = ReportLines(dirstats::Report({})).at(0);
+  const std::string header = ReportLines(ftp::Report({})).at(0);
   EXPECT_EQ(header.size(), 53u);
   EXPECT_EQ(header.find("Date"), 33u);
   EXPECT_EQ(header.find("Bytes"), 47u);
   const std::string row =
-      ReportLines(dirstats::Report({FixedColumnLine("1", "Jan  5 10:00", "a")})).at(1);
+      ReportLines(ftp::Report({FixedColumnLine("1", "Jan  5 10:00", "a")})).at(1);
   EXPECT_EQ(row.size(), 53u);
   EXPECT_EQ(row.find("Jan"), 32u);  // the date column starts one left of "Date"
   EXPECT_EQ(row.back(), '1');       // the size ends under "Bytes="
@@ -90,7 +90,7 @@ TEST(DirStatsReport, FixedColumnLayoutCases) {
     expected.insert(expected.end(), c.rows.begin(), c.rows.end());
     expected.push_back(std::string(53, '='));
     expected.push_back(c.total);
-    EXPECT_EQ(ReportLines(dirstats::Report(c.listing)), expected);
+    EXPECT_EQ(ReportLines(ftp::Report(c.listing)), expected);
   }
 }
 
@@ -112,11 +112,11 @@ TEST(DirStatsReport, PyftpdlibListingToTheCharacter) {
       "old.txt                         Mar 04  2009            2\r\n"
       "plain.txt                       Dec 01 09:30            4\r\n" +
       std::string(57, '=') + "\r\n" + "              Total bytes: 128825510464 (125806162K)\r\n";
-  EXPECT_EQ(dirstats::Report(test::kPyftpdlibListing), expected);
+  EXPECT_EQ(ftp::Report(test::kPyftpdlibListing), expected);
 }
 
 TEST(DirStatsReport, VsftpdListingCountsItsDotFolders) {
-  const Lines lines = ReportLines(dirstats::Report(test::kVsftpdListing));
+  const Lines lines = ReportLines(ftp::Report(test::kVsftpdListing));
   ASSERT_EQ(lines.size(), 15u + 3u);
   EXPECT_EQ(lines[3], ".                               Dec 17 02:53         4096");
   EXPECT_EQ(lines[4], "..                              Dec 17 02:53         4096");
@@ -126,7 +126,7 @@ TEST(DirStatsReport, VsftpdListingCountsItsDotFolders) {
 }
 
 TEST(DirStatsReport, TotalsPast32BitsAndSizesWiderThanTheColumn) {
-  const Lines lines = ReportLines(dirstats::Report({
+  const Lines lines = ReportLines(ftp::Report({
       "total 8388616",
       "-rw-r--r--   1 ftp      ftp      4294967296 Jan  5 10:00 four.img",
       "-rw-r--r--   1 ftp      ftp      4294967295 Jan  5 10:00 under.img",
@@ -145,7 +145,7 @@ TEST(DirStatsReport, TotalsPast32BitsAndSizesWiderThanTheColumn) {
 
 // Sizes each within 64 bits whose sum is not: the total is carried whole, never wrapped.
 TEST(DirStatsReport, TotalsPast64Bits) {
-  const Lines lines = ReportLines(dirstats::Report({
+  const Lines lines = ReportLines(ftp::Report({
       "-rw-r--r--   1 ftp ftp 18446744073709551615 Jan  5 10:00 a",
       "-rw-r--r--   1 ftp ftp 18446744073709551615 Jan  5 10:00 b",
       "-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 c",
@@ -158,7 +158,7 @@ TEST(DirStatsReport, LinesNoFieldReaderTakesUseTheFixedColumns) {
   std::string shortLine(28, 'x');
   shortLine += "     777123456789";  // 45 characters: a size, part of a date, no name
   ASSERT_EQ(shortLine.size(), 45u);
-  const Lines lines = ReportLines(dirstats::Report({
+  const Lines lines = ReportLines(ftp::Report({
       FixedColumnLine("1536", "Mai  5 10:00", "Bericht vom Mai.txt"),  // foreign month
       shortLine,
       "01-05-26  10:00AM       <DIR>          dosstyle",
@@ -185,9 +185,9 @@ TEST(DirStatsReport, ColumnsCountCharactersNotBytes) {
       {"abc", 5, "abc  "},    {"abcde", 5, "abcde"}, {"abcdefg", 5, "abcde"}, {"", 3, "   "},
       {"Grüße", 6, "Grüße "}, {"étéé", 3, "été"},    {"日本", 1, "日"},
   };
-  for (const auto& c : cases) EXPECT_EQ(dirstats::FitColumn(c.text, c.width), c.fitted) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(ftp::FitColumn(c.text, c.width), c.fitted) << c.text;
   const Lines lines =
-      ReportLines(dirstats::Report({"-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 été résumé.txt"}));
+      ReportLines(ftp::Report({"-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 été résumé.txt"}));
   EXPECT_EQ(lines.at(1), "été résumé.txt                  Jan  5 10:00        3");
 }
 
@@ -206,19 +206,19 @@ TEST(DirStatsReport, NamesAreDecodedAsTheListShowsThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     const Lines lines =
-        ReportLines(dirstats::Report({"-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 " + c.listed}));
-    EXPECT_EQ(lines.at(1), dirstats::FitColumn(c.shown, 30) + "  Jan  5 10:00        3");
+        ReportLines(ftp::Report({"-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 " + c.listed}));
+    EXPECT_EQ(lines.at(1), ftp::FitColumn(c.shown, 30) + "  Jan  5 10:00        3");
     EXPECT_EQ(lines.at(1).substr(lines.at(1).size() - 23), "  Jan  5 10:00        3");
   }
   // By the fixed columns too (a foreign month keeps the field reader off this line).
   const Lines fixed =
-      ReportLines(dirstats::Report({FixedColumnLine("7", "Mai  5 10:00", "\xE9t\xE9 x")}));
+      ReportLines(ftp::Report({FixedColumnLine("7", "Mai  5 10:00", "\xE9t\xE9 x")}));
   EXPECT_EQ(fixed.at(1), "\xC3\xA9t\xC3\xA9 x" + std::string(25, ' ') + "  Mai  5 10:00       7 ");
 }
 
 TEST(DirStatsReport, RawLinesEndEachWithCrLf) {
-  EXPECT_EQ(dirstats::RawLines({}), "");
-  EXPECT_EQ(dirstats::RawLines({"total 1", "", "-rw-r--r-- 1 a b 1 Jan  5 10:00 x y"}),
+  EXPECT_EQ(ftp::RawLines({}), "");
+  EXPECT_EQ(ftp::RawLines({"total 1", "", "-rw-r--r-- 1 a b 1 Jan  5 10:00 x y"}),
             "total 1\r\n\r\n-rw-r--r-- 1 a b 1 Jan  5 10:00 x y\r\n");
 }
 

@@ -32,20 +32,20 @@ TEST(ConfirmEach, YesActsNoSkipsCancelEndsTheRun) {
     int asked;
     std::string failing = "";  // an entry whose act fails, which ends the run
   } cases[] = {
-      {{ui::IDYES, ui::IDCANCEL}, {"a"}, 2},
-      {{ui::IDNO, ui::IDNO, ui::IDNO}, {}, 3},
-      {{ui::IDNO, ui::IDYES, ui::IDYES}, {"b", "c"}, 3},
-      {{ui::IDCANCEL}, {}, 1},
-      {{ui::IDYES, ui::IDYES, ui::IDYES}, {"a", "b", "c"}, 3},
-      {{ui::IDYES, ui::IDYES, ui::IDYES}, {"a", "b"}, 2, "b"},
-      {{ui::IDNO, ui::IDYES}, {"b"}, 2, "b"},
+      {{core::IDYES, core::IDCANCEL}, {"a"}, 2},
+      {{core::IDNO, core::IDNO, core::IDNO}, {}, 3},
+      {{core::IDNO, core::IDYES, core::IDYES}, {"b", "c"}, 3},
+      {{core::IDCANCEL}, {}, 1},
+      {{core::IDYES, core::IDYES, core::IDYES}, {"a", "b", "c"}, 3},
+      {{core::IDYES, core::IDYES, core::IDYES}, {"a", "b"}, 2, "b"},
+      {{core::IDNO, core::IDYES}, {"b"}, 2, "b"},
   };
   for (const auto& c : cases) {
     ScriptedAnswers user;
     for (std::size_t i = 0; i < c.answers.size() && static_cast<int>(i) < c.asked; ++i)
       user.Answer(c.answers[i], "Are You Sure?");
     Texts acted;
-    const int yes = files::ConfirmEach(
+    const int yes = ftp::ConfirmEach(
         {"a", "b", "c"}, [](const std::string& e) { return "Delete " + e + "?"; },
         [&](const std::string& e) {
           acted.push_back(e);
@@ -55,25 +55,25 @@ TEST(ConfirmEach, YesActsNoSkipsCancelEndsTheRun) {
     EXPECT_EQ(yes, static_cast<int>(c.acted.size()));
     ASSERT_EQ(static_cast<int>(user.Boxes().size()), c.asked);
     EXPECT_EQ(user.Boxes()[0].text, "Delete a?");
-    EXPECT_EQ(user.Boxes()[0].flags, ui::MB_YESNOCANCEL);
+    EXPECT_EQ(user.Boxes()[0].flags, core::MB_YESNOCANCEL);
   }
 }
 
 TEST(ConfirmEach, TheQuestionsReadAsTheUserSeesThem) {
-  EXPECT_EQ(files::LocalDeleteQuestion("C:\\data\\a.txt"),
+  EXPECT_EQ(ftp::LocalDeleteQuestion("C:\\data\\a.txt"),
             "File C:\\data\\a.txt is selected for Deletion.  Do you wish to Delete this file?");
-  EXPECT_EQ(files::RemoteDeleteQuestion("r.txt"),
+  EXPECT_EQ(ftp::RemoteDeleteQuestion("r.txt"),
             " The Remote File r.txt is selected for Deletion.  Do you wish to Delete this file?");
-  EXPECT_EQ(files::RemoteDeleteDirQuestion("old"),
+  EXPECT_EQ(ftp::RemoteDeleteDirQuestion("old"),
             " The Remote Directory old is selected for Deletion.  Do you wish to Delete this "
             "Directory?");
-  EXPECT_EQ(files::RemoteEditQuestion("n.txt"),
+  EXPECT_EQ(ftp::RemoteEditQuestion("n.txt"),
             " The Remote File n.txt is selected for Editing.  Do you wish to Edit this file?");
 }
 
 TEST(RemoteReloads, EachOperationIsFollowedByItsReload) {
-  using files::RemoteOperation;
-  using files::RemoteReload;
+  using ftp::RemoteOperation;
+  using ftp::RemoteReload;
   const struct {
     RemoteOperation operation;
     int calls;
@@ -89,7 +89,7 @@ TEST(RemoteReloads, EachOperationIsFollowedByItsReload) {
       {RemoteOperation::Edit, 1, RemoteReload::None},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(files::ReloadAfter(c.operation, c.calls), c.reload)
+    EXPECT_EQ(ftp::ReloadAfter(c.operation, c.calls), c.reload)
         << static_cast<int>(c.operation) << " " << c.calls;
 }
 
@@ -101,37 +101,37 @@ TEST(LocalPaths, APathOverItsLimitIsRefusedNotCutCountedAsItsMessageSays) {
   const struct {
     std::string folder;
     std::string name;
-    files::PathLimit limit;
+    ftp::PathLimit limit;
     bool taken;
     const char* unit;  // as the refusal says it
   } cases[] = {
-      {folder, std::string(11, 'n'), files::kLocalPathLimit, true, "characters"},   // 255
-      {folder, std::string(12, 'n'), files::kLocalPathLimit, false, "characters"},  // 256
-      {folder, std::string(11, 'n'), files::kEditPathLimit, false, "bytes"},        // the editor's
-      {folder, std::string(10, 'n'), files::kEditPathLimit, true, "bytes"},
+      {folder, std::string(11, 'n'), ftp::kLocalPathLimit, true, "characters"},   // 255
+      {folder, std::string(12, 'n'), ftp::kLocalPathLimit, false, "characters"},  // 256
+      {folder, std::string(11, 'n'), ftp::kEditPathLimit, false, "bytes"},        // the editor's
+      {folder, std::string(10, 'n'), ftp::kEditPathLimit, true, "bytes"},
       // Two-byte letters: 287 bytes, but 150 characters, well within 255 characters.
-      {wide, "name", files::kLocalPathLimit, true, "characters"},
+      {wide, "name", ftp::kLocalPathLimit, true, "characters"},
       // edit.dat is read by bytes: the same path is over the editor's limit.
-      {wide, "name", files::kEditPathLimit, false, "bytes"},
+      {wide, "name", ftp::kEditPathLimit, false, "bytes"},
       // A Latin-1 byte is one character.
-      {folder, std::string(10, 'n') + "\xe9", files::kLocalPathLimit, true, "characters"},
-      {folder, std::string(11, 'n') + "\xe9", files::kLocalPathLimit, false, "characters"},
+      {folder, std::string(10, 'n') + "\xe9", ftp::kLocalPathLimit, true, "characters"},
+      {folder, std::string(11, 'n') + "\xe9", ftp::kLocalPathLimit, false, "characters"},
   };
   for (const auto& c : cases) {
-    auto path = files::LocalPath(c.folder, c.name, c.limit);
+    auto path = ftp::LocalPath(c.folder, c.name, c.limit);
     EXPECT_EQ(path.has_value(), c.taken) << c.name << " " << c.limit.most;
     if (path) {
       EXPECT_EQ(*path, c.folder + "\\" + c.name);
     }
-    const std::string refusal = files::PathTooLongText(c.folder, c.name, c.limit);
+    const std::string refusal = ftp::PathTooLongText(c.folder, c.name, c.limit);
     EXPECT_NE(refusal.find("is longer than " + std::to_string(c.limit.most) + " " + c.unit + "."),
               std::string::npos)
         << refusal;
   }
-  EXPECT_EQ(files::LocalPath("C:\\", "a.txt", files::kLocalPathLimit), "C:\\a.txt");
-  EXPECT_EQ(files::RemoteEditCopyPath("n.txt"), "c:\\quorix\\ftp\\tmp\\n.txt");
+  EXPECT_EQ(ftp::LocalPath("C:\\", "a.txt", ftp::kLocalPathLimit), "C:\\a.txt");
+  EXPECT_EQ(ftp::RemoteEditCopyPath("n.txt"), "c:\\quorix\\ftp\\tmp\\n.txt");
   // The refusal shows a Latin-1 name readably, not as a broken character.
-  EXPECT_NE(files::PathTooLongText(folder, std::string(12, 'n') + "\xe9", files::kLocalPathLimit)
+  EXPECT_NE(ftp::PathTooLongText(folder, std::string(12, 'n') + "\xe9", ftp::kLocalPathLimit)
                 .find("nnnnnnnnnnnn\xc3\xa9 is longer"),
             std::string::npos);
 }
@@ -153,21 +153,22 @@ TEST(UnsentEdits, AnEditThatWasNotSentIsMovedWhereNoDownloadWritesNeverOverAnoth
         "c:\\quorix\\ftp\\unsent\\caf\xe9 (3)"}},
   };
   for (const auto& c : cases) {
-    const std::string copy = files::RemoteEditCopyPath(c.name);
+    const std::string copy = ftp::RemoteEditCopyPath(c.name);
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
       const std::string edit = "edit " + std::to_string(i) + " of " + c.name;
       drive.Write(copy, edit);
-      EXPECT_EQ(files::KeepUnsentEdit(copy, c.name), c.kept[i]);
+      EXPECT_EQ(ftp::KeepUnsentEdit(copy, c.name), c.kept[i]);
       EXPECT_FALSE(drive.Exists(copy));
       for (std::size_t j = 0; j <= i; ++j)
         EXPECT_EQ(drive.ReadText(c.kept[j]), "edit " + std::to_string(j) + " of " + c.name);
     }
     // The next Edit File finds them all, in their order.
-    EXPECT_EQ(files::KeptUnsentEdits(c.name), c.kept);
-    const std::string told = files::UnsentEditText("550 Cannot store", c.name, c.kept[0]);
+    EXPECT_EQ(ftp::KeptUnsentEdits(c.name), c.kept);
+    const std::string told = ftp::UnsentEditText("550 Cannot store", c.name, c.kept[0]);
     EXPECT_EQ(told.rfind("550 Cannot store.  The edited ", 0), 0u) << told;
-    EXPECT_NE(told.find(ReadablePath(c.kept[0]) + ", where no later Edit File replaces it."),
-              std::string::npos)
+    EXPECT_NE(
+        told.find(qtcore::ReadablePath(c.kept[0]) + ", where no later Edit File replaces it."),
+        std::string::npos)
         << told;
   }
   // Names that only look like a kept edit's.
@@ -177,24 +178,24 @@ TEST(UnsentEdits, AnEditThatWasNotSentIsMovedWhereNoDownloadWritesNeverOverAnoth
   drive.Write("c:\\quorix\\ftp\\unsent\\notes (10).txt", "the tenth");
   Texts all = cases[0].kept;
   all.push_back("c:\\quorix\\ftp\\unsent\\notes (10).txt");
-  EXPECT_EQ(files::KeptUnsentEdits("notes.txt"), all);
-  EXPECT_EQ(files::KeptUnsentEdits("never.txt"), Texts{});
+  EXPECT_EQ(ftp::KeptUnsentEdits("notes.txt"), all);
+  EXPECT_EQ(ftp::KeptUnsentEdits("never.txt"), Texts{});
   EXPECT_EQ(
-      files::KeptUnsentEditsText("caf\xe9", {"c:\\quorix\\ftp\\unsent\\caf\xe9"}),
+      ftp::KeptUnsentEditsText("caf\xe9", {"c:\\quorix\\ftp\\unsent\\caf\xe9"}),
       "An edit of caf\xc3\xa9 that was not sent is kept in c:\\quorix\\ftp\\unsent\\caf\xc3\xa9.  "
       "The server's copy of caf\xc3\xa9 opens now.");
   // The unsent folder is the program's own: owner-only.
   struct stat st {};
-  ASSERT_EQ(::stat(drive.Host(paths::kUnsentFolder).c_str(), &st), 0);
+  ASSERT_EQ(::stat(drive.Host(drive::kUnsentFolder).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   // Where the copy cannot be moved it stays, and the user is told it is kept only there.
-  const std::string copy = files::RemoteEditCopyPath("stuck.txt");
+  const std::string copy = ftp::RemoteEditCopyPath("stuck.txt");
   drive.Write(copy, "stuck");
-  std::filesystem::remove_all(drive.Host(paths::kUnsentFolder));
+  std::filesystem::remove_all(drive.Host(drive::kUnsentFolder));
   drive.Write("c:\\quorix\\ftp\\unsent", "a file where the folder should be");
-  EXPECT_EQ(files::KeepUnsentEdit(copy, "stuck.txt"), copy);
+  EXPECT_EQ(ftp::KeepUnsentEdit(copy, "stuck.txt"), copy);
   EXPECT_EQ(drive.ReadText(copy), "stuck");
-  EXPECT_NE(files::UnsentEditText("421 Gone", "stuck.txt", copy)
+  EXPECT_NE(ftp::UnsentEditText("421 Gone", "stuck.txt", copy)
                 .find("c:\\quorix\\ftp\\tmp\\stuck.txt only: copy it elsewhere"),
             std::string::npos);
 }
@@ -203,18 +204,18 @@ TEST(LocalRename, NeverReplacesAnotherFileAndMayChangeCase) {
   TempDriveC drive;
   drive.Write("c:\\d\\a.txt", "a");
   drive.Write("c:\\d\\b.txt", "b");
-  EXPECT_FALSE(files::RenameLocalFile("c:\\d\\a.txt", "c:\\d\\B.TXT"));
+  EXPECT_FALSE(ftp::RenameLocalFile("c:\\d\\a.txt", "c:\\d\\B.TXT"));
   EXPECT_EQ(drive.ReadText("c:\\d\\a.txt"), "a");
   EXPECT_EQ(drive.ReadText("c:\\d\\b.txt"), "b");
 
-  EXPECT_TRUE(files::RenameLocalFile("c:\\d\\a.txt", "c:\\d\\c.txt"));
+  EXPECT_TRUE(ftp::RenameLocalFile("c:\\d\\a.txt", "c:\\d\\c.txt"));
   EXPECT_FALSE(drive.Exists("c:\\d\\a.txt"));
   EXPECT_EQ(drive.ReadText("c:\\d\\c.txt"), "a");
 
-  EXPECT_TRUE(files::RenameLocalFile("c:\\d\\c.txt", "c:\\d\\C.txt"));
+  EXPECT_TRUE(ftp::RenameLocalFile("c:\\d\\c.txt", "c:\\d\\C.txt"));
   EXPECT_TRUE(std::filesystem::exists(drive.Root() / "d" / "C.txt"));
   EXPECT_FALSE(std::filesystem::exists(drive.Root() / "d" / "c.txt"));
-  EXPECT_FALSE(files::RenameLocalFile("c:\\d\\missing.txt", "c:\\d\\x.txt"));
+  EXPECT_FALSE(ftp::RenameLocalFile("c:\\d\\missing.txt", "c:\\d\\x.txt"));
 }
 
 std::string Repeat(const std::string& letter, int times) {
@@ -226,13 +227,13 @@ std::string Repeat(const std::string& letter, int times) {
 TEST(HandOverFiles, WrittenWholeReadAsTheirFirstLineUpToTheLimit) {
   TempDriveC drive;
   const std::string name(100, 'x');
-  ASSERT_TRUE(handover::Write(paths::kRenDat, name));
-  EXPECT_EQ(drive.ReadText(paths::kRenDat), name);  // no line end
-  EXPECT_EQ(handover::Read(paths::kRenDat, handover::kNameLimit), std::string(79, 'x'));
+  ASSERT_TRUE(ftp::Write(drive::kRenDat, name));
+  EXPECT_EQ(drive.ReadText(drive::kRenDat), name);  // no line end
+  EXPECT_EQ(ftp::Read(drive::kRenDat, ftp::kNameLimit), std::string(79, 'x'));
 
   // A shorter text leaves nothing of the longer one.
-  ASSERT_TRUE(handover::Write(paths::kRenDat, "short"));
-  EXPECT_EQ(drive.ReadText(paths::kRenDat), "short");
+  ASSERT_TRUE(ftp::Write(drive::kRenDat, "short"));
+  EXPECT_EQ(drive.ReadText(drive::kRenDat), "short");
 
   const struct {
     std::string content;
@@ -251,19 +252,19 @@ TEST(HandOverFiles, WrittenWholeReadAsTheirFirstLineUpToTheLimit) {
       {std::string(300, 'p'), 254, std::string(254, 'p')},
   };
   for (const auto& c : cases) {
-    drive.Write(paths::kCreateDat, c.content);
-    EXPECT_EQ(handover::Read(paths::kCreateDat, c.limit), c.read) << c.content;
+    drive.Write(drive::kCreateDat, c.content);
+    EXPECT_EQ(ftp::Read(drive::kCreateDat, c.limit), c.read) << c.content;
   }
 
-  EXPECT_EQ(handover::Take(paths::kCreateDat, 254), std::string(254, 'p'));
-  EXPECT_FALSE(drive.Exists(paths::kCreateDat));
-  EXPECT_EQ(handover::Read(paths::kCreateDat, 79), std::nullopt);
-  EXPECT_EQ(handover::Take(paths::kRemoteCrt, 79), std::nullopt);
+  EXPECT_EQ(ftp::Take(drive::kCreateDat, 254), std::string(254, 'p'));
+  EXPECT_FALSE(drive.Exists(drive::kCreateDat));
+  EXPECT_EQ(ftp::Read(drive::kCreateDat, 79), std::nullopt);
+  EXPECT_EQ(ftp::Take(drive::kRemoteCrt, 79), std::nullopt);
 
-  EXPECT_FALSE(handover::TakeMark(paths::kEditDone));
-  drive.Write(paths::kEditDone, "Done");
-  EXPECT_TRUE(handover::TakeMark(paths::kEditDone));
-  EXPECT_FALSE(drive.Exists(paths::kEditDone));
+  EXPECT_FALSE(ftp::TakeMark(drive::kEditDone));
+  drive.Write(drive::kEditDone, "Done");
+  EXPECT_TRUE(ftp::TakeMark(drive::kEditDone));
+  EXPECT_FALSE(drive.Exists(drive::kEditDone));
 }
 
 TEST(RemoteNames, ShownAsUtf8WhenValidElseLatin1WithControlsVisible) {
@@ -281,7 +282,7 @@ TEST(RemoteNames, ShownAsUtf8WhenValidElseLatin1WithControlsVisible) {
       {"del\x7f", QString::fromUtf8("del\xef\xbf\xbd")},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadableRemoteName(c.bytes), c.shown) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(ftp::ReadableRemoteName(c.bytes), c.shown) << c.bytes;
 }
 
 TEST(ReadablePaths, EachNameReadByItselfWithControlsVisible) {
@@ -301,9 +302,9 @@ TEST(ReadablePaths, EachNameReadByItselfWithControlsVisible) {
       {"tab\there", "tab\xef\xbf\xbdhere"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadablePath(c.bytes), c.shown) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(qtcore::ReadablePath(c.bytes), c.shown) << c.bytes;
   // A name is one name: a back slash in it does not split its decoding.
-  EXPECT_EQ(ReadableName("\xc3\xa9\\\xe9").toStdString(), "\xc3\x83\xc2\xa9\\\xc3\xa9");
+  EXPECT_EQ(qtcore::ReadableName("\xc3\xa9\\\xe9").toStdString(), "\xc3\x83\xc2\xa9\\\xc3\xa9");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace corvane::test {
 // A key set of two wheel sets, three schemes and three parameter records of each mode, with
 // expansion keys, written into the system folder as Create System writes it.
 inline bool MakeKeySet() {
-  keygen::CreateSettings settings;
+  system::CreateSettings settings;
   settings.SystemName = "Main Road";
   settings.WheelSets = 2;
   settings.Prefix = "Road";
@@ -18,12 +18,12 @@ inline bool MakeKeySet() {
   settings.Schemes = 3;
   settings.TextRecords = 3;
   settings.BinaryRecords = 3;
-  settings.TextKeyRange = keygen::kRangeLow;
-  settings.BinaryKeyRange = keygen::kRangeLow;
-  keygen::RandomSource::Seed seed{};
+  settings.TextKeyRange = system::kRangeLow;
+  settings.BinaryKeyRange = system::kRangeLow;
+  system::RandomSource::Seed seed{};
   seed[0] = 7;
-  auto random = keygen::RandomSource::FromSeedForTests(seed);
-  return keygen::GenerateKeySet(settings, random, {}).Ok;
+  auto random = system::RandomSource::FromSeedForTests(seed);
+  return system::GenerateKeySet(settings, random, {}).Ok;
 }
 
 }  // namespace corvane::test

@@ -21,11 +21,11 @@ Texts Strings(const std::vector<std::string_view>& names) {
 struct LineCase {
   const char* what;
   std::string line;
-  std::optional<ListingEntry> entry;
+  std::optional<ftp::ListingEntry> entry;
 };
 
-ListingEntry Entry(char kind, std::uint64_t size, const char* date, const char* name) {
-  return ListingEntry{kind, size, date, name};
+ftp::ListingEntry Entry(char kind, std::uint64_t size, const char* date, const char* name) {
+  return ftp::ListingEntry{kind, size, date, name};
 }
 
 TEST(ListingReader, ReadsEveryFieldOfRealAndDocumentedLines) {
@@ -114,7 +114,7 @@ TEST(ListingReader, ReadsEveryFieldOfRealAndDocumentedLines) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::optional<ListingEntry> got = ReadListingLine(c.line);
+    const std::optional<ftp::ListingEntry> got = ftp::ReadListingLine(c.line);
     ASSERT_EQ(got.has_value(), c.entry.has_value()) << c.line;
     if (!got) continue;
     EXPECT_EQ(got->Kind, c.entry->Kind);
@@ -128,7 +128,7 @@ TEST(ListingReader, ReadsEveryFieldOfRealAndDocumentedLines) {
 TEST(ListingReader, EveryCapturedLineIsAnEntry) {
   for (const auto* listing :
        {&test::kPyftpdlibListing, &test::kVsftpdListing, &test::kVsftpdNamedLines})
-    for (const std::string& line : *listing) EXPECT_TRUE(ReadListingLine(line)) << line;
+    for (const std::string& line : *listing) EXPECT_TRUE(ftp::ReadListingLine(line)) << line;
 }
 
 TEST(ListingReader, TellsTheTotalLine) {
@@ -142,7 +142,7 @@ TEST(ListingReader, TellsTheTotalLine) {
       {"totals 4", false},     {"Total 4", false},
       {"total 4 more", false}, {"-rw-r--r-- 1 ftp ftp 4 Jan  5 10:00 total 4", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsListingTotal(c.line), c.total) << c.line;
+  for (const auto& c : cases) EXPECT_EQ(ftp::IsListingTotal(c.line), c.total) << c.line;
 }
 
 TEST(ListingParse, CapturedListingsGiveWholeNames) {
@@ -150,19 +150,19 @@ TEST(ListingParse, CapturedListingsGiveWholeNames) {
   const Texts files = {"  two leading.txt", "big.iso",       "ends with blank ",
                        "huge.img",          "my report.txt", "name  double  blanks.txt",
                        "old.txt",           "plain.txt"};
-  const ListingMemo pyLines(test::kPyftpdlibListing);
-  ParsedListing py = ParseListing(pyLines);
+  const ftp::ListingMemo pyLines(test::kPyftpdlibListing);
+  ftp::ParsedListing py = ftp::ParseListing(pyLines);
   EXPECT_EQ(Strings(py.Folders), folders);
   EXPECT_EQ(Strings(py.Files), files);
   // vsftpd also lists "." and "..", which stay where the server put them.
-  const ListingMemo vsLines(test::kVsftpdListing);
-  ParsedListing vs = ParseListing(vsLines);
+  const ftp::ListingMemo vsLines(test::kVsftpdListing);
+  ftp::ParsedListing vs = ftp::ParseListing(vsLines);
   EXPECT_EQ(Strings(vs.Folders), (Texts{" lead", ".", "..", "docs", "old reports"}));
   EXPECT_EQ(Strings(vs.Files), files);
 }
 
 TEST(ListingParse, LinesNotReadByTheirFieldsKeepTheLastWord) {
-  const ListingMemo lines = {
+  const ftp::ListingMemo lines = {
       "total 3",
       "-rw-r--r--   1 ftp  ftp  1024 Mai  5 10:00 Bericht vom Mai.txt",  // foreign month
       "drwxr-xr-x   2 ftp  ftp   512 Jan  5 10:0 cut time",
@@ -171,7 +171,7 @@ TEST(ListingParse, LinesNotReadByTheirFieldsKeepTheLastWord) {
       "lrwxrwxrwx   1 ftp  ftp     4 Jan  5 10:00 link -> docs",
       "01-05-26  10:00AM       <DIR>          dosstyle",
   };
-  ParsedListing parsed = ParseListing(lines);
+  ftp::ParsedListing parsed = ftp::ParseListing(lines);
   EXPECT_EQ(Strings(parsed.Folders), (Texts{"time"}));
   EXPECT_EQ(Strings(parsed.Files), (Texts{"Mai.txt", ""}));
 }
@@ -186,7 +186,7 @@ TEST(ListingMemo, KeepsEveryLineAsReceivedAndReadsItsName) {
   lines.insert(lines.begin() + 7, "");
   lines.insert(lines.begin() + 9, "-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 " + longName);
   lines.insert(lines.begin() + 11, "drwxr-xr-x   2 ftp ftp 0 Jan  5 10:00 a folder");
-  ListingMemo memo;
+  ftp::ListingMemo memo;
   for (const std::string& line : lines) memo.Append(line);
   ASSERT_EQ(memo.Count(), lines.size());
   EXPECT_EQ(memo.Lines(), lines);
@@ -197,12 +197,12 @@ TEST(ListingMemo, KeepsEveryLineAsReceivedAndReadsItsName) {
 
   // Moved, the lines stay where they were; the memo moved from is empty and takes lines again.
   const std::string_view first = memo[0];
-  ListingMemo kept = std::move(memo);
+  ftp::ListingMemo kept = std::move(memo);
   EXPECT_EQ(kept[0].data(), first.data());
   EXPECT_TRUE(memo.Empty());
   memo.Append("-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 again");
   EXPECT_EQ(memo.Lines(), (Texts{"-rw-r--r--   1 ftp ftp 3 Jan  5 10:00 again"}));
-  const ParsedListing parsed = ParseListing(kept);
+  const ftp::ParsedListing parsed = ftp::ParseListing(kept);
   EXPECT_EQ(Strings(parsed.Folders), (Texts{"a folder"}));
   EXPECT_EQ(parsed.Files.size(), 50001u);
   kept.Clear();

@@ -52,16 +52,16 @@ TEST(SitePassword, TheRefusalCountsWhatItsFormLimits) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.clear);
-    EXPECT_EQ(IsAsciiPassword(tc.clear), tc.ascii);
-    EXPECT_EQ(PasswordRefusal(tc.clear), tc.refusal);
-    EXPECT_EQ(ProtectPassword(tc.clear).has_value(), !tc.refusal.has_value());
+    EXPECT_EQ(ftp::IsAsciiPassword(tc.clear), tc.ascii);
+    EXPECT_EQ(ftp::PasswordRefusal(tc.clear), tc.refusal);
+    EXPECT_EQ(ftp::ProtectPassword(tc.clear).has_value(), !tc.refusal.has_value());
   }
 }
 
 TEST(SitePassword, ProtectsEveryLengthUpToTheLimitAndTellsFormsApart) {
   TempDriveC drive;
   std::vector<std::string> passwords;
-  for (size_t length = 1; length <= kMaxAsciiPassword; ++length) {
+  for (size_t length = 1; length <= ftp::kMaxAsciiPassword; ++length) {
     std::string password;
     for (size_t i = 0; i < length; ++i) password += static_cast<char>(' ' + (i * 13 + length) % 95);
     passwords.push_back(password);
@@ -75,26 +75,27 @@ TEST(SitePassword, ProtectsEveryLengthUpToTheLimitAndTellsFormsApart) {
   passwords.push_back("caf\xC3\xA9-\xE2\x82\xAC-12345");  // 15 bytes
   passwords.push_back("tab\there");
   for (const auto& password : passwords) {
-    auto slot = ProtectPassword(password);
+    auto slot = ftp::ProtectPassword(password);
     ASSERT_TRUE(slot) << password;
-    EXPECT_TRUE(IsProtectedPassword(slot->slot));
+    EXPECT_TRUE(ftp::IsProtectedPassword(slot->slot));
     EXPECT_EQ(std::count(slot->slot.begin(), slot->slot.end(), 0), 0)
         << "a slot reads as a full text";
-    EXPECT_EQ(RevealPassword(slot->slot), password);
+    EXPECT_EQ(ftp::RevealPassword(slot->slot), password);
   }
-  EXPECT_FALSE(ProtectPassword(std::string(kMaxAsciiPassword + 1, 'x')));
-  EXPECT_FALSE(ProtectPassword("\xC3\xA4" + std::string(kMaxOtherPasswordBytes - 1, 'x')));
-  EXPECT_FALSE(ProtectPassword(""));
-  PasswordSlot clear{};
+  EXPECT_FALSE(ftp::ProtectPassword(std::string(ftp::kMaxAsciiPassword + 1, 'x')));
+  EXPECT_FALSE(
+      ftp::ProtectPassword("\xC3\xA4" + std::string(ftp::kMaxOtherPasswordBytes - 1, 'x')));
+  EXPECT_FALSE(ftp::ProtectPassword(""));
+  ftp::PasswordSlot clear{};
   std::copy_n("anonymous", 9, clear.begin());
-  EXPECT_FALSE(IsProtectedPassword(clear));
-  EXPECT_EQ(RevealPassword(clear), "anonymous");
+  EXPECT_FALSE(ftp::IsProtectedPassword(clear));
+  EXPECT_EQ(ftp::RevealPassword(clear), "anonymous");
 }
 
 // ---- the key ------------------------------------------------------------------------------
 
 // A site of the test server's kind: only its name and password matter here.
-SiteSetupRecord Site(std::string name, std::string password) {
+ftp::SiteSetupRecord Site(std::string name, std::string password) {
   return {.SetupName = std::move(name),
           .Host = "ftp.example.org",
           .UserId = "me",
@@ -104,41 +105,41 @@ SiteSetupRecord Site(std::string name, std::string password) {
 }
 
 void FlipOneByte(TempDriveC& drive) {
-  Bytes key = drive.Read(paths::kSiteKey);
+  Bytes key = drive.Read(drive::kSiteKey);
   ASSERT_FALSE(key.empty());
   key[3] ^= 0x40;
-  drive.Write(paths::kSiteKey, key);
+  drive.Write(drive::kSiteKey, key);
 }
 
 // What can happen to site.key after site "a" was saved, and what the key then is.
 struct KeyEvent {
   const char* what;
   std::function<void(TempDriveC&)> act;
-  SiteKeyState state;
+  ftp::SiteKeyState state;
 };
 const std::vector<KeyEvent>& KeyEvents() {
   static const std::vector<KeyEvent> events = {
-      {"removed", [](TempDriveC& d) { std::filesystem::remove(d.Host(paths::kSiteKey)); },
-       SiteKeyState::Missing},
-      {"one byte changed", FlipOneByte, SiteKeyState::Damaged},
+      {"removed", [](TempDriveC& d) { std::filesystem::remove(d.Host(drive::kSiteKey)); },
+       ftp::SiteKeyState::Missing},
+      {"one byte changed", FlipOneByte, ftp::SiteKeyState::Damaged},
       {"cut short",
        [](TempDriveC& d) {
-         Bytes key = d.Read(paths::kSiteKey);
+         Bytes key = d.Read(drive::kSiteKey);
          key.resize(20);
-         d.Write(paths::kSiteKey, key);
+         d.Write(drive::kSiteKey, key);
        },
-       SiteKeyState::Damaged},
+       ftp::SiteKeyState::Damaged},
       {"replaced by another installation's whole key",
        [](TempDriveC& d) {
          Bytes other;
          {
            TempDriveC elsewhere;
-           EXPECT_EQ(SaveSiteSetup(Site("x", "x")), SiteSave::Added);
-           other = elsewhere.Read(paths::kSiteKey);
+           EXPECT_EQ(ftp::SaveSiteSetup(Site("x", "x")), ftp::SiteSave::Added);
+           other = elsewhere.Read(drive::kSiteKey);
          }
-         d.Write(paths::kSiteKey, other);
+         d.Write(drive::kSiteKey, other);
        },
-       SiteKeyState::Present},
+       ftp::SiteKeyState::Present},
   };
   return events;
 }
@@ -149,20 +150,20 @@ TEST(SiteKey, AProtectedPasswordIsNeverReadUnderAKeyItWasNotWrittenWith) {
   for (const auto& event : KeyEvents()) {
     SCOPED_TRACE(event.what);
     TempDriveC drive;
-    ASSERT_EQ(SaveSiteSetup(Site("a", "alpha-pass")), SiteSave::Added);
-    ASSERT_EQ(CheckSiteKey(), SiteKeyState::Present);
+    ASSERT_EQ(ftp::SaveSiteSetup(Site("a", "alpha-pass")), ftp::SiteSave::Added);
+    ASSERT_EQ(ftp::CheckSiteKey(), ftp::SiteKeyState::Present);
     event.act(drive);
-    EXPECT_EQ(CheckSiteKey(), event.state);
+    EXPECT_EQ(ftp::CheckSiteKey(), event.state);
 
-    auto site = LoadSiteSetup("a");
+    auto site = ftp::LoadSiteSetup("a");
     ASSERT_TRUE(site);
     EXPECT_TRUE(site->PasswordUnreadable);
     EXPECT_EQ(site->Password, "");
     EXPECT_EQ(site->Host, "ftp.example.org");
     try {
-      FindSiteSetup("a");
+      ftp::FindSiteSetup("a");
       ADD_FAILURE() << "a site whose password cannot be read is handed out to connect";
-    } catch (const UnreadablePasswordError& e) {
+    } catch (const ftp::UnreadablePasswordError& e) {
       EXPECT_EQ(std::string(e.what()),
                 "The saved password of a cannot be read.  Open Define FTP Sites and enter the "
                 "password again.");
@@ -176,56 +177,56 @@ TEST(SiteKey, SavingAfterTheKeyWasLostOrDamaged) {
   for (const auto& event : KeyEvents()) {
     SCOPED_TRACE(event.what);
     TempDriveC drive;
-    ASSERT_EQ(SaveSiteSetup(Site("a", "alpha-pass")), SiteSave::Added);
+    ASSERT_EQ(ftp::SaveSiteSetup(Site("a", "alpha-pass")), ftp::SiteSave::Added);
     event.act(drive);
-    const Bytes setup = drive.Read(paths::kSetupDat);
-    const Bytes key = drive.Read(paths::kSiteKey);
+    const Bytes setup = drive.Read(drive::kSetupDat);
+    const Bytes key = drive.Read(drive::kSiteKey);
 
-    const SiteSaveResult saved = SaveSiteSetup(Site("b", "beta-pass"));
+    const ftp::SiteSaveResult saved = ftp::SaveSiteSetup(Site("b", "beta-pass"));
     switch (event.state) {
-      case SiteKeyState::Damaged:
-        EXPECT_EQ(saved.status, SiteSave::KeyDamaged);
-        EXPECT_EQ(drive.Read(paths::kSetupDat), setup);
-        EXPECT_EQ(drive.Read(paths::kSiteKey), key);
+      case ftp::SiteKeyState::Damaged:
+        EXPECT_EQ(saved.status, ftp::SiteSave::KeyDamaged);
+        EXPECT_EQ(drive.Read(drive::kSetupDat), setup);
+        EXPECT_EQ(drive.Read(drive::kSiteKey), key);
         continue;
-      case SiteKeyState::Missing:
-        EXPECT_EQ(saved.status, SiteSave::Added);
+      case ftp::SiteKeyState::Missing:
+        EXPECT_EQ(saved.status, ftp::SiteSave::Added);
         EXPECT_TRUE(saved.earlierPasswordsLost);
         break;
-      case SiteKeyState::Present:
-        EXPECT_EQ(saved.status, SiteSave::Added);
+      case ftp::SiteKeyState::Present:
+        EXPECT_EQ(saved.status, ftp::SiteSave::Added);
         EXPECT_FALSE(saved.earlierPasswordsLost);
         break;
     }
-    EXPECT_EQ(CheckSiteKey(), SiteKeyState::Present);
-    EXPECT_EQ(LoadSiteSetup("b")->Password, "beta-pass");
-    EXPECT_TRUE(LoadSiteSetup("a")->PasswordUnreadable) << "not garbage under the new key";
+    EXPECT_EQ(ftp::CheckSiteKey(), ftp::SiteKeyState::Present);
+    EXPECT_EQ(ftp::LoadSiteSetup("b")->Password, "beta-pass");
+    EXPECT_TRUE(ftp::LoadSiteSetup("a")->PasswordUnreadable) << "not garbage under the new key";
     // Saving "a" again with its password mends it; nothing else is lost by that save.
-    const SiteSaveResult again = SaveSiteSetup(Site("a", "alpha-pass"));
-    EXPECT_EQ(again.status, SiteSave::Updated);
+    const ftp::SiteSaveResult again = ftp::SaveSiteSetup(Site("a", "alpha-pass"));
+    EXPECT_EQ(again.status, ftp::SiteSave::Updated);
     EXPECT_FALSE(again.earlierPasswordsLost);
-    EXPECT_EQ(LoadSiteSetup("a")->Password, "alpha-pass");
-    EXPECT_EQ(LoadSiteSetup("b")->Password, "beta-pass");
+    EXPECT_EQ(ftp::LoadSiteSetup("a")->Password, "alpha-pass");
+    EXPECT_EQ(ftp::LoadSiteSetup("b")->Password, "beta-pass");
   }
 }
 
 // Without other protected passwords a missing key is simply made: nothing is lost.
 TEST(SiteKey, TheFirstKeyOrOneOverClearPasswordsLosesNothing) {
   TempDriveC drive;
-  records::Bytes record(SiteSetupRecord::kSize, 0);
+  records::Bytes record(ftp::SiteSetupRecord::kSize, 0);
   records::PutText(std::span(record).first(40), "old");
   records::PutText(std::span(record).subspan(160, 20), "clear-pass");
-  drive.Write(paths::kSetupDat, record);
-  const SiteSaveResult saved = SaveSiteSetup(Site("new", "n"));
-  EXPECT_EQ(saved.status, SiteSave::Added);
+  drive.Write(drive::kSetupDat, record);
+  const ftp::SiteSaveResult saved = ftp::SaveSiteSetup(Site("new", "n"));
+  EXPECT_EQ(saved.status, ftp::SiteSave::Added);
   EXPECT_FALSE(saved.earlierPasswordsLost);
-  EXPECT_EQ(LoadSiteSetup("old")->Password, "clear-pass");
+  EXPECT_EQ(ftp::LoadSiteSetup("old")->Password, "clear-pass");
 }
 
 // The slot an earlier version wrote: a 0x01 byte, a 4-byte nonce and up to 15 bytes under a
 // stream cipher with the bare 32-byte key that version kept in site.key.
-PasswordSlot EarlierSlot(const std::array<std::uint8_t, 32>& key, std::string_view clear) {
-  PasswordSlot slot{};
+ftp::PasswordSlot EarlierSlot(const std::array<std::uint8_t, 32>& key, std::string_view clear) {
+  ftp::PasswordSlot slot{};
   slot[0] = 0x01;
   for (;;) {
     randombytes_buf(slot.data() + 1, 4);
@@ -243,50 +244,50 @@ TEST(SiteKey, SlotsOfTheEarlierFormReadOnlyUnderTheKeyTheyWereWrittenWith) {
   TempDriveC drive;
   std::array<std::uint8_t, 32> key;
   randombytes_buf(key.data(), key.size());
-  drive.Write(paths::kSiteKey, Bytes(key.begin(), key.end()));
-  records::Bytes record(SiteSetupRecord::kSize, 0);
+  drive.Write(drive::kSiteKey, Bytes(key.begin(), key.end()));
+  records::Bytes record(ftp::SiteSetupRecord::kSize, 0);
   records::PutText(std::span(record).first(40), "earlier");
-  const PasswordSlot slot = EarlierSlot(key, "fifteen-chars!!");
+  const ftp::PasswordSlot slot = EarlierSlot(key, "fifteen-chars!!");
   std::copy(slot.begin(), slot.end(), record.begin() + 160);
-  drive.Write(paths::kSetupDat, record);
+  drive.Write(drive::kSetupDat, record);
 
-  EXPECT_EQ(LoadSiteSetup("earlier")->Password, "fifteen-chars!!");
+  EXPECT_EQ(ftp::LoadSiteSetup("earlier")->Password, "fifteen-chars!!");
   // A save under the bare key gives it its check; the earlier slot still reads.
-  ASSERT_EQ(SaveSiteSetup(Site("b", "b")), SiteSave::Added);
-  EXPECT_EQ(drive.Read(paths::kSiteKey).size(), 49u);
-  EXPECT_EQ(LoadSiteSetup("earlier")->Password, "fifteen-chars!!");
+  ASSERT_EQ(ftp::SaveSiteSetup(Site("b", "b")), ftp::SiteSave::Added);
+  EXPECT_EQ(drive.Read(drive::kSiteKey).size(), 49u);
+  EXPECT_EQ(ftp::LoadSiteSetup("earlier")->Password, "fifteen-chars!!");
   // Under another installation's bare key, the earlier slots are unreadable, not garbage:
   // neither a short password (its padding is noise) nor one that fills the slot.
   {
     std::array<std::uint8_t, 32> other;
     randombytes_buf(other.data(), other.size());
-    drive.Write(paths::kSiteKey, Bytes(other.begin(), other.end()));
-    records::Bytes two(2 * SiteSetupRecord::kSize, 0);
+    drive.Write(drive::kSiteKey, Bytes(other.begin(), other.end()));
+    records::Bytes two(2 * ftp::SiteSetupRecord::kSize, 0);
     for (const auto& [index, name, clear] :
          {std::tuple{0, "full", "fifteen-chars!!"}, std::tuple{1, "short", "pw"}}) {
-      const auto at = static_cast<std::size_t>(index) * SiteSetupRecord::kSize;
+      const auto at = static_cast<std::size_t>(index) * ftp::SiteSetupRecord::kSize;
       records::PutText(std::span(two).subspan(at, 40), name);
-      const PasswordSlot written = EarlierSlot(key, clear);
+      const ftp::PasswordSlot written = EarlierSlot(key, clear);
       std::copy(written.begin(), written.end(),
                 two.begin() + static_cast<std::ptrdiff_t>(at + 160));
     }
-    const Bytes setup = drive.Read(paths::kSetupDat);
-    drive.Write(paths::kSetupDat, two);
+    const Bytes setup = drive.Read(drive::kSetupDat);
+    drive.Write(drive::kSetupDat, two);
     for (const char* name : {"full", "short"}) {
       SCOPED_TRACE(name);
-      const auto site = LoadSiteSetup(name);
+      const auto site = ftp::LoadSiteSetup(name);
       ASSERT_TRUE(site);
       EXPECT_TRUE(site->PasswordUnreadable);
       EXPECT_EQ(site->Password, "");
     }
-    drive.Write(paths::kSetupDat, setup);
-    drive.Write(paths::kSiteKey, Bytes(key.begin(), key.end()));
-    EXPECT_EQ(LoadSiteSetup("earlier")->Password, "fifteen-chars!!");
+    drive.Write(drive::kSetupDat, setup);
+    drive.Write(drive::kSiteKey, Bytes(key.begin(), key.end()));
+    EXPECT_EQ(ftp::LoadSiteSetup("earlier")->Password, "fifteen-chars!!");
   }
   // Under a key made after it was lost, the earlier slot is unreadable, not garbage.
-  std::filesystem::remove(drive.Host(paths::kSiteKey));
-  EXPECT_TRUE(SaveSiteSetup(Site("c", "c")).earlierPasswordsLost);
-  EXPECT_TRUE(LoadSiteSetup("earlier")->PasswordUnreadable);
+  std::filesystem::remove(drive.Host(drive::kSiteKey));
+  EXPECT_TRUE(ftp::SaveSiteSetup(Site("c", "c")).earlierPasswordsLost);
+  EXPECT_TRUE(ftp::LoadSiteSetup("earlier")->PasswordUnreadable);
 }
 
 }  // namespace

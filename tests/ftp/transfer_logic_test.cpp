@@ -18,12 +18,11 @@
 namespace corvane {
 namespace {
 
-using transfer::CryptResult;
-using transfer::SettingsPanel;
+using ftp::CryptResult;
+using ftp::SettingsPanel;
 
-transfer::SettingsPanel Panel(std::string wheelSet, std::string scheme, std::string text,
-                              std::string binary, std::string shift, std::string mode,
-                              bool expansion) {
+ftp::SettingsPanel Panel(std::string wheelSet, std::string scheme, std::string text,
+                         std::string binary, std::string shift, std::string mode, bool expansion) {
   return {std::move(wheelSet), std::move(scheme), std::move(text), std::move(binary),
           std::move(shift),    std::move(mode),   expansion};
 }
@@ -46,22 +45,22 @@ using Texts = std::vector<std::string>;
 
 TEST(TransferSettings, EmptyBoxesKeepThePreviousPressAndLongTextsAreCut) {
   cipher::CipherSettings = {};
-  transfer::FillCipherSettings(Panel("Road01", "2", "3", "1", "254", "tEXT", true));
+  ftp::FillCipherSettings(Panel("Road01", "2", "3", "1", "254", "tEXT", true));
   EXPECT_EQ(Fields(), (Texts{"Road01", "2", "3", "1", "254", "tEXT", "1", "254", "254"}));
 
   // Every box cleared: the fields keep the last press's values, the check box is read anew.
-  transfer::FillCipherSettings(Panel("", "", "", "", "", "", false));
+  ftp::FillCipherSettings(Panel("", "", "", "", "", "", false));
   EXPECT_EQ(Fields(), (Texts{"Road01", "2", "3", "1", "254", "tEXT", "0", "254", "254"}));
 
   // Texts longer than their fields keep the field's width less one.
-  transfer::FillCipherSettings(Panel("ABCDEFGHIJKL", "123456789012345678", "1234567890123",
-                                     "9876543210987", "123456", "BinaryBinaryBinary", false));
+  ftp::FillCipherSettings(Panel("ABCDEFGHIJKL", "123456789012345678", "1234567890123",
+                                "9876543210987", "123456", "BinaryBinaryBinary", false));
   EXPECT_EQ(Fields(), (Texts{"ABCDEFGHI", "12345678901234", "12345678901", "98765432109", "1234",
                              "BinaryBinaryBin", "0", "1234", "1234"}));
 
   // Cut by bytes, never inside a character: ééééé is 10 bytes, the wheel-set field keeps 9.
-  transfer::FillCipherSettings(Panel("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "", "", "", "",
-                                     "Bi\xC3\xA4r\xC3\xA4r\xC3\xA4r\xC3\xA4r\xC3\xA4", false));
+  ftp::FillCipherSettings(Panel("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "", "", "", "",
+                                "Bi\xC3\xA4r\xC3\xA4r\xC3\xA4r\xC3\xA4r\xC3\xA4", false));
   EXPECT_EQ(cipher::CipherSettings.WheelSetName, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
   EXPECT_EQ(cipher::CipherSettings.EncryptionMode, "Bi\xC3\xA4r\xC3\xA4r\xC3\xA4r\xC3\xA4r");
 }
@@ -73,7 +72,7 @@ TEST(TransferSettings, ShiftRatioIsReadAsADecimalNumber) {
   } cases[] = {{"254", 254}, {"abc", 0}, {"12x", 12}, {" 7", 7}, {"", 7}, {"-3", -3}, {"1", 1}};
   cipher::CipherSettings = {};
   for (const auto& c : cases) {
-    transfer::FillCipherSettings(Panel("", "", "", "", c.box, "", false));
+    ftp::FillCipherSettings(Panel("", "", "", "", c.box, "", false));
     EXPECT_EQ(cipher::TextEngine.Shift, c.shift) << c.box;
     EXPECT_EQ(cipher::BinaryEngine.Shift, c.shift) << c.box;
   }
@@ -81,16 +80,16 @@ TEST(TransferSettings, ShiftRatioIsReadAsADecimalNumber) {
 
 TEST(TransferNames, RemoteNamesThatWouldLeaveTheLocalFolderAreRefused) {
   for (const char* name : {"..\\x.txt", "a/b", "a\\b", "..", "x..", "a..b.txt", "/etc/passwd"})
-    EXPECT_TRUE(transfer::IsRefusedRemoteName(name)) << name;
+    EXPECT_TRUE(ftp::IsRefusedRemoteName(name)) << name;
   // Control characters: a NUL would end the local path early and name another file.
   for (const std::string& name :
        {std::string("victim.txt\0", 11), std::string("nul\0after.txt", 13),
         std::string("bell\x07.txt"), std::string("tab\tname"), std::string("del\x7f"),
         std::string("line\nbreak")})
-    EXPECT_TRUE(transfer::IsRefusedRemoteName(name)) << name;
+    EXPECT_TRUE(ftp::IsRefusedRemoteName(name)) << name;
   for (const char* name :
        {"notes.txt", ".hidden", "a.b.c", "a. .b", ".", "x.", "latin1-\xe9t\xe9.txt"})
-    EXPECT_FALSE(transfer::IsRefusedRemoteName(name)) << name;
+    EXPECT_FALSE(ftp::IsRefusedRemoteName(name)) << name;
 }
 
 TEST(TransferSignature, TheSignatureIsFoundInAnyCaseAndOnlyWhole) {
@@ -101,8 +100,7 @@ TEST(TransferSignature, TheSignatureIsFoundInAnyCaseAndOnlyWhole) {
       {"RVKQM27XHZ", true}, {"rvkqm27xhzAB\n", true}, {"RvKqM27xHz!", true}, {"RVKQM", false},
       {"RVKQM27XH", false}, {"XRVKQM27XHZ", false},   {"", false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(transfer::BeginsWithSignature(c.first), c.present) << c.first;
+  for (const auto& c : cases) EXPECT_EQ(ftp::BeginsWithSignature(c.first), c.present) << c.first;
 }
 
 TEST(TransferRoutines, TheModeTextInAnyCaseSelectsTheTextRoutines) {
@@ -117,9 +115,9 @@ TEST(TransferRoutines, TheModeTextInAnyCaseSelectsTheTextRoutines) {
   } cases[] = {{"Text", 13}, {"tEXT", 13}, {"TEXT", 13}, {"Binary", 14}, {"Texts", 14}, {"x", 14}};
   cipher::CipherSettings = {};
   for (const auto& c : cases) {
-    transfer::FillCipherSettings(Panel("Road01", "1", "1", "1", "3", c.mode, false));
-    ASSERT_EQ(transfer::EncryptForUpload("c:\\in\\a.txt"), CryptResult::Done) << c.mode;
-    EXPECT_EQ(std::filesystem::file_size(drive.Host(paths::kCryptDat)), c.size) << c.mode;
+    ftp::FillCipherSettings(Panel("Road01", "1", "1", "1", "3", c.mode, false));
+    ASSERT_EQ(ftp::EncryptForUpload("c:\\in\\a.txt"), CryptResult::Done) << c.mode;
+    EXPECT_EQ(std::filesystem::file_size(drive.Host(drive::kCryptDat)), c.size) << c.mode;
   }
   EXPECT_TRUE(user.Boxes().empty());
 }
@@ -130,18 +128,18 @@ TEST(TransferRoutines, AFailedSetupOrFileIsReportedAndRunsNoFurther) {
   ASSERT_TRUE(test::MakeKeySet());
   drive.Write("c:\\in\\a.bin", "abc");
   cipher::CipherSettings = {};
-  transfer::FillCipherSettings(Panel("Road01", "99", "1", "1", "1", "Binary", false));
+  ftp::FillCipherSettings(Panel("Road01", "99", "1", "1", "1", "Binary", false));
   user.Ok("Bad Setup");
-  EXPECT_EQ(transfer::EncryptForUpload("c:\\in\\a.bin"), CryptResult::SetupFailed);
-  EXPECT_FALSE(drive.Exists(paths::kCryptDat));
+  EXPECT_EQ(ftp::EncryptForUpload("c:\\in\\a.bin"), CryptResult::SetupFailed);
+  EXPECT_FALSE(drive.Exists(drive::kCryptDat));
   user.Ok("Bad Setup");
   drive.Write("c:\\in\\enc.bin", "RVKQM27XHZabc");
-  EXPECT_EQ(transfer::DecryptDownload("c:\\in\\enc.bin"), CryptResult::SetupFailed);
+  EXPECT_EQ(ftp::DecryptDownload("c:\\in\\enc.bin"), CryptResult::SetupFailed);
   EXPECT_EQ(drive.ReadText("c:\\in\\enc.bin"), "RVKQM27XHZabc");
 
-  transfer::FillCipherSettings(Panel("", "1", "", "", "", "", false));
+  ftp::FillCipherSettings(Panel("", "1", "", "", "", "", false));
   user.Ok();
-  EXPECT_EQ(transfer::EncryptForUpload("c:\\in\\missing.bin"), CryptResult::FileFailed);
+  EXPECT_EQ(ftp::EncryptForUpload("c:\\in\\missing.bin"), CryptResult::FileFailed);
   EXPECT_EQ(user.Boxes().size(), 3u);
 }
 

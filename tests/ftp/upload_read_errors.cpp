@@ -43,7 +43,7 @@ class UploadReadErrors : public ::testing::Test {
     ASSERT_TRUE(ReadErrorAfter::Loaded()) << "the library is not preloaded";
     ASSERT_TRUE(test::MakeKeySet());
     std::filesystem::create_directories(drive.Host("c:\\out"));
-    transfer::FillCipherSettings(
+    ftp::FillCipherSettings(
         {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", "Binary", false});
   }
 
@@ -62,8 +62,8 @@ TEST_F(UploadReadErrors, AFileThatFailsToReadHalfWayIsCutOffAndTheServerKeepsIts
       test::HostileFtpServer server("normal");
       server.Put("report.dat", previous);
       drive.Write(kLocal, file);
-      drive.Write(paths::kCryptDat, cryptDat);
-      ftp::TNMFTP ftp;
+      drive.Write(drive::kCryptDat, cryptDat);
+      ftpclient::TNMFTP ftp;
       ftp.Host = server.Address();
       ftp.Port = server.Port();
       ftp.UserID = "user";
@@ -74,14 +74,14 @@ TEST_F(UploadReadErrors, AFileThatFailsToReadHalfWayIsCutOffAndTheServerKeepsIts
         ReadErrorAfter failing(drive.Host(kLocal), after);
         try {
           if (encrypted) {
-            transfer::EncryptingUpload upload(std::string{kLocal});
-            ASSERT_EQ(upload.Prepare(), transfer::CryptResult::Done);
+            ftp::EncryptingUpload upload(std::string{kLocal});
+            ASSERT_EQ(upload.Prepare(), ftp::CryptResult::Done);
             ftp.Upload(upload.Source(), upload.Size(), "report.dat");
           } else {
             ftp.Upload(kLocal, "report.dat");
           }
           ADD_FAILURE() << "the upload was taken for whole";
-        } catch (const ftp::FtpError& e) {
+        } catch (const ftpclient::FtpError& e) {
           said = e.what();
         }
       }
@@ -95,7 +95,7 @@ TEST_F(UploadReadErrors, AFileThatFailsToReadHalfWayIsCutOffAndTheServerKeepsIts
       EXPECT_TRUE(ended[0].starts_with("data reset after ")) << ended[0];
       EXPECT_TRUE(server.Read("report.dat") == previous) << "the server's copy was replaced";
       // crypt.dat was never made from the cut file.
-      EXPECT_EQ(drive.ReadText(paths::kCryptDat), cryptDat);
+      EXPECT_EQ(drive.ReadText(drive::kCryptDat), cryptDat);
       EXPECT_EQ(drive.ReadText(kLocal), file);
       EXPECT_TRUE(user.Boxes().empty());
     }

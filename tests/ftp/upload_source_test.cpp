@@ -31,7 +31,7 @@ namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
-using transfer::CryptResult;
+using ftp::CryptResult;
 
 class UploadSource : public ::testing::Test {
  protected:
@@ -44,12 +44,12 @@ class UploadSource : public ::testing::Test {
     ftp.Connect();
   }
   void Settings(bool text) {
-    transfer::FillCipherSettings(
+    ftp::FillCipherSettings(
         {records::ReadWheelSetNames().at(0), "1", "1", "1", "7", text ? "Text" : "Binary", true});
   }
   // The encrypted upload of `local` under `name`; the result of its Prepare.
   CryptResult SendEncrypted(const std::string& local, const std::string& name) {
-    transfer::EncryptingUpload upload(local);
+    ftp::EncryptingUpload upload(local);
     const CryptResult prepared = upload.Prepare();
     if (prepared != CryptResult::Done) return prepared;
     ftp.Upload(upload.Source(), upload.Size(), name);
@@ -60,7 +60,7 @@ class UploadSource : public ::testing::Test {
   test::TempDriveC drive;
   test::ScriptedAnswers user;
   test::HostileFtpServer server{"normal"};
-  ftp::TNMFTP ftp;
+  ftpclient::TNMFTP ftp;
 };
 
 TEST_F(UploadSource, AFileWhoseSizeReadsZeroIsSentWhole) {
@@ -85,19 +85,19 @@ TEST_F(UploadSource, AFileWhoseSizeReadsZeroIsSentWhole) {
     Settings(text);
     if (text && drops) user.Ok("Errors Detected").Ok("Errors Detected");
     // The whole-file routine reads the file to its end: the upload sends the same bytes.
-    ASSERT_EQ(transfer::EncryptForUpload(kFile), CryptResult::Done);
-    const std::string whole = test::ReadHostFile<std::string>(drive.Host(paths::kCryptDat));
+    ASSERT_EQ(ftp::EncryptForUpload(kFile), CryptResult::Done);
+    const std::string whole = test::ReadHostFile<std::string>(drive.Host(drive::kCryptDat));
     ASSERT_GT(whole.size(), content.size());
-    drive.Write(paths::kCryptDat, std::string_view("not this file's"));
+    drive.Write(drive::kCryptDat, std::string_view("not this file's"));
     ASSERT_EQ(SendEncrypted(std::string(kFile), "version.dat"), CryptResult::Done);
     EXPECT_EQ(server.Read("version.dat"), whole);
-    EXPECT_EQ(test::ReadHostFile<std::string>(drive.Host(paths::kCryptDat)), whole);
+    EXPECT_EQ(test::ReadHostFile<std::string>(drive.Host(drive::kCryptDat)), whole);
   }
   // An empty file is still an empty file, of a known size.
   drive.Write("c:\\empty.txt", std::string_view());
   Settings(false);
   {
-    transfer::EncryptingUpload upload("c:\\empty.txt");
+    ftp::EncryptingUpload upload("c:\\empty.txt");
     ASSERT_EQ(upload.Prepare(), CryptResult::Done);
     EXPECT_EQ(upload.Size(), 10);
     ftp.Upload(upload.Source(), upload.Size(), "empty.dat");
@@ -111,13 +111,13 @@ TEST_F(UploadSource, APipeIsRefusedWithAWordAndNothingIsSent) {
   const std::string pipe = "c:\\quorix\\ftp\\tmp\\pipe";
   fs::create_directories(drive.Host("c:\\quorix\\ftp\\tmp"));
   ASSERT_EQ(::mkfifo(drive.Host(pipe).c_str(), 0600), 0);
-  const std::string words = ftp::NotAnOrdinaryFileText(pipe);
+  const std::string words = ftpclient::NotAnOrdinaryFileText(pipe);
   EXPECT_EQ(words, "The file " + pipe +
                        " is a pipe or a device, not an ordinary file, and cannot be sent.");
   try {
     ftp.Upload(pipe, "pipe");
     ADD_FAILURE() << "a pipe was sent";
-  } catch (const ftp::FtpError& e) {
+  } catch (const ftpclient::FtpError& e) {
     EXPECT_EQ(std::string(e.what()), words);
   }
   for (bool text : {false, true}) {
@@ -140,7 +140,7 @@ TEST_F(UploadSource, CryptDatIsMadeWhateverTemporariesAKilledRunLeftBesideIt) {
   ASSERT_EQ(SendEncrypted("c:\\report.dat", "report.dat"), CryptResult::Done);
   const std::string sent = server.Read("report.dat");
   EXPECT_EQ(sent.substr(0, 10), "RVKQM27XHZ");
-  EXPECT_EQ(test::ReadHostFile<std::string>(drive.Host(paths::kCryptDat)), sent);
+  EXPECT_EQ(test::ReadHostFile<std::string>(drive.Host(drive::kCryptDat)), sent);
   for (const auto& path : left)
     EXPECT_EQ(test::ReadHostFile<std::string>(path), "left by a killed run");
   EXPECT_TRUE(user.Boxes().empty());

@@ -35,7 +35,7 @@ Installation Install(const FakeMedium& medium) {
 }
 
 fs::path FtpHost() {
-  return drive::HostPath(paths::kFtpFolder);
+  return drive::HostPath(drive::kFtpFolder);
 }
 
 // Names of the ftp folder's entries, with those of its subfolders as "folder/name".
@@ -95,20 +95,20 @@ TEST(InstallFiles, FirstInstallationMakesTheFoldersAndCopiesEveryFileWhole) {
 
   ASSERT_TRUE(run.outcome.Done()) << run.outcome.failure;
   EXPECT_EQ(run.stages, kAllStages);
-  for (auto folder : {paths::kQuorixFolder, paths::kFtpFolder, paths::kSystemFolder,
-                      paths::kTmpFolder, paths::kHelpFolder}) {
+  for (auto folder : {drive::kQuorixFolder, drive::kFtpFolder, drive::kSystemFolder,
+                      drive::kTmpFolder, drive::kHelpFolder}) {
     SCOPED_TRACE(folder);
     struct stat st {};
     ASSERT_EQ(::stat(drive::HostPath(folder).c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
   }
-  EXPECT_EQ(c.ReadText(paths::kCdromDrv), medium.Win() + "\r\n");
+  EXPECT_EQ(c.ReadText(drive::kCdromDrv), medium.Win() + "\r\n");
   ASSERT_EQ(medium.Files().size(), 2 + kRuntimeNames.size() + installer::kHelpFiles.size());
   ExpectCopiedWhole(medium, medium.Files());
   // The help pages go into the ftp folder itself; the help folder stays empty, and the
   // medium's own list is not part of the installation.
-  EXPECT_TRUE(fs::is_empty(drive::HostPath(paths::kHelpFolder)));
+  EXPECT_TRUE(fs::is_empty(drive::HostPath(drive::kHelpFolder)));
   EXPECT_FALSE(fs::exists(FtpHost() / installer::kRuntimeList));
   // Programs stay runnable by their owner; nothing is open to others.
   EXPECT_EQ(fs::status(FtpHost() / "corvane").permissions(), fs::perms(0700));
@@ -127,7 +127,7 @@ TEST(InstallFiles, SecondInstallationPassesTheFoldersAndCopiesAgain) {
   TempDriveC c(false);
   FakeMedium medium;
   ASSERT_TRUE(Install(medium).outcome.Done());
-  c.Write(drive::JoinWin(paths::kSystemFolder, "k1.dat"), "Jw01");
+  c.Write(drive::JoinWin(drive::kSystemFolder, "k1.dat"), "Jw01");
 
   medium.Fill({}, 7);  // a newer medium: every file differs
   Installation again = Install(medium);
@@ -135,7 +135,7 @@ TEST(InstallFiles, SecondInstallationPassesTheFoldersAndCopiesAgain) {
   EXPECT_EQ(again.stages, kAllStages);
   ExpectCopiedWhole(medium, medium.Files());
   // What the user made in the folders stays, and no half-made copy is left behind.
-  EXPECT_EQ(c.ReadText(drive::JoinWin(paths::kSystemFolder, "k1.dat")), "Jw01");
+  EXPECT_EQ(c.ReadText(drive::JoinWin(drive::kSystemFolder, "k1.dat")), "Jw01");
   std::vector<std::string> expected = medium.Files();
   for (const char* folder : {"system", "system/k1.dat", "tmp", "help", "platforms"})
     expected.emplace_back(folder);
@@ -217,7 +217,7 @@ TEST(InstallFiles, AFolderOrMainProgramThatFailsEndsItAndIsNamed) {
     EXPECT_EQ(run.stages,
               std::vector<std::string>(kAllStages.begin(), kAllStages.begin() + tc.stages));
     // Nothing after the failing step ran: no help page reached the ftp folder.
-    EXPECT_FALSE(c.Exists(drive::JoinWin(paths::kFtpFolder, installer::kHelpFiles[0])));
+    EXPECT_FALSE(c.Exists(drive::JoinWin(drive::kFtpFolder, installer::kHelpFiles[0])));
   }
 }
 
@@ -321,7 +321,7 @@ TEST(InstallFiles, UserFoldersAreNeverReachedAndLinksAreReplacedNotWrittenThroug
   WriteHostFile(medium.Root() / installer::kRuntimeList, list);
   ASSERT_TRUE(drive::EnsureInstallFolders());
   for (const char* name : {"setup.dat", "k1.dat", "site.key"})
-    c.Write(drive::JoinWin(paths::kSystemFolder, name), std::string("mine: ") + name);
+    c.Write(drive::JoinWin(drive::kSystemFolder, name), std::string("mine: ") + name);
 
   // Links standing at a run-time file's place and at its folder's place, leading outside.
   const fs::path outside = c.Root() / "outside";
@@ -332,8 +332,8 @@ TEST(InstallFiles, UserFoldersAreNeverReachedAndLinksAreReplacedNotWrittenThroug
   Installation run = Install(medium);
   ASSERT_TRUE(run.outcome.Done()) << run.outcome.failure;
   for (const char* name : {"setup.dat", "k1.dat", "site.key"})
-    EXPECT_EQ(c.ReadText(drive::JoinWin(paths::kSystemFolder, name)), std::string("mine: ") + name);
-  EXPECT_FALSE(c.Exists(drive::JoinWin(paths::kTmpFolder, "x.txt")));
+    EXPECT_EQ(c.ReadText(drive::JoinWin(drive::kSystemFolder, name)), std::string("mine: ") + name);
+  EXPECT_FALSE(c.Exists(drive::JoinWin(drive::kTmpFolder, "x.txt")));
   auto victim = ReadHostFile(outside / "victim.txt");
   EXPECT_EQ(std::string(victim.begin(), victim.end()), "not the installer's");
   EXPECT_FALSE(fs::exists(outside / "libqxcb.so"));

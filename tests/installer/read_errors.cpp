@@ -38,7 +38,7 @@ TEST(InstallReadErrors, AFileTheMediumFailsToGiveEndsTheInstallationNamingIt) {
           << outcome.failure;
       EXPECT_TRUE(outcome.failure.ends_with(". The installation was not completed."));
     }
-    EXPECT_FALSE(c.Exists(drive::JoinWin(paths::kFtpFolder, name)));
+    EXPECT_FALSE(c.Exists(drive::JoinWin(drive::kFtpFolder, name)));
   }
 }
 

@@ -12,7 +12,7 @@
 
 #include "platform/core/ui.h"
 
-namespace corvane::ui {
+namespace corvane::core {
 namespace {
 
 // Counts the turns of events; a turn may run a hook (a window's event).
@@ -118,4 +118,4 @@ TEST_F(BesideTheWindow, TheWorksFailureIsThrownAfterItsThreadHasEnded) {
 }
 
 }  // namespace
-}  // namespace corvane::ui
+}  // namespace corvane::core

@@ -20,7 +20,7 @@ using namespace corvane;
 
 TEST(Drive, SpellingsOfOneFolderReachTheSameFile) {
   test::TempDriveC c;
-  c.Write(paths::kK1Dat, "Jw01");
+  c.Write(drive::kK1Dat, "Jw01");
   for (std::string_view spelling :
        {"c:\\quorix\\ftp\\system\\k1.dat", "C:\\quorix\\ftp\\SYSTEM\\k1.dat",
         "C:\\QUORIX\\FTP\\System\\K1.DAT", "c:/quorix/ftp/system/k1.dat",
@@ -63,12 +63,12 @@ TEST(Drive, WinPathsInTheFolderListForm) {
 TEST(Drive, InstallFoldersAreOwnerOnly) {
   test::TempDriveC c;
   for (std::string_view folder :
-       {paths::kFtpFolder, paths::kSystemFolder, paths::kTmpFolder, paths::kHelpFolder}) {
+       {drive::kFtpFolder, drive::kSystemFolder, drive::kTmpFolder, drive::kHelpFolder}) {
     struct stat st {};
     ASSERT_EQ(::stat(drive::HostPath(folder).c_str(), &st), 0) << folder;
     EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
   }
-  EXPECT_FALSE(c.Exists(paths::kNickFolder));
+  EXPECT_FALSE(c.Exists(drive::kNickFolder));
 }
 
 TEST(Drive, DiskFreeAsksTheDrivesFolderAndCanBeReplaced) {
@@ -84,21 +84,21 @@ TEST(Drive, DiskFreeAsksTheDrivesFolderAndCanBeReplaced) {
 
 TEST(File, NewFilesAreOwnerOnlyAndWholeWritesReplaceAtOnce) {
   test::TempDriveC c;
-  ASSERT_TRUE(drive::WriteWholeFile(paths::kSysnameDat, "First name"));
-  ASSERT_TRUE(drive::WriteWholeFile(paths::kSysnameDat, "Two"));
-  EXPECT_EQ(c.ReadText(paths::kSysnameDat), "Two");
+  ASSERT_TRUE(drive::WriteWholeFile(drive::kSysnameDat, "First name"));
+  ASSERT_TRUE(drive::WriteWholeFile(drive::kSysnameDat, "Two"));
+  EXPECT_EQ(c.ReadText(drive::kSysnameDat), "Two");
   struct stat st {};
-  ASSERT_EQ(::stat(c.Host(paths::kSysnameDat).c_str(), &st), 0);
+  ASSERT_EQ(::stat(c.Host(drive::kSysnameDat).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   {
-    drive::File f(paths::kLogDat, drive::OpenMode::Update);
+    drive::File f(drive::kLogDat, drive::OpenMode::Update);
     ASSERT_TRUE(f);
   }
-  ASSERT_EQ(::stat(c.Host(paths::kLogDat).c_str(), &st), 0);
+  ASSERT_EQ(::stat(c.Host(drive::kLogDat).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // Nothing of the temporary file is left beside the target.
   int entries = 0;
-  for ([[maybe_unused]] auto& e : fs::directory_iterator(c.Host(paths::kSystemFolder))) ++entries;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(c.Host(drive::kSystemFolder))) ++entries;
   EXPECT_EQ(entries, 2);
 }
 
@@ -148,7 +148,7 @@ TEST(File, AFailedWholeWriteGivesTheSystemsReason) {
     std::string reason;
   } cases[] = {
       {"c:\\no\\such\\folder\\x.dat", "the folder does not exist"},
-      {paths::kSystemFolder, "a folder stands in its place"},
+      {drive::kSystemFolder, "a folder stands in its place"},
   };
   for (const Case& k : cases) {
     int error = 0;
@@ -163,8 +163,8 @@ TEST(File, AFailedWholeWriteGivesTheSystemsReason) {
 
 TEST(File, AFolderIsNotAFile) {
   test::TempDriveC c;
-  EXPECT_FALSE(drive::CanOpenForReading(paths::kSystemFolder));
-  EXPECT_FALSE(drive::ReadWholeFile(paths::kSystemFolder).has_value());
+  EXPECT_FALSE(drive::CanOpenForReading(drive::kSystemFolder));
+  EXPECT_FALSE(drive::ReadWholeFile(drive::kSystemFolder).has_value());
 }
 
 TEST(File, FirstLineStopsAtTheLineEndOrTheLimit) {
@@ -181,8 +181,8 @@ TEST(File, FirstLineStopsAtTheLineEndOrTheLimit) {
       {"", 79, ""},
   };
   for (const auto& tc : cases) {
-    c.Write(paths::kSysnameDat, tc.content);
-    EXPECT_EQ(drive::ReadFirstLine(paths::kSysnameDat, tc.max), tc.line) << tc.content;
+    c.Write(drive::kSysnameDat, tc.content);
+    EXPECT_EQ(drive::ReadFirstLine(drive::kSysnameDat, tc.max), tc.line) << tc.content;
   }
   EXPECT_FALSE(drive::ReadFirstLine("c:\\missing.txt", 79).has_value());
 }

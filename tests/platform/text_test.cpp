@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace corvane::text {
+namespace corvane::core {
 namespace {
 
 TEST(CutUtf8, NeverEndsInsideACharacter) {
@@ -94,4 +94,4 @@ TEST(LessNoCase, SortsByFoldedLettersThenBytes) {
 }
 
 }  // namespace
-}  // namespace corvane::text
+}  // namespace corvane::core

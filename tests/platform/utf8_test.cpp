@@ -32,7 +32,7 @@ TEST(Utf8Test, ValidityWhereverTheFirstNonAsciiByteStands) {
   for (const auto& c : cases) {
     for (std::size_t ascii = 0; ascii <= 17; ++ascii) {
       const std::string text = std::string(ascii, 'a') + c.tail;
-      EXPECT_EQ(utf8::IsValid(text), c.valid) << ascii << " ASCII bytes, then " << c.tail;
+      EXPECT_EQ(core::IsValid(text), c.valid) << ascii << " ASCII bytes, then " << c.tail;
     }
   }
 }
@@ -54,8 +54,8 @@ TEST(Utf8Test, CharactersCountedWholeAndLatin1BytesOneEach) {
       {"", 0, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(utf8::CharCount(c.text), c.characters) << c.text;
-    EXPECT_EQ(utf8::HeadChars(c.text, 2).size(), c.headOf2) << c.text;
+    EXPECT_EQ(core::CharCount(c.text), c.characters) << c.text;
+    EXPECT_EQ(core::HeadChars(c.text, 2).size(), c.headOf2) << c.text;
   }
 }
 

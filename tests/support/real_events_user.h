@@ -13,15 +13,15 @@
 
 namespace corvane::test {
 
-class RealEventsUser : public ui::UserInterface {
+class RealEventsUser : public core::UserInterface {
  public:
-  RealEventsUser() : real_(ui::Installed()) { ui::Install(this); }
-  ~RealEventsUser() override { ui::Install(real_); }
+  RealEventsUser() : real_(core::Installed()) { core::Install(this); }
+  ~RealEventsUser() override { core::Install(real_); }
   // Each box is recorded and answered with the next of `answers` (OK once they run out);
   // `afterBox` then runs, as what the user does next.
   int MessageBox(std::string_view text, std::string_view caption, int) override {
     boxes.push_back(std::string(caption) + ": " + std::string(text));
-    int answer = ui::IDOK;
+    int answer = core::IDOK;
     if (!answers.empty()) {
       answer = answers.front();
       answers.pop_front();
@@ -29,8 +29,8 @@ class RealEventsUser : public ui::UserInterface {
     if (afterBox) afterBox();
     return answer;
   }
-  void SetCursor(ui::Cursor cursor) override { real_->SetCursor(cursor); }
-  ui::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
+  void SetCursor(core::Cursor cursor) override { real_->SetCursor(cursor); }
+  core::Cursor CurrentCursor() const override { return real_->CurrentCursor(); }
   void ProcessPendingEvents() override { real_->ProcessPendingEvents(); }
   void SetCallRunning(bool running) override { real_->SetCallRunning(running); }
   std::vector<std::string> boxes;
@@ -38,7 +38,7 @@ class RealEventsUser : public ui::UserInterface {
   std::function<void()> afterBox;
 
  private:
-  ui::UserInterface* real_;
+  core::UserInterface* real_;
 };
 
 }  // namespace corvane::test

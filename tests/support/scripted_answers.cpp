@@ -5,11 +5,11 @@
 namespace corvane::test {
 
 ScriptedAnswers::ScriptedAnswers() {
-  previousUi_ = ui::Install(this);
+  previousUi_ = core::Install(this);
 }
 
 ScriptedAnswers::~ScriptedAnswers() {
-  ui::Install(previousUi_);
+  core::Install(previousUi_);
   EXPECT_TRUE(answers_.empty()) << answers_.size() << " expected message box(es) never shown";
 }
 
@@ -22,7 +22,7 @@ int ScriptedAnswers::MessageBox(std::string_view text, std::string_view caption,
   boxes_.push_back({std::string(text), std::string(caption), flags, cursor_});
   if (answers_.empty()) {
     ADD_FAILURE() << "unexpected message box \"" << caption << "\": " << text;
-    return (flags & ui::MB_BUTTONS) == ui::MB_OK ? ui::IDOK : ui::IDCANCEL;
+    return (flags & core::MB_BUTTONS) == core::MB_OK ? core::IDOK : core::IDCANCEL;
   }
   Expected next = answers_.front();
   answers_.pop_front();

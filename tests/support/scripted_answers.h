@@ -17,10 +17,10 @@ struct ShownBox {
   std::string text;
   std::string caption;
   int flags = 0;
-  ui::Cursor cursor = ui::Cursor::Default;  // the cursor while the box was shown
+  core::Cursor cursor = core::Cursor::Default;  // the cursor while the box was shown
 };
 
-class ScriptedAnswers : public ui::UserInterface {
+class ScriptedAnswers : public core::UserInterface {
  public:
   ScriptedAnswers();
   ~ScriptedAnswers() override;
@@ -31,16 +31,16 @@ class ScriptedAnswers : public ui::UserInterface {
   // carry that caption.
   ScriptedAnswers& Answer(int button, std::optional<std::string> caption = std::nullopt);
   ScriptedAnswers& Ok(std::optional<std::string> caption = std::nullopt) {
-    return Answer(ui::IDOK, std::move(caption));
+    return Answer(core::IDOK, std::move(caption));
   }
 
   const std::vector<ShownBox>& Boxes() const { return boxes_; }
   std::size_t PendingAnswers() const { return answers_.size(); }
 
-  // ui::UserInterface
+  // core::UserInterface
   int MessageBox(std::string_view text, std::string_view caption, int flags) override;
-  void SetCursor(ui::Cursor cursor) override { cursor_ = cursor; }
-  ui::Cursor CurrentCursor() const override { return cursor_; }
+  void SetCursor(core::Cursor cursor) override { cursor_ = cursor; }
+  core::Cursor CurrentCursor() const override { return cursor_; }
 
  private:
   struct Expected {
@@ -49,8 +49,8 @@ class ScriptedAnswers : public ui::UserInterface {
   };
   std::deque<Expected> answers_;
   std::vector<ShownBox> boxes_;
-  ui::Cursor cursor_ = ui::Cursor::Default;
-  ui::UserInterface* previousUi_ = nullptr;
+  core::Cursor cursor_ = core::Cursor::Default;
+  core::UserInterface* previousUi_ = nullptr;
 };
 
 }  // namespace corvane::test

@@ -25,7 +25,7 @@ class ScriptedUser : public ScriptedAnswers, public forms::ModalDriver {
     return *this;
   }
   ScriptedUser& Ok(std::optional<std::string> caption = std::nullopt) {
-    return Answer(ui::IDOK, std::move(caption));
+    return Answer(core::IDOK, std::move(caption));
   }
   // The next form shown with ShowModal runs `play` and must be closed by it.
   ScriptedUser& OnModal(std::function<void(forms::TForm&)> play);

@@ -29,7 +29,7 @@ TempDriveC::TempDriveC(bool installFolders) {
 }
 
 TempDriveC::~TempDriveC() {
-  clock::SetClockForTests({});
+  core::SetClockForTests({});
   drive::SetDiskFreeForTests({});
   std::error_code ec;
   // Folders a test made read-only must become writable again to be removed.

@@ -18,7 +18,7 @@ using records::Bytes;
 using test::TempDriveC;
 
 TEST(CodeBookRecord, FieldsLieInTheirSlotsCutToWidthLessOne) {
-  CodeBookRecord r{std::string(40, 'N'), "Abcdefghijkl", "123456789012", "12345678", "7"};
+  system::CodeBookRecord r{std::string(40, 'N'), "Abcdefghijkl", "123456789012", "12345678", "7"};
   Bytes b = r.Encode();
   ASSERT_EQ(b.size(), 67u);
   struct Slot {
@@ -33,7 +33,7 @@ TEST(CodeBookRecord, FieldsLieInTheirSlotsCutToWidthLessOne) {
     EXPECT_EQ(slot.find('\0'), s.chars) << "every stored text ends in a NUL";
     EXPECT_EQ(slot.substr(s.chars), std::string(s.width - s.chars, '\0')) << "zero-padded";
   }
-  CodeBookRecord back = CodeBookRecord::Decode(b);
+  system::CodeBookRecord back = system::CodeBookRecord::Decode(b);
   EXPECT_EQ(back.CodeName, std::string(29, 'N'));
   EXPECT_EQ(back.WheelSetName, "Abcdefghi");
   EXPECT_EQ(back.SchemeNumber, "1234567890");
@@ -42,69 +42,72 @@ TEST(CodeBookRecord, FieldsLieInTheirSlotsCutToWidthLessOne) {
 
   // Another writer's full slot (no NUL) is read to the slot's end and no further.
   Bytes full(67, 'x');
-  EXPECT_EQ(CodeBookRecord::Decode(full).CodeName, std::string(30, 'x'));
-  EXPECT_EQ(CodeBookRecord::Decode(full).BinaryParameterNumber, std::string(8, 'x'));
+  EXPECT_EQ(system::CodeBookRecord::Decode(full).CodeName, std::string(30, 'x'));
+  EXPECT_EQ(system::CodeBookRecord::Decode(full).BinaryParameterNumber, std::string(8, 'x'));
 }
 
 TEST(CodeBookRecord, CutNeverSplitsACharacter) {
   std::string name = std::string(28, 'a') + "\xC3\xA9";  // 28 letters and a two-byte e-acute
-  EXPECT_EQ(CutCodeName(name), std::string(28, 'a'));
-  EXPECT_EQ(CutCodeName("short"), "short");
+  EXPECT_EQ(system::CutCodeName(name), std::string(28, 'a'));
+  EXPECT_EQ(system::CutCodeName("short"), "short");
 }
 
 // An update changes the first entry of the name in place and takes over the typed case; a
 // component left empty keeps its stored field there, and is stored empty in a new entry.
 TEST(CodeBookFile, SaveUpdatesTheFirstEntryOfANameOrAppends) {
   TempDriveC drive;
-  EXPECT_EQ(FindCodeBookEntry("Alpha"), std::nullopt);
-  ASSERT_EQ(SaveCodeBookEntry({"Alpha", "Jw01", "1", "2", "3"}), CodeBookSave::Added);
-  ASSERT_EQ(SaveCodeBookEntry({"Beta", "Jw02", "", "5", ""}), CodeBookSave::Added);
-  ASSERT_EQ(SaveCodeBookEntry({"ALPHA", "", "7", "", "9"}), CodeBookSave::Updated);
-  EXPECT_EQ(drive.Read(paths::kCodeBookDat).size(), 2 * CodeBookRecord::kSize);
-  EXPECT_EQ(ReadCodeNames(), (std::vector<std::string>{"ALPHA", "Beta"}));
-  const auto alpha = FindCodeBookEntry("alpha");
+  EXPECT_EQ(system::FindCodeBookEntry("Alpha"), std::nullopt);
+  ASSERT_EQ(system::SaveCodeBookEntry({"Alpha", "Jw01", "1", "2", "3"}),
+            system::CodeBookSave::Added);
+  ASSERT_EQ(system::SaveCodeBookEntry({"Beta", "Jw02", "", "5", ""}), system::CodeBookSave::Added);
+  ASSERT_EQ(system::SaveCodeBookEntry({"ALPHA", "", "7", "", "9"}), system::CodeBookSave::Updated);
+  EXPECT_EQ(drive.Read(drive::kCodeBookDat).size(), 2 * system::CodeBookRecord::kSize);
+  EXPECT_EQ(system::ReadCodeNames(), (std::vector<std::string>{"ALPHA", "Beta"}));
+  const auto alpha = system::FindCodeBookEntry("alpha");
   ASSERT_TRUE(alpha);
   EXPECT_EQ(alpha->WheelSetName, "Jw01");
   EXPECT_EQ(alpha->SchemeNumber, "7");
   EXPECT_EQ(alpha->TextParameterNumber, "2");
   EXPECT_EQ(alpha->BinaryParameterNumber, "9");
-  const auto beta = FindCodeBookEntry("BETA");
+  const auto beta = system::FindCodeBookEntry("BETA");
   ASSERT_TRUE(beta);
   EXPECT_EQ(beta->SchemeNumber, "");
   EXPECT_EQ(beta->BinaryParameterNumber, "");
-  EXPECT_EQ(FindCodeBookEntry(""), std::nullopt) << "an empty name names nothing";
+  EXPECT_EQ(system::FindCodeBookEntry(""), std::nullopt) << "an empty name names nothing";
 
   // Whatever the name's length, it is found as it was stored: its first 29 characters.
   const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
-  ASSERT_EQ(SaveCodeBookEntry({forty, "Jw03", "1", "1", "1"}), CodeBookSave::Added);
-  ASSERT_EQ(SaveCodeBookEntry({forty, "Jw04", "", "", ""}), CodeBookSave::Updated);
-  EXPECT_EQ(FindCodeBookEntry(forty.substr(0, 29)).value().WheelSetName, "Jw04");
+  ASSERT_EQ(system::SaveCodeBookEntry({forty, "Jw03", "1", "1", "1"}), system::CodeBookSave::Added);
+  ASSERT_EQ(system::SaveCodeBookEntry({forty, "Jw04", "", "", ""}), system::CodeBookSave::Updated);
+  EXPECT_EQ(system::FindCodeBookEntry(forty.substr(0, 29)).value().WheelSetName, "Jw04");
 }
 
 TEST(CodeBookFile, DeleteDropsEveryEntryOfTheNameOrFailsWhole) {
   TempDriveC drive;
   for (const char* name : {"Alpha", "Beta", "Gamma"})
-    ASSERT_EQ(SaveCodeBookEntry({name, "Jw01", "1", "1", "1"}), CodeBookSave::Added);
+    ASSERT_EQ(system::SaveCodeBookEntry({name, "Jw01", "1", "1", "1"}),
+              system::CodeBookSave::Added);
   // A second entry of a name, as an older writer may have left one.
-  Bytes book = drive.Read(paths::kCodeBookDat);
-  const Bytes alpha = CodeBookRecord{"alpha", "Jw09", "9", "9", "9"}.Encode();
+  Bytes book = drive.Read(drive::kCodeBookDat);
+  const Bytes alpha = system::CodeBookRecord{"alpha", "Jw09", "9", "9", "9"}.Encode();
   book.insert(book.end(), alpha.begin(), alpha.end());
-  drive.Write(paths::kCodeBookDat, book);
+  drive.Write(drive::kCodeBookDat, book);
 
   // codebook.tmp cannot be made: nothing is deleted.
-  std::filesystem::create_directories(drive.Host(paths::kCodeBookTmp) / "inside");
-  EXPECT_FALSE(DeleteCodeBookEntries("ALPHA"));
-  EXPECT_EQ(drive.Read(paths::kCodeBookDat), book);
-  std::filesystem::remove_all(drive.Host(paths::kCodeBookTmp));
+  std::filesystem::create_directories(drive.Host(drive::kCodeBookTmp) / "inside");
+  EXPECT_FALSE(system::DeleteCodeBookEntries("ALPHA"));
+  EXPECT_EQ(drive.Read(drive::kCodeBookDat), book);
+  std::filesystem::remove_all(drive.Host(drive::kCodeBookTmp));
 
-  EXPECT_TRUE(DeleteCodeBookEntries("ALPHA"));
-  EXPECT_EQ(ReadCodeNames(), (std::vector<std::string>{"Beta", "Gamma"}));
-  EXPECT_FALSE(drive.Exists(paths::kCodeBookTmp));
+  EXPECT_TRUE(system::DeleteCodeBookEntries("ALPHA"));
+  EXPECT_EQ(system::ReadCodeNames(), (std::vector<std::string>{"Beta", "Gamma"}));
+  EXPECT_FALSE(drive.Exists(drive::kCodeBookTmp));
 
   // codebook.dat's name is taken by a folder: nothing can be saved.
-  std::filesystem::remove(drive.Host(paths::kCodeBookDat));
-  std::filesystem::create_directories(drive.Host(paths::kCodeBookDat) / "inside");
-  EXPECT_EQ(SaveCodeBookEntry({"Delta", "Jw01", "1", "1", "1"}), CodeBookSave::Failed);
+  std::filesystem::remove(drive.Host(drive::kCodeBookDat));
+  std::filesystem::create_directories(drive.Host(drive::kCodeBookDat) / "inside");
+  EXPECT_EQ(system::SaveCodeBookEntry({"Delta", "Jw01", "1", "1", "1"}),
+            system::CodeBookSave::Failed);
 }
 
 }  // namespace

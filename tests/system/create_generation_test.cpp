@@ -19,7 +19,7 @@
 #include "tests/support/temp_drive.h"
 
 using namespace corvane;
-using keygen::RandomSource;
+using system::RandomSource;
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,12 +30,12 @@ RandomSource Seeded(std::uint8_t n) {
   return RandomSource::FromSeedForTests(seed);
 }
 
-keygen::CreateInputs ValidInputs() {
+system::CreateInputs ValidInputs() {
   return {"Test", "20", "Jw", "1", "1000", "1000", "1000", "Low", "None", "Low", "None"};
 }
 
-keygen::CreateSettings Settings(int w, int s, int t, int b, std::string prefix = "Jw") {
-  keygen::CreateSettings settings;
+system::CreateSettings Settings(int w, int s, int t, int b, std::string prefix = "Jw") {
+  system::CreateSettings settings;
   settings.SystemName = "Test";
   settings.WheelSets = w;
   settings.Prefix = std::move(prefix);
@@ -64,7 +64,7 @@ std::vector<std::string> FilesOf(const fs::path& folder) {
   return names;
 }
 
-clock::LocalDateTime At(int h, int m, int s) {
+core::LocalDateTime At(int h, int m, int s) {
   return {2026, 3, 5, h, m, s};
 }
 
@@ -116,7 +116,7 @@ TEST(CreateInputs, NumberBoxesReadTheNumberAtTheStart) {
   } cases[] = {{"12abc", 12},   {"5x", 5},   {"x5", 0},  {"", 0},
                {"  7", 7},      {"\t+4", 4}, {"-3", -3}, {"9999999", 9999999},
                {"12345678", 0}, {"1 2", 1}};
-  for (const auto& c : cases) EXPECT_EQ(keygen::ReadNumberBox(c.text), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(system::ReadNumberBox(c.text), c.value) << c.text;
 }
 
 TEST(CreateInputs, RangesAndPrefixes) {
@@ -128,7 +128,7 @@ TEST(CreateInputs, RangesAndPrefixes) {
       "System Name is too long.  Define a System Name of 1 - 31 bytes (a letter with an accent "
       "takes 2).  ";
   const struct {
-    void (*change)(keygen::CreateInputs&);
+    void (*change)(system::CreateInputs&);
     std::string errors;
   } cases[] = {
       {[](auto&) {}, ""},
@@ -185,16 +185,16 @@ TEST(CreateInputs, RangesAndPrefixes) {
        kNameTooLong},
   };
   for (const auto& c : cases) {
-    keygen::CreateInputs in = ValidInputs();
+    system::CreateInputs in = ValidInputs();
     c.change(in);
-    EXPECT_EQ(keygen::ValidateCreateInputs(in).Errors, c.errors)
+    EXPECT_EQ(system::ValidateCreateInputs(in).Errors, c.errors)
         << in.Prefix << " " << in.WheelSets;
   }
 }
 
 TEST(CreateInputs, SettingsCarryTheNumbersAndRanges) {
-  keygen::CreateInputs in{"Name", " 7", "Pq", "3x", "11", "12", "13", "med", "HIGH", "High", "Low"};
-  auto v = keygen::ValidateCreateInputs(in);
+  system::CreateInputs in{"Name", " 7", "Pq", "3x", "11", "12", "13", "med", "HIGH", "High", "Low"};
+  auto v = system::ValidateCreateInputs(in);
   ASSERT_TRUE(v.Ok()) << v.Errors;
   const auto& s = v.Settings;
   EXPECT_EQ(s.SystemName, "Name");
@@ -204,8 +204,8 @@ TEST(CreateInputs, SettingsCarryTheNumbersAndRanges) {
   EXPECT_EQ(
       std::vector({s.TextTriggerRange, s.TextKeyRange, s.BinaryTriggerRange, s.BinaryKeyRange}),
       std::vector({50, 99, 99, 10}));
-  EXPECT_EQ(keygen::KeyRange("None"), 0);
-  EXPECT_EQ(keygen::TriggerRange("Low"), 10);
+  EXPECT_EQ(system::KeyRange("None"), 0);
+  EXPECT_EQ(system::TriggerRange("Low"), 10);
 }
 
 TEST(CreateWheels, ShufflesArePermutationsThatNeverSwapPositionZero) {
@@ -213,8 +213,8 @@ TEST(CreateWheels, ShufflesArePermutationsThatNeverSwapPositionZero) {
   for (int round = 0; round < 20; ++round) {
     records::TextWheel text = records::kTextAlphabet;
     records::BinaryWheel binary = Identity();
-    keygen::ShuffleTextWheel(text, {}, random);
-    keygen::ShuffleBinaryWheel(binary, {}, random);
+    system::ShuffleTextWheel(text, {}, random);
+    system::ShuffleBinaryWheel(binary, {}, random);
     // Without rotations only the swaps act, and they leave position 0 alone.
     EXPECT_EQ(text[0], records::kTextAlphabet[0]);
     EXPECT_EQ(binary[0], 0);
@@ -231,40 +231,40 @@ TEST(CreateWheels, EachRoundEndsWithItsLeftRotation) {
   for (std::uint8_t seed : {4, 5}) {
     records::TextWheel t0 = records::kTextAlphabet, t3 = t0;
     RandomSource a = Seeded(seed), b = Seeded(seed);
-    keygen::ShuffleTextWheel(t0, {141, 82, 0}, a);
-    keygen::ShuffleTextWheel(t3, {141, 82, 3}, b);
+    system::ShuffleTextWheel(t0, {141, 82, 0}, a);
+    system::ShuffleTextWheel(t3, {141, 82, 3}, b);
     std::rotate(t0.begin(), t0.begin() + 3, t0.end());
     EXPECT_EQ(t0, t3);
 
     records::BinaryWheel b0 = Identity(), b23 = b0;
     RandomSource c = Seeded(seed), d = Seeded(seed);
-    keygen::ShuffleBinaryWheel(b0, {141, 82, 0}, c);
-    keygen::ShuffleBinaryWheel(b23, {141, 82, 23}, d);
+    system::ShuffleBinaryWheel(b0, {141, 82, 0}, c);
+    system::ShuffleBinaryWheel(b23, {141, 82, 23}, d);
     std::rotate(b0.begin(), b0.begin() + 23, b0.end());
     EXPECT_EQ(b0, b23);
   }
-  EXPECT_EQ(keygen::RotationsAt(At(23, 59, 59)), (keygen::Rotations{141, 82, 23}));
-  EXPECT_EQ(keygen::RotationsAt(At(0, 30, 15)), (keygen::Rotations{45, 30, 0}));
+  EXPECT_EQ(system::RotationsAt(At(23, 59, 59)), (system::Rotations{141, 82, 23}));
+  EXPECT_EQ(system::RotationsAt(At(0, 30, 15)), (system::Rotations{45, 30, 0}));
 }
 
 TEST(CreateWheels, RoundThreeDoesNotRotateBetweenMidnightAndOneOClock) {
   // 00:20:30 and 01:19:30 give the same r1 = 50 and r2 = 20; only r3 differs (0 and 1). With
   // the same draws, every wheel made at one o'clock is the midnight wheel rotated once more.
-  keygen::CreateProgress progress(0, {});
-  clock::SetClockForTests([] { return At(0, 20, 30); });
+  system::CreateProgress progress(0, {});
+  core::SetClockForTests([] { return At(0, 20, 30); });
   RandomSource a = Seeded(6);
-  keygen::WheelSet midnight = keygen::GenerateWheelSet(1, "Jw", 1, a, progress);
-  clock::SetClockForTests([] { return At(1, 19, 30); });
+  system::WheelSet midnight = system::GenerateWheelSet(1, "Jw", 1, a, progress);
+  core::SetClockForTests([] { return At(1, 19, 30); });
   RandomSource b = Seeded(6);
-  keygen::WheelSet one = keygen::GenerateWheelSet(1, "Jw", 1, b, progress);
-  clock::SetClockForTests({});
+  system::WheelSet one = system::GenerateWheelSet(1, "Jw", 1, b, progress);
+  core::SetClockForTests({});
 
   // The first wheel pair at midnight is one pass with rotations 50, 20 and 0.
   RandomSource c = Seeded(6);
   records::TextWheel text = records::kTextAlphabet;
   records::BinaryWheel binary = Identity();
-  keygen::ShuffleTextWheel(text, {50, 20, 0}, c);
-  keygen::ShuffleBinaryWheel(binary, {50, 20, 0}, c);
+  system::ShuffleTextWheel(text, {50, 20, 0}, c);
+  system::ShuffleBinaryWheel(binary, {50, 20, 0}, c);
   EXPECT_TRUE(std::equal(text.begin(), text.end(), midnight.TextWheels.begin()));
   EXPECT_TRUE(std::equal(binary.begin(), binary.end(), midnight.BinaryWheels.begin()));
 
@@ -280,14 +280,14 @@ TEST(CreateWheels, RoundThreeDoesNotRotateBetweenMidnightAndOneOClock) {
 
 TEST(CreateWheels, EveryPassReadsTheClockForEachWheel) {
   int reads = 0;
-  clock::SetClockForTests([&reads] {
+  core::SetClockForTests([&reads] {
     ++reads;
     return At(12, 0, 0);
   });
-  keygen::CreateProgress progress(0, {});
+  system::CreateProgress progress(0, {});
   RandomSource random = Seeded(7);
-  keygen::WheelSet set = keygen::GenerateWheelSet(9, "Abcdef", 3, random, progress);
-  clock::SetClockForTests({});
+  system::WheelSet set = system::GenerateWheelSet(9, "Abcdef", 3, random, progress);
+  core::SetClockForTests({});
   EXPECT_EQ(reads, 20 * 3 * 2);
   EXPECT_EQ(set.Name, "Abcdef09");
   EXPECT_EQ(progress.Done(), 8 + 20 * 350);
@@ -307,7 +307,7 @@ TEST(CreateRecords, SchemesAndParameterRecordsStayInTheirRanges) {
   RandomSource random = Seeded(8);
   int offsets = 0, zeroOffsets = 0;
   for (int n = 0; n < 500; ++n) {
-    auto s = records::SchemeRecord::Decode(keygen::GenerateScheme(random).Encode());
+    auto s = records::SchemeRecord::Decode(system::GenerateScheme(random).Encode());
     EXPECT_EQ(s.Name, "");
     EXPECT_EQ(s.WheelCount, 20);
     EXPECT_EQ(s.PassCount, 1);
@@ -336,7 +336,7 @@ TEST(CreateRecords, SchemesAndParameterRecordsStayInTheirRanges) {
     std::set<int> triggers, keys;
     for (int i = 0; i < 300; ++i) {
       auto bytes =
-          keygen::GenerateParameterRecord(c.n, c.letters, c.trigger, c.keys, random).Encode();
+          system::GenerateParameterRecord(c.n, c.letters, c.trigger, c.keys, random).Encode();
       EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), c.name);
       EXPECT_TRUE(
           std::all_of(bytes.begin() + 6, bytes.begin() + 10, [](auto b) { return b == 0; }));
@@ -358,26 +358,26 @@ TEST(CreateRecords, SchemesAndParameterRecordsStayInTheirRanges) {
 
 TEST(CreateRun, SmallestKeySetFilesAndProgress) {
   test::TempDriveC c;
-  clock::SetClockForTests([] { return At(9, 7, 3); });
+  core::SetClockForTests([] { return At(9, 7, 3); });
   std::vector<std::int64_t> done;
   std::vector<std::string> steps;
-  keygen::CreateCallbacks callbacks;
+  system::CreateCallbacks callbacks;
   callbacks.Status = [&](std::string_view text) { steps.emplace_back(text); };
   callbacks.Progress = [&](std::int64_t d, std::int64_t total) {
     EXPECT_EQ(total, 7000 + 104 + 110 + 110);
     done.push_back(d);
   };
   RandomSource random = Seeded(9);
-  keygen::CreateResult result =
-      keygen::GenerateKeySet(Settings(1, 1, 1, 1, "Jw"), random, callbacks);
+  system::CreateResult result =
+      system::GenerateKeySet(Settings(1, 1, 1, 1, "Jw"), random, callbacks);
   ASSERT_TRUE(result.Ok) << result.FailedFile;
 
-  fs::path folder = c.Host(paths::kSystemFolder);
+  fs::path folder = c.Host(drive::kSystemFolder);
   EXPECT_EQ(FilesOf(folder),
             (std::vector<std::string>{"Jw01.bin", "Jw01.txt", "k1.dat", "k2.dat", "k3.bin",
                                       "k3.txt", "log.dat", "sysname.dat"}));
-  EXPECT_EQ(c.Read(paths::kK1Dat), (std::vector<std::uint8_t>{'J', 'w', '0', '1', 0, 0, 0, 0}));
-  EXPECT_EQ(c.ReadText(paths::kSysnameDat), "Test");
+  EXPECT_EQ(c.Read(drive::kK1Dat), (std::vector<std::uint8_t>{'J', 'w', '0', '1', 0, 0, 0, 0}));
+  EXPECT_EQ(c.ReadText(drive::kSysnameDat), "Test");
   const std::pair<std::string, std::uintmax_t> sizes[] = {{"Jw01.txt", 1880}, {"Jw01.bin", 5120},
                                                           {"k2.dat", 104},    {"k3.txt", 110},
                                                           {"k3.bin", 110},    {"log.dat", 60}};
@@ -390,9 +390,9 @@ TEST(CreateRun, SmallestKeySetFilesAndProgress) {
     ASSERT_EQ(::stat((folder / name).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
   }
-  EXPECT_EQ(c.ReadText(paths::kK3Txt).substr(0, 7), std::string("TP0001\0", 7));
-  EXPECT_EQ(c.ReadText(paths::kK3Bin).substr(0, 7), std::string("BP0001\0", 7));
-  auto log = c.Read(paths::kLogDat);
+  EXPECT_EQ(c.ReadText(drive::kK3Txt).substr(0, 7), std::string("TP0001\0", 7));
+  EXPECT_EQ(c.ReadText(drive::kK3Bin).substr(0, 7), std::string("BP0001\0", 7));
+  auto log = c.Read(drive::kLogDat);
   EXPECT_EQ(log, records::EncodeLogRecord("New System Created", At(9, 7, 3)));
 
   std::vector<std::int64_t> expected{8};
@@ -412,9 +412,9 @@ TEST(CreateRun, CreatedKeySetHoldsOnlyValidRecords) {
   settings.BinaryTriggerRange = 50;
   settings.BinaryKeyRange = 0;
   RandomSource random;
-  ASSERT_TRUE(keygen::GenerateKeySet(settings, random, {}).Ok);
+  ASSERT_TRUE(system::GenerateKeySet(settings, random, {}).Ok);
 
-  auto k1 = c.Read(paths::kK1Dat);
+  auto k1 = c.Read(drive::kK1Dat);
   EXPECT_EQ(std::string(k1.begin(), k1.end()), "Abcdef01Abcdef02Abcdef03");  // no NUL anywhere
   EXPECT_EQ(records::ReadWheelSetNames(),
             (std::vector<std::string>{"Abcdef01", "Abcdef02", "Abcdef03"}));
@@ -432,7 +432,7 @@ TEST(CreateRun, CreatedKeySetHoldsOnlyValidRecords) {
       EXPECT_TRUE(IsPermutationOf(b, Identity())) << name << " " << w;
     }
   }
-  auto schemes = records::ReadAllRecords(paths::kK2Dat, records::SchemeRecord::kSize);
+  auto schemes = records::ReadAllRecords(drive::kK2Dat, records::SchemeRecord::kSize);
   ASSERT_EQ(schemes.size(), 150u);
   for (const auto& bytes : schemes) {
     auto s = records::SchemeRecord::Decode(bytes);
@@ -446,7 +446,7 @@ TEST(CreateRun, CreatedKeySetHoldsOnlyValidRecords) {
     const char* letters;
     std::size_t count;
     int trigger, keys;
-  } files[] = {{paths::kK3Txt, "TP", 120, 99, 50}, {paths::kK3Bin, "BP", 130, 50, 0}};
+  } files[] = {{drive::kK3Txt, "TP", 120, 99, 50}, {drive::kK3Bin, "BP", 130, 50, 0}};
   for (const auto& f : files) {
     auto recs = records::ReadAllRecords(f.path, records::ParameterRecord::kSize);
     ASSERT_EQ(recs.size(), f.count);
@@ -465,12 +465,12 @@ TEST(CreateRun, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoKeySet) {
   // A folder where a key file should go cannot be replaced by the file.
   for (std::string_view blocked : {"Jw02.bin", "k2.dat", "k3.bin"}) {
     test::TempDriveC c;
-    fs::create_directory(c.Host(paths::kSystemFolder) / blocked);
+    fs::create_directory(c.Host(drive::kSystemFolder) / blocked);
     RandomSource random;
-    keygen::CreateResult result = keygen::GenerateKeySet(Settings(2, 5, 5, 5), random, {});
+    system::CreateResult result = system::GenerateKeySet(Settings(2, 5, 5, 5), random, {});
     EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(result.FailedFile, paths::SystemFile(blocked));
-    EXPECT_EQ(FilesOf(c.Host(paths::kSystemFolder)), std::vector<std::string>{std::string(blocked)})
+    EXPECT_EQ(result.FailedFile, drive::SystemFile(blocked));
+    EXPECT_EQ(FilesOf(c.Host(drive::kSystemFolder)), std::vector<std::string>{std::string(blocked)})
         << blocked;  // what the run wrote before is gone, no log record, no k1.dat
   }
 }
@@ -478,8 +478,8 @@ TEST(CreateRun, AFileThatCannotBeWrittenEndsTheRunAndLeavesNoKeySet) {
 TEST(CreateRun, AMissingSystemFolderIsReported) {
   test::TempDriveC c(false);
   RandomSource random;
-  keygen::CreateResult result = keygen::GenerateKeySet(Settings(1, 1, 1, 1), random, {});
+  system::CreateResult result = system::GenerateKeySet(Settings(1, 1, 1, 1), random, {});
   EXPECT_FALSE(result.Ok);
-  EXPECT_EQ(result.FailedFile, paths::kSysnameDat);
-  EXPECT_FALSE(c.Exists(paths::kLogDat));
+  EXPECT_EQ(result.FailedFile, drive::kSysnameDat);
+  EXPECT_FALSE(c.Exists(drive::kLogDat));
 }

@@ -41,7 +41,7 @@ using test::Pattern;
 
 class KillSystem : public ::testing::Test {
  protected:
-  ~KillSystem() override { SetBeforeRemoveForTests({}); }
+  ~KillSystem() override { system::SetBeforeRemoveForTests({}); }
 
   // A key set with the given wheel sets, a code book of two entries and 6 stray bytes, and
   // the files Kill must leave alone.
@@ -53,15 +53,15 @@ class KillSystem : public ::testing::Test {
       drive.Write(records::TextWheelFile(name), Pattern(records::kTextWheelFileSize, 1));
       drive.Write(records::BinaryWheelFile(name), Pattern(records::kBinaryWheelFileSize, 2));
     }
-    drive.Write(paths::kK1Dat, k1);
-    drive.Write(paths::kK2Dat, Pattern(3 * 104, 3));
-    drive.Write(paths::kK3Txt, Pattern(2 * 110, 4));
-    drive.Write(paths::kK3Bin, Pattern(2 * 110 + 5, 5));  // a trailing partial record
-    drive.Write(paths::kSysnameDat, "MySystem");
-    drive.Write(paths::kCodeBookDat, Pattern(140, 6));
-    drive.Write(paths::kSetupDat, Pattern(265, 7));
-    drive.Write(paths::kLogDat, Pattern(60, 8));
-    drive.Write(paths::SystemFile("notes.txt"), "not ours");
+    drive.Write(drive::kK1Dat, k1);
+    drive.Write(drive::kK2Dat, Pattern(3 * 104, 3));
+    drive.Write(drive::kK3Txt, Pattern(2 * 110, 4));
+    drive.Write(drive::kK3Bin, Pattern(2 * 110 + 5, 5));  // a trailing partial record
+    drive.Write(drive::kSysnameDat, "MySystem");
+    drive.Write(drive::kCodeBookDat, Pattern(140, 6));
+    drive.Write(drive::kSetupDat, Pattern(265, 7));
+    drive.Write(drive::kLogDat, Pattern(60, 8));
+    drive.Write(drive::SystemFile("notes.txt"), "not ours");
   }
 
   std::vector<std::string> KeyFiles(const std::vector<std::string>& wheelSets) {
@@ -70,8 +70,8 @@ class KillSystem : public ::testing::Test {
       files.push_back(records::TextWheelFile(name));
       files.push_back(records::BinaryWheelFile(name));
     }
-    for (auto path : {paths::kK1Dat, paths::kK2Dat, paths::kK3Txt, paths::kK3Bin,
-                      paths::kSysnameDat, paths::kCodeBookDat})
+    for (auto path : {drive::kK1Dat, drive::kK2Dat, drive::kK3Txt, drive::kK3Bin,
+                      drive::kSysnameDat, drive::kCodeBookDat})
       files.emplace_back(path);
     return files;
   }
@@ -94,15 +94,15 @@ TEST_F(KillSystem, KillsEveryFileOfATwoWheelSetSystem) {
   const std::vector<std::string> sets = {"Abcdef01", "Abcdef02"};  // full 8-character names
   MakeSystem(sets);
   auto before = Snapshot();
-  user.Answer(ui::IDYES, "Are you Sure?").Ok("System Files Killed");
+  user.Answer(core::IDYES, "Are you Sure?").Ok("System Files Killed");
 
-  KillSystemFiles(/*appendLogRecord=*/false);
+  system::KillSystemFiles(/*appendLogRecord=*/false);
 
   for (const auto& path : KeyFiles(sets)) EXPECT_FALSE(drive.Exists(path)) << path;
   EXPECT_FALSE(records::IsSystemPresent());
   auto after = Snapshot();
   for (auto path :
-       {paths::kSetupDat, paths::kLogDat, std::string_view("c:\\quorix\\ftp\\system\\notes.txt")}) {
+       {drive::kSetupDat, drive::kLogDat, std::string_view("c:\\quorix\\ftp\\system\\notes.txt")}) {
     fs::path host = drive.Host(path);
     EXPECT_EQ(after[host], before[host]) << path;
   }
@@ -110,11 +110,11 @@ TEST_F(KillSystem, KillsEveryFileOfATwoWheelSetSystem) {
 
   ASSERT_EQ(user.Boxes().size(), 2u);
   EXPECT_EQ(user.Boxes()[0].text, kQuestion);
-  EXPECT_EQ(user.Boxes()[0].flags, ui::MB_YESNOCANCEL);
+  EXPECT_EQ(user.Boxes()[0].flags, core::MB_YESNOCANCEL);
   EXPECT_EQ(user.Boxes()[1].text, kKilled);
-  EXPECT_EQ(user.Boxes()[1].flags, ui::MB_OK);
-  for (const auto& box : user.Boxes()) EXPECT_EQ(box.cursor, ui::Cursor::Default);
-  EXPECT_EQ(ui::CurrentCursor(), ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[1].flags, core::MB_OK);
+  for (const auto& box : user.Boxes()) EXPECT_EQ(box.cursor, core::Cursor::Default);
+  EXPECT_EQ(core::CurrentCursor(), core::Cursor::Default);
 }
 
 TEST_F(KillSystem, EveryWholeRecordHoldsItsFillerJustBeforeRemoval) {
@@ -122,12 +122,13 @@ TEST_F(KillSystem, EveryWholeRecordHoldsItsFillerJustBeforeRemoval) {
   MakeSystem(sets);
   auto before = Snapshot();
   std::vector<std::pair<std::string, Bytes>> removed;
-  SetBeforeRemoveForTests([&](std::string_view path) {
+  system::SetBeforeRemoveForTests([&](std::string_view path) {
     removed.emplace_back(std::string(path), drive.Read(path));
-    EXPECT_EQ(ui::CurrentCursor(), ui::Cursor::HourGlass) << "the wipe runs under the hourglass";
+    EXPECT_EQ(core::CurrentCursor(), core::Cursor::HourGlass)
+        << "the wipe runs under the hourglass";
   });
-  user.Answer(ui::IDYES).Ok();
-  KillSystemFiles(false);
+  user.Answer(core::IDYES).Ok();
+  system::KillSystemFiles(false);
 
   // Each file in the order of the kill, its record size and filler (0: not overwritten).
   struct Expected {
@@ -138,9 +139,9 @@ TEST_F(KillSystem, EveryWholeRecordHoldsItsFillerJustBeforeRemoval) {
   const std::vector<Expected> expected = {
       {records::TextWheelFile("Jw01"), 94, '@'}, {records::BinaryWheelFile("Jw01"), 256, '@'},
       {records::TextWheelFile("Jw02"), 94, '@'}, {records::BinaryWheelFile("Jw02"), 256, '@'},
-      {std::string(paths::kK1Dat), 8, '#'},      {std::string(paths::kK2Dat), 104, '@'},
-      {std::string(paths::kK3Txt), 110, '@'},    {std::string(paths::kK3Bin), 110, '@'},
-      {std::string(paths::kSysnameDat), 0, 0},   {std::string(paths::kCodeBookDat), 67, 'B'},
+      {std::string(drive::kK1Dat), 8, '#'},      {std::string(drive::kK2Dat), 104, '@'},
+      {std::string(drive::kK3Txt), 110, '@'},    {std::string(drive::kK3Bin), 110, '@'},
+      {std::string(drive::kSysnameDat), 0, 0},   {std::string(drive::kCodeBookDat), 67, 'B'},
   };
   ASSERT_EQ(removed.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -165,55 +166,55 @@ TEST_F(KillSystem, EveryWholeRecordHoldsItsFillerJustBeforeRemoval) {
 }
 
 TEST_F(KillSystem, NoOrCancelChangesNothing) {
-  for (int answer : {ui::IDNO, ui::IDCANCEL}) {
+  for (int answer : {core::IDNO, core::IDCANCEL}) {
     SCOPED_TRACE(answer);
     MakeSystem({"Jw01"});
     auto before = Snapshot();
     user.Answer(answer, "Are you Sure?");
-    KillSystemFiles(true);
+    system::KillSystemFiles(true);
     EXPECT_EQ(Snapshot(), before);
   }
   EXPECT_EQ(user.Boxes().size(), 2u) << "nothing is shown after the question";
-  EXPECT_EQ(ui::CurrentCursor(), ui::Cursor::Default);
+  EXPECT_EQ(core::CurrentCursor(), core::Cursor::Default);
 }
 
 TEST_F(KillSystem, RefusesWithoutASystem) {
   MakeSystem({"Jw01"});
-  fs::remove(drive.Host(paths::kK1Dat));
+  fs::remove(drive.Host(drive::kK1Dat));
   auto before = Snapshot();
   user.Ok("System Not in Place");
-  KillSystemFiles(true);
+  system::KillSystemFiles(true);
   EXPECT_EQ(user.Boxes().at(0).text, "No System Files are currently present in your system.");
-  EXPECT_EQ(user.Boxes().at(0).flags, ui::MB_OK);
+  EXPECT_EQ(user.Boxes().at(0).flags, core::MB_OK);
   EXPECT_EQ(Snapshot(), before);
 }
 
 TEST_F(KillSystem, OnlyTheMessageWindowsKillIsLogged) {
-  const clock::LocalDateTime when{2026, 3, 5, 9, 7, 3};
-  clock::SetClockForTests([when] { return when; });
+  const core::LocalDateTime when{2026, 3, 5, 9, 7, 3};
+  core::SetClockForTests([when] { return when; });
   for (bool logged : {false, true}) {
     SCOPED_TRACE(logged);
     MakeSystem({"Jw01"});
-    Bytes log = drive.Read(paths::kLogDat);
-    user.Answer(ui::IDYES).Ok("System Files Killed");
-    KillSystemFiles(logged);
+    Bytes log = drive.Read(drive::kLogDat);
+    user.Answer(core::IDYES).Ok("System Files Killed");
+    system::KillSystemFiles(logged);
     if (logged) {
       Bytes entry = records::EncodeLogRecord("System Killed", when);
       log.insert(log.end(), entry.begin(), entry.end());
     }
-    EXPECT_EQ(drive.Read(paths::kLogDat), log);
+    EXPECT_EQ(drive.Read(drive::kLogDat), log);
   }
 }
 
 TEST_F(KillSystem, MissingFilesArePassedOverSilently) {
-  drive.Write(paths::kK1Dat, records::WheelSetRecord{"Jw01"}.Encode());  // no wheel files
-  drive.Write(paths::kK3Txt, Pattern(110, 1));                           // no k2.dat, k3.bin
-  drive.Write(paths::kSysnameDat, "Name");                               // no code book
-  user.Answer(ui::IDYES).Ok("System Files Killed");
-  KillSystemFiles(false);
+  drive.Write(drive::kK1Dat, records::WheelSetRecord{"Jw01"}.Encode());  // no wheel files
+  drive.Write(drive::kK3Txt, Pattern(110, 1));                           // no k2.dat, k3.bin
+  drive.Write(drive::kSysnameDat, "Name");                               // no code book
+  user.Answer(core::IDYES).Ok("System Files Killed");
+  system::KillSystemFiles(false);
   EXPECT_EQ(user.Boxes().back().text, kKilled);
   for (auto path :
-       {paths::kK1Dat, paths::kK3Txt, paths::kSysnameDat, paths::kK2Dat, paths::kCodeBookDat})
+       {drive::kK1Dat, drive::kK3Txt, drive::kSysnameDat, drive::kK2Dat, drive::kCodeBookDat})
     EXPECT_FALSE(drive.Exists(path)) << path;
   EXPECT_FALSE(drive.Exists(records::TextWheelFile("Jw01"))) << "a missing file is not made";
 }
@@ -224,10 +225,10 @@ TEST_F(KillSystem, AFileLeftInPlaceIsNamedNotReportedKilled) {
     std::string left;
   };
   for (const Case& c : {Case{"cannot be overwritten", records::BinaryWheelFile("Jw01")},
-                        Case{"cannot be removed", std::string(paths::kK2Dat)}}) {
+                        Case{"cannot be removed", std::string(drive::kK2Dat)}}) {
     SCOPED_TRACE(c.what);
     MakeSystem({"Jw01"});
-    Bytes log = drive.Read(paths::kLogDat);
+    Bytes log = drive.Read(drive::kLogDat);
     fs::path blocker = drive.Host(c.left);
     if (c.left == records::BinaryWheelFile("Jw01")) {
       // A non-empty folder where the file should be: no one, root included, can open it
@@ -236,15 +237,15 @@ TEST_F(KillSystem, AFileLeftInPlaceIsNamedNotReportedKilled) {
       fs::create_directories(blocker / "inside");
     } else {
       // Overwritten fine, but at the moment of removal a folder stands in its place.
-      SetBeforeRemoveForTests([&](std::string_view path) {
+      system::SetBeforeRemoveForTests([&](std::string_view path) {
         if (path != c.left) return;
         fs::remove(blocker);
         fs::create_directories(blocker / "inside");
       });
     }
-    user.Answer(ui::IDYES).Ok("System Files Not Killed");
-    KillSystemFiles(true);
-    SetBeforeRemoveForTests({});
+    user.Answer(core::IDYES).Ok("System Files Not Killed");
+    system::KillSystemFiles(true);
+    system::SetBeforeRemoveForTests({});
 
     EXPECT_EQ(user.Boxes().back().text,
               "The System Files could not all be Killed.  These files could not be overwritten "
@@ -255,27 +256,27 @@ TEST_F(KillSystem, AFileLeftInPlaceIsNamedNotReportedKilled) {
       if (path == c.left) continue;
       EXPECT_FALSE(drive.Exists(path)) << path;
     }
-    EXPECT_EQ(drive.Read(paths::kLogDat), log) << "an unfinished kill is not logged as done";
-    EXPECT_EQ(ui::CurrentCursor(), ui::Cursor::Default);
+    EXPECT_EQ(drive.Read(drive::kLogDat), log) << "an unfinished kill is not logged as done";
+    EXPECT_EQ(core::CurrentCursor(), core::Cursor::Default);
     fs::remove_all(blocker);
   }
 }
 
 TEST_F(KillSystem, AWheelSetNameCannotReachOutsideTheSystemFolder) {
   // "..\..\ab" would name c:\quorix\ab.txt and c:\quorix\ab.bin.
-  drive.Write(paths::kK1Dat, records::WheelSetRecord{"..\\..\\ab"}.Encode());
+  drive.Write(drive::kK1Dat, records::WheelSetRecord{"..\\..\\ab"}.Encode());
   drive.Write("c:\\quorix\\ab.txt", "someone else's file");
-  user.Answer(ui::IDYES).Ok("System Files Killed");
-  KillSystemFiles(false);
+  user.Answer(core::IDYES).Ok("System Files Killed");
+  system::KillSystemFiles(false);
   EXPECT_EQ(drive.ReadText("c:\\quorix\\ab.txt"), "someone else's file");
-  EXPECT_FALSE(drive.Exists(paths::kK1Dat));
+  EXPECT_FALSE(drive.Exists(drive::kK1Dat));
 }
 
 TEST(WipeRecordsInPlace, MissingFileIsNeitherMadeNorReported) {
   ScriptedAnswers user;
   TempDriveC drive;
-  EXPECT_TRUE(WipeRecordsInPlace(paths::kK2Dat, 104, '@'));
-  EXPECT_FALSE(drive.Exists(paths::kK2Dat));
+  EXPECT_TRUE(system::WipeRecordsInPlace(drive::kK2Dat, 104, '@'));
+  EXPECT_FALSE(drive.Exists(drive::kK2Dat));
 }
 
 }  // namespace

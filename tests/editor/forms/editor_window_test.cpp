@@ -35,20 +35,20 @@ class EditorWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     Application.ResetForTests();
-    CreateAllForms();
+    app::CreateAllForms();
     drive::MakeFolder("c:\\work");
   }
   void TearDown() override { Application.DestroyForms(); }
 
   // The FTP window's way: names the file, shows the editor, removes edit.dat; true when the
   // editor signalled a save (editdone, which is removed then).
-  bool Edit(std::string_view path, std::function<void(TEditFile&)> play) {
-    c.Write(paths::kEditDat, path);
-    user.OnModal([play](forms::TForm&) { play(*EditFile); });
-    EditFile->ShowModal();
-    std::filesystem::remove(c.Host(paths::kEditDat));
-    const bool saved = c.Exists(paths::kEditDone);
-    std::filesystem::remove(c.Host(paths::kEditDone));
+  bool Edit(std::string_view path, std::function<void(editor_forms::TEditFile&)> play) {
+    c.Write(drive::kEditDat, path);
+    user.OnModal([play](forms::TForm&) { play(*editor_forms::EditFile); });
+    editor_forms::EditFile->ShowModal();
+    std::filesystem::remove(c.Host(drive::kEditDat));
+    const bool saved = c.Exists(drive::kEditDone);
+    std::filesystem::remove(c.Host(drive::kEditDone));
     return saved;
   }
 
@@ -56,13 +56,15 @@ class EditorWindow : public ::testing::Test {
   // choice, then its action button.
   void PlayMessage(std::string expansion = "No") {
     user.OnModal([expansion](forms::TForm&) {
-      Crypt->ComboBox5->setEditText("09");
-      Crypt->ComboBox6->setEditText(QString::fromStdString(expansion));
-      QTest::mouseClick(Crypt->Button4, Qt::LeftButton);
+      editor_forms::Crypt->ComboBox5->setEditText("09");
+      editor_forms::Crypt->ComboBox6->setEditText(QString::fromStdString(expansion));
+      QTest::mouseClick(editor_forms::Crypt->Button4, Qt::LeftButton);
     });
   }
 
-  std::string Text() const { return EditFile->RichEdit1->toPlainText().toStdString(); }
+  std::string Text() const {
+    return editor_forms::EditFile->RichEdit1->toPlainText().toStdString();
+  }
 
   test::TempDriveC c;
   test::ScriptedUser user;
@@ -88,8 +90,9 @@ TEST_F(EditorWindow, LoadsTheFileWholeAndSavesItBack) {
     SCOPED_TRACE(tc.name);
     c.Write(kFile, tc.bytes);
     user.Ok("Saved");
-    EXPECT_TRUE(
-        Edit(kFile, [](TEditFile& e) { QTest::mouseClick(e.SpeedButton4, Qt::LeftButton); }));
+    EXPECT_TRUE(Edit(kFile, [](editor_forms::TEditFile& e) {
+      QTest::mouseClick(e.SpeedButton4, Qt::LeftButton);
+    }));
     EXPECT_EQ(c.ReadText(kFile), tc.saved);
     EXPECT_EQ(user.Boxes().back().text, "File " + std::string(kFile) + " was Saved.");
   }
@@ -137,7 +140,7 @@ TEST_F(EditorWindow, SaveWithoutAChangeChangesNothingButLineEnds) {
     SCOPED_TRACE(tc.name);
     c.Write(kFile, tc.bytes);
     user.Ok("Saved");
-    EXPECT_TRUE(Edit(kFile, [](TEditFile& e) { e.Save1->trigger(); }));
+    EXPECT_TRUE(Edit(kFile, [](editor_forms::TEditFile& e) { e.Save1->trigger(); }));
     const std::string saved = c.ReadText(kFile);
     const std::string& expected = tc.saved.empty() ? tc.bytes : tc.saved;
     EXPECT_EQ(saved.size(), expected.size());
@@ -147,7 +150,7 @@ TEST_F(EditorWindow, SaveWithoutAChangeChangesNothingButLineEnds) {
 
 TEST_F(EditorWindow, ActivationShowsThePathAndTheText) {
   c.Write(kFile, "alpha\r\nbeta");
-  Edit(kFile, [this](TEditFile& e) {
+  Edit(kFile, [this](editor_forms::TEditFile& e) {
     EXPECT_EQ(e.Caption(), "Editing " + std::string(kFile));
     EXPECT_EQ(Text(), "alpha\nbeta");
     e.Exit1->trigger();
@@ -155,7 +158,7 @@ TEST_F(EditorWindow, ActivationShowsThePathAndTheText) {
   // A path longer than 254 characters is cut to its first 254.
   const std::string longPath = "c:\\work\\" + std::string(260, 'n');
   user.Ok();  // the file cannot be opened under the cut name
-  Edit(longPath, [&longPath](TEditFile& e) {
+  Edit(longPath, [&longPath](editor_forms::TEditFile& e) {
     EXPECT_EQ(e.Caption(), "Editing " + longPath.substr(0, 254));
     EXPECT_TRUE(e.RichEdit1->toPlainText().isEmpty());
     e.Close();
@@ -169,7 +172,7 @@ TEST_F(EditorWindow, TheCursorStartsAtTheTopOfTheText) {
   std::string lines;
   for (int i = 0; i < 300; ++i) lines += "line " + std::to_string(i) + "\r\n";
   c.Write(kFile, lines);
-  Edit(kFile, [this](TEditFile& e) {
+  Edit(kFile, [this](editor_forms::TEditFile& e) {
     EXPECT_EQ(e.RichEdit1->textCursor().position(), 0);
     EXPECT_EQ(e.RichEdit1->verticalScrollBar()->value(), 0);
     QTest::keyClicks(e.RichEdit1, "> ");
@@ -180,7 +183,7 @@ TEST_F(EditorWindow, TheCursorStartsAtTheTopOfTheText) {
 
 TEST_F(EditorWindow, ExitAfterChangesWritesNothing) {
   c.Write(kFile, "as it was\r\n");
-  EXPECT_FALSE(Edit(kFile, [](TEditFile& e) {
+  EXPECT_FALSE(Edit(kFile, [](editor_forms::TEditFile& e) {
     QTest::keyClicks(e.RichEdit1, "changed ");
     e.Exit1->trigger();
   }));
@@ -191,7 +194,7 @@ TEST_F(EditorWindow, ASaveThatCannotWriteLeavesTheWindowOpen) {
   const std::string path = "c:\\work\\gone\\notes.txt";
   user.Ok();  // the file cannot be opened
   user.Ok();  // nor created
-  EXPECT_FALSE(Edit(path, [](TEditFile& e) {
+  EXPECT_FALSE(Edit(path, [](editor_forms::TEditFile& e) {
     QTest::keyClicks(e.RichEdit1, "text");
     QTest::mouseClick(e.SpeedButton4, Qt::LeftButton);
     EXPECT_TRUE(e.IsModal());
@@ -204,7 +207,7 @@ TEST_F(EditorWindow, ASaveThatCannotWriteLeavesTheWindowOpen) {
 TEST_F(EditorWindow, FindMatchesCaseAndMovesOn) {
   c.Write(kFile, "apple Apple\r\napple");
   user.Ok("");
-  Edit(kFile, [this](TEditFile& e) {
+  Edit(kFile, [this](editor_forms::TEditFile& e) {
     QTest::mouseClick(e.SpeedButton9, Qt::LeftButton);
     ASSERT_TRUE(e.FindDialog1->isVisible());
     e.FindDialog1->FindWhat->setText("apple");
@@ -227,8 +230,8 @@ TEST_F(EditorWindow, FindMatchesCaseAndMovesOn) {
 
 TEST_F(EditorWindow, HintsFollowThePointer) {
   c.Write(kFile, "x");
-  c.Write(paths::kK1Dat, "Gd01");  // a system, so that Encrypt is enabled too
-  Edit(kFile, [](TEditFile& e) {
+  c.Write(drive::kK1Dat, "Gd01");  // a system, so that Encrypt is enabled too
+  Edit(kFile, [](editor_forms::TEditFile& e) {
     const struct {
       forms::TSpeedButton* button;
       const char* hint;
@@ -297,13 +300,13 @@ QImage Grab(QWidget* button) {
 TEST_F(EditorWindow, ToolButtonsShowTheirPictures) {
   c.Write(kFile, "x");
   QImage disabledEncrypt;
-  Edit(kFile, [&disabledEncrypt](TEditFile& e) {
+  Edit(kFile, [&disabledEncrypt](editor_forms::TEditFile& e) {
     ASSERT_FALSE(e.SpeedButton7->isEnabled());
     disabledEncrypt = pictures::Grab(e.SpeedButton7);
     e.Close();
   });
-  c.Write(paths::kK1Dat, "Gd01");
-  Edit(kFile, [&disabledEncrypt](TEditFile& e) {
+  c.Write(drive::kK1Dat, "Gd01");
+  Edit(kFile, [&disabledEncrypt](editor_forms::TEditFile& e) {
     const struct {
       forms::TSpeedButton* button;
       const char* name;
@@ -333,13 +336,13 @@ TEST_F(EditorWindow, ToolButtonsShowTheirPictures) {
 // On a double-density screen a button gets the picture drawn at that density, not the small
 // one enlarged.
 TEST(ToolPictures, DrawnSharpAtDoubleDensity) {
-  using tool_pictures::Kind;
+  using editor_forms::Kind;
   for (Kind kind : {Kind::Cut, Kind::Copy, Kind::Paste, Kind::Save, Kind::Font, Kind::Colour,
                     Kind::Encrypt, Kind::Decrypt, Kind::Find}) {
-    const QSize size(tool_pictures::kSize, tool_pictures::kSize);
-    const QImage shown = tool_pictures::Icon(kind).pixmap(size, 2.0).toImage().convertToFormat(
+    const QSize size(editor_forms::kSize, editor_forms::kSize);
+    const QImage shown = editor_forms::Icon(kind).pixmap(size, 2.0).toImage().convertToFormat(
         QImage::Format_ARGB32_Premultiplied);
-    const QImage sharp = tool_pictures::Draw(kind, 2.0).toImage().convertToFormat(
+    const QImage sharp = editor_forms::Draw(kind, 2.0).toImage().convertToFormat(
         QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(shown.size(), size * 2) << static_cast<int>(kind);
     EXPECT_EQ(shown, sharp) << static_cast<int>(kind);
@@ -349,7 +352,7 @@ TEST(ToolPictures, DrawnSharpAtDoubleDensity) {
 
 TEST_F(EditorWindow, FontAndBackgroundColour) {
   c.Write(kFile, "x");
-  Edit(kFile, [](TEditFile& e) {
+  Edit(kFile, [](editor_forms::TEditFile& e) {
     const QColor before = e.TextBackground();
     EXPECT_EQ(before, QColor(0xC0, 0xC0, 0xC0));
     QTimer::singleShot(0, e.ColorDialog1, [&e] { e.ColorDialog1->reject(); });
@@ -377,7 +380,7 @@ TEST_F(EditorWindow, SaveKeepsTheFilesPermissions) {
   c.Write(kFile, "shared");
   std::filesystem::permissions(c.Host(kFile), std::filesystem::perms(0644));
   user.Ok("Saved");
-  EXPECT_TRUE(Edit(kFile, [](TEditFile& e) { e.Save1->trigger(); }));
+  EXPECT_TRUE(Edit(kFile, [](editor_forms::TEditFile& e) { e.Save1->trigger(); }));
   EXPECT_EQ(std::filesystem::status(c.Host(kFile)).permissions(), std::filesystem::perms(0644));
 }
 
@@ -386,7 +389,7 @@ TEST_F(EditorWindow, SaveThroughALinkKeepsTheLink) {
   c.Write("c:\\work\\document.txt", "before\r\n");
   std::filesystem::create_symlink("document.txt", c.Host(kFile));
   user.Ok("Saved");
-  EXPECT_TRUE(Edit(kFile, [](TEditFile& e) {
+  EXPECT_TRUE(Edit(kFile, [](editor_forms::TEditFile& e) {
     QTest::keyClicks(e.RichEdit1, "after ");
     QTest::mouseClick(e.SpeedButton4, Qt::LeftButton);
   }));
@@ -398,16 +401,16 @@ TEST_F(EditorWindow, SaveThroughALinkKeepsTheLink) {
 // action ends in the setup failure with the window still open.
 TEST_F(EditorWindow, DecryptWithoutASystem) {
   c.Write(kFile, "abc_\r\n");
-  Edit(kFile, [this](TEditFile& e) {
+  Edit(kFile, [this](editor_forms::TEditFile& e) {
     EXPECT_FALSE(e.SpeedButton7->isEnabled());
     user.OnModal([this](forms::TForm&) {
-      EXPECT_EQ(Crypt->ComboBox1->count(), 0);
-      EXPECT_EQ(Crypt->Caption(), "Decrypt using System ");
+      EXPECT_EQ(editor_forms::Crypt->ComboBox1->count(), 0);
+      EXPECT_EQ(editor_forms::Crypt->Caption(), "Decrypt using System ");
       user.Ok("Bad Setup");
-      QTest::mouseClick(Crypt->Button4, Qt::LeftButton);
-      EXPECT_TRUE(Crypt->IsModal());
-      EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
-      QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
+      QTest::mouseClick(editor_forms::Crypt->Button4, Qt::LeftButton);
+      EXPECT_TRUE(editor_forms::Crypt->IsModal());
+      EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
+      QTest::mouseClick(editor_forms::Crypt->Button1, Qt::LeftButton);
     });
     QTest::mouseClick(e.SpeedButton8, Qt::LeftButton);
     EXPECT_EQ(Text(), "abc_\n");
@@ -419,25 +422,25 @@ TEST_F(EditorWindow, DecryptWithoutASystem) {
 // editor's Encrypt button is enabled as soon as the editor is active again.
 TEST_F(EditorWindow, RestoreSystemFromTheMessageWindow) {
   cipher_test::MakeKeySet(3, 3, 2).Write();
-  std::filesystem::rename(c.Host(paths::kSystemFolder), c.Host("c:\\backup"));
-  drive::MakeFolder(paths::kSystemFolder);
+  std::filesystem::rename(c.Host(drive::kSystemFolder), c.Host("c:\\backup"));
+  drive::MakeFolder(drive::kSystemFolder);
   c.Write(kFile, "x");
-  Edit(kFile, [this](TEditFile& e) {
+  Edit(kFile, [this](editor_forms::TEditFile& e) {
     EXPECT_FALSE(e.SpeedButton7->isEnabled());
     user.OnModal([this](forms::TForm&) {
-      EXPECT_EQ(Crypt->ComboBox2->count(), 0);
+      EXPECT_EQ(editor_forms::Crypt->ComboBox2->count(), 0);
       user.OnModal([](forms::TForm& restore) {
-        auto& form = static_cast<TResSys&>(restore);
+        auto& form = static_cast<system_forms::TResSys&>(restore);
         ASSERT_TRUE(form.DirectoryListBox1->SetDirectory("C:\\backup"));
         form.Button1Click();
       });
       user.Ok("System Files Restored");
-      QTest::mouseClick(Crypt->Button2, Qt::LeftButton);
-      EXPECT_EQ(Crypt->ComboBox1->currentText(), "Gd01");
-      EXPECT_EQ(Crypt->ComboBox2->count(), 3);
-      EXPECT_EQ(Crypt->ComboBox3->count(), 2);
-      EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
-      QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
+      QTest::mouseClick(editor_forms::Crypt->Button2, Qt::LeftButton);
+      EXPECT_EQ(editor_forms::Crypt->ComboBox1->currentText(), "Gd01");
+      EXPECT_EQ(editor_forms::Crypt->ComboBox2->count(), 3);
+      EXPECT_EQ(editor_forms::Crypt->ComboBox3->count(), 2);
+      EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
+      QTest::mouseClick(editor_forms::Crypt->Button1, Qt::LeftButton);
     });
     QTest::mouseClick(e.SpeedButton8, Qt::LeftButton);
     EXPECT_TRUE(e.SpeedButton7->isEnabled());
@@ -450,11 +453,11 @@ TEST_F(EditorWindow, ExpansionChoiceFollowsTheFirstRecordsKeys) {
   for (bool keys : {false, true}) {
     cipher_test::MakeKeySet(4, 1, 1, keys).Write();
     c.Write(kFile, "x");
-    Edit(kFile, [this, keys](TEditFile& e) {
+    Edit(kFile, [this, keys](editor_forms::TEditFile& e) {
       user.OnModal([keys](forms::TForm&) {
-        EXPECT_EQ(Crypt->ComboBox6->isEnabled(), keys);
-        EXPECT_EQ(Crypt->ComboBox6->currentText(), "No");
-        QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
+        EXPECT_EQ(editor_forms::Crypt->ComboBox6->isEnabled(), keys);
+        EXPECT_EQ(editor_forms::Crypt->ComboBox6->currentText(), "No");
+        QTest::mouseClick(editor_forms::Crypt->Button1, Qt::LeftButton);
       });
       QTest::mouseClick(e.SpeedButton8, Qt::LeftButton);
       e.Close();
@@ -468,7 +471,7 @@ class EditorWithSystem : public EditorWindow {
     EditorWindow::SetUp();
     set = cipher_test::MakeKeySet(5, 2, 2);
     set.Write();
-    c.Write(paths::kSysnameDat, "Harbour");
+    c.Write(drive::kSysnameDat, "Harbour");
   }
   cipher_test::KeySet set;
 };
@@ -480,7 +483,7 @@ TEST_F(EditorWithSystem, HandOffRoundTrips) {
   for (const char* expansion : {"No", "Yes"}) {
     SCOPED_TRACE(expansion);
     c.Write(kFile, plain);
-    Edit(kFile, [this, expansion](TEditFile& e) {
+    Edit(kFile, [this, expansion](editor_forms::TEditFile& e) {
       PlayMessage(expansion);
       QTest::mouseClick(e.SpeedButton7, Qt::LeftButton);
       const std::string armoured = Text();
@@ -494,10 +497,10 @@ TEST_F(EditorWithSystem, HandOffRoundTrips) {
     EXPECT_EQ(c.ReadText(kFile), plain) << "the file itself is not touched";
     // The last text shown was the decryption, with the lines around the block.
     EXPECT_EQ(Text(), "Hello Ann,\n" + plain + "\n-- \nBob\n");
-    EXPECT_EQ(c.ReadText(paths::kCryptDneTxt), "Done");
-    EXPECT_FALSE(c.Exists(paths::kCryptTyp));
+    EXPECT_EQ(c.ReadText(drive::kCryptDneTxt), "Done");
+    EXPECT_FALSE(c.Exists(drive::kCryptTyp));
   }
-  const auto log = c.Read(paths::kLogDat);
+  const auto log = c.Read(drive::kLogDat);
   ASSERT_EQ(log.size(), 4 * 60u);
   EXPECT_EQ(std::string(log.begin(), log.begin() + 40), "Msg Enc Gd01.txt 1 1                    ");
   EXPECT_EQ(std::string(log.begin() + 60, log.begin() + 100),
@@ -506,10 +509,10 @@ TEST_F(EditorWithSystem, HandOffRoundTrips) {
 
 TEST_F(EditorWithSystem, EncryptThenExitLeavesTheTextAsItWas) {
   c.Write(kFile, "unchanged");
-  Edit(kFile, [this](TEditFile& e) {
+  Edit(kFile, [this](editor_forms::TEditFile& e) {
     user.OnModal([&e](forms::TForm&) {
-      EXPECT_EQ(Crypt->Caption(), "Encrypt using System Harbour");
-      EXPECT_EQ(Crypt->Button4->text(), "Encrypt");
+      EXPECT_EQ(editor_forms::Crypt->Caption(), "Encrypt using System Harbour");
+      EXPECT_EQ(editor_forms::Crypt->Button4->text(), "Encrypt");
       // The editor's text under the message window stays readable: dark ink
       // on its silver ground, not the grey of a disabled control.
       const QImage shown = e.RichEdit1->viewport()->grab().toImage();
@@ -518,7 +521,7 @@ TEST_F(EditorWithSystem, EncryptThenExitLeavesTheTextAsItWas) {
         for (int x = 0; x < shown.width(); ++x)
           darkest = std::min(darkest, shown.pixelColor(x, y).lightness());
       EXPECT_LT(darkest, 64);
-      QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
+      QTest::mouseClick(editor_forms::Crypt->Button1, Qt::LeftButton);
     });
     QTest::keyClicks(e.RichEdit1, "typed ");
     const std::string before = Text();
@@ -526,13 +529,13 @@ TEST_F(EditorWithSystem, EncryptThenExitLeavesTheTextAsItWas) {
     EXPECT_EQ(Text(), before);
     e.Close();
   });
-  EXPECT_EQ(c.ReadText(paths::kCryptTyp), "Encrypt");
+  EXPECT_EQ(c.ReadText(drive::kCryptTyp), "Encrypt");
 }
 
 TEST_F(EditorWithSystem, UnsupportedCharactersAreReportedOnce) {
   c.Write(kFile, "a\tb\xbc_c");  // Latin-1: the quarter sign is one byte
   user.Ok("Errors Detected");
-  Edit(kFile, [this](TEditFile& e) {
+  Edit(kFile, [this](editor_forms::TEditFile& e) {
     PlayMessage();
     QTest::mouseClick(e.SpeedButton7, Qt::LeftButton);
     e.Close();
@@ -546,11 +549,11 @@ TEST_F(EditorWithSystem, UnsupportedCharactersAreReportedOnce) {
 // disabled as soon as the editor is active again; Decrypt stays.
 TEST_F(EditorWithSystem, KillSystemFromTheMessageWindowDisablesEncrypt) {
   c.Write(kFile, "x");
-  Edit(kFile, [this](TEditFile& e) {
+  Edit(kFile, [this](editor_forms::TEditFile& e) {
     user.OnModal([this](forms::TForm&) {
-      user.Answer(ui::IDYES, "Are you Sure?").Ok("System Files Killed");
-      QTest::mouseClick(Crypt->Button3, Qt::LeftButton);
-      QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
+      user.Answer(core::IDYES, "Are you Sure?").Ok("System Files Killed");
+      QTest::mouseClick(editor_forms::Crypt->Button3, Qt::LeftButton);
+      QTest::mouseClick(editor_forms::Crypt->Button1, Qt::LeftButton);
     });
     EXPECT_TRUE(e.SpeedButton7->isEnabled());
     QTest::mouseClick(e.SpeedButton8, Qt::LeftButton);
@@ -558,40 +561,42 @@ TEST_F(EditorWithSystem, KillSystemFromTheMessageWindowDisablesEncrypt) {
     EXPECT_TRUE(e.SpeedButton8->isEnabled());
     e.Close();
   });
-  const auto log = c.Read(paths::kLogDat);
+  const auto log = c.Read(drive::kLogDat);
   ASSERT_GE(log.size(), 60u);
   EXPECT_EQ(std::string(log.begin(), log.begin() + 13), "System Killed");
 }
 
 TEST_F(EditorWithSystem, MessageWindowListsAndPreselection) {
-  ASSERT_EQ(SaveCodeBookEntry({"Harbour Run", set.name, "2", "2", "1"}), CodeBookSave::Added);
-  ASSERT_EQ(SaveCodeBookEntry({"Alpha", set.name, "1", "1", "1"}), CodeBookSave::Added);
-  c.Write(paths::kToDat, "hARBOUR rUN");
+  ASSERT_EQ(system::SaveCodeBookEntry({"Harbour Run", set.name, "2", "2", "1"}),
+            system::CodeBookSave::Added);
+  ASSERT_EQ(system::SaveCodeBookEntry({"Alpha", set.name, "1", "1", "1"}),
+            system::CodeBookSave::Added);
+  c.Write(drive::kToDat, "hARBOUR rUN");
   c.Write(kFile, "x");
   auto play = [this](forms::TForm&) {
     user.Ok("System in Place");
-    EXPECT_EQ(Crypt->ComboBox4->currentText(), "Harbour Run");
-    EXPECT_EQ(Crypt->ComboBox1->currentText().toStdString(), "Gd01");
-    EXPECT_EQ(Crypt->ComboBox2->currentText(), "2");
-    EXPECT_EQ(Crypt->ComboBox3->currentText(), "2");
-    EXPECT_EQ(Crypt->ComboBox4->itemText(0), "Alpha");
-    EXPECT_EQ(Crypt->ComboBox2->count(), 2);
-    EXPECT_EQ(Crypt->ComboBox5->count(), 93);
-    EXPECT_EQ(Crypt->ComboBox5->itemText(0), "01");
-    EXPECT_EQ(Crypt->ComboBox5->currentText(), "01");
-    EXPECT_EQ(Crypt->ComboBox6->currentText(), "No");
-    EXPECT_TRUE(Crypt->ComboBox6->isEnabled());
-    EXPECT_FALSE(Crypt->Memo1->isVisible());
-    Crypt->ComboBox4->setCurrentIndex(0);
-    Crypt->ComboBox4Click();
-    EXPECT_EQ(Crypt->ComboBox2->currentText(), "1");
+    EXPECT_EQ(editor_forms::Crypt->ComboBox4->currentText(), "Harbour Run");
+    EXPECT_EQ(editor_forms::Crypt->ComboBox1->currentText().toStdString(), "Gd01");
+    EXPECT_EQ(editor_forms::Crypt->ComboBox2->currentText(), "2");
+    EXPECT_EQ(editor_forms::Crypt->ComboBox3->currentText(), "2");
+    EXPECT_EQ(editor_forms::Crypt->ComboBox4->itemText(0), "Alpha");
+    EXPECT_EQ(editor_forms::Crypt->ComboBox2->count(), 2);
+    EXPECT_EQ(editor_forms::Crypt->ComboBox5->count(), 93);
+    EXPECT_EQ(editor_forms::Crypt->ComboBox5->itemText(0), "01");
+    EXPECT_EQ(editor_forms::Crypt->ComboBox5->currentText(), "01");
+    EXPECT_EQ(editor_forms::Crypt->ComboBox6->currentText(), "No");
+    EXPECT_TRUE(editor_forms::Crypt->ComboBox6->isEnabled());
+    EXPECT_FALSE(editor_forms::Crypt->Memo1->isVisible());
+    editor_forms::Crypt->ComboBox4->setCurrentIndex(0);
+    editor_forms::Crypt->ComboBox4Click();
+    EXPECT_EQ(editor_forms::Crypt->ComboBox2->currentText(), "1");
     // With a system in place Restore only says so; the lists stay as they are.
-    QTest::mouseClick(Crypt->Button2, Qt::LeftButton);
-    EXPECT_EQ(Crypt->ComboBox2->currentText(), "1");
-    EXPECT_EQ(Crypt->ComboBox4->count(), 2);
-    QTest::mouseClick(Crypt->Button1, Qt::LeftButton);
+    QTest::mouseClick(editor_forms::Crypt->Button2, Qt::LeftButton);
+    EXPECT_EQ(editor_forms::Crypt->ComboBox2->currentText(), "1");
+    EXPECT_EQ(editor_forms::Crypt->ComboBox4->count(), 2);
+    QTest::mouseClick(editor_forms::Crypt->Button1, Qt::LeftButton);
   };
-  Edit(kFile, [this, play](TEditFile& e) {
+  Edit(kFile, [this, play](editor_forms::TEditFile& e) {
     user.OnModal(play);
     QTest::mouseClick(e.SpeedButton8, Qt::LeftButton);
     e.Close();

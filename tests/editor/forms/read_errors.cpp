@@ -36,7 +36,7 @@ class WindowReadErrors : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(ReadErrorAfter::Loaded()) << "the library is not preloaded";
     Application.ResetForTests();
-    CreateAllForms();
+    app::CreateAllForms();
     std::filesystem::create_directories(c.Host("c:\\work"));
   }
   void TearDown() override { Application.DestroyForms(); }
@@ -50,45 +50,45 @@ TEST_F(WindowReadErrors, TheEditorShowsNoCutTextAndSavesNothingOverTheFile) {
   const std::string cannotRead = "Cannot read file \"" + std::string(kFile) + "\".";
   for (std::size_t after : {std::size_t{0}, std::size_t{65536}, whole.size() - 1}) {
     SCOPED_TRACE(after);
-    c.Write(paths::kEditDat, kFile);
+    c.Write(drive::kEditDat, kFile);
     user.Ok();  // the load fails
     user.Ok();  // and so does Save
     user.OnModal([&](forms::TForm&) {
-      EXPECT_EQ(EditFile->Caption(), "Editing " + std::string(kFile));
-      EXPECT_TRUE(EditFile->RichEdit1->toPlainText().isEmpty());
-      QTest::keyClicks(EditFile->RichEdit1, "typed ");
-      QTest::mouseClick(EditFile->SpeedButton4, Qt::LeftButton);
-      EXPECT_TRUE(EditFile->IsModal());
-      EditFile->Exit1->trigger();
+      EXPECT_EQ(editor_forms::EditFile->Caption(), "Editing " + std::string(kFile));
+      EXPECT_TRUE(editor_forms::EditFile->RichEdit1->toPlainText().isEmpty());
+      QTest::keyClicks(editor_forms::EditFile->RichEdit1, "typed ");
+      QTest::mouseClick(editor_forms::EditFile->SpeedButton4, Qt::LeftButton);
+      EXPECT_TRUE(editor_forms::EditFile->IsModal());
+      editor_forms::EditFile->Exit1->trigger();
     });
     {
       ReadErrorAfter failing(c.Host(kFile), after);
-      EditFile->ShowModal();
+      editor_forms::EditFile->ShowModal();
     }
     ASSERT_GE(user.Boxes().size(), 2u);
     EXPECT_EQ(user.Boxes()[user.Boxes().size() - 2].text, cannotRead);
     EXPECT_EQ(user.Boxes().back().text, cannotRead);
-    EXPECT_FALSE(c.Exists(paths::kEditDone));
+    EXPECT_FALSE(c.Exists(drive::kEditDone));
     EXPECT_TRUE(c.ReadText(kFile) == whole) << "the file was written over";
   }
   // Read whole, the same file loads and saves as it is.
   user.Ok("Saved");
-  user.OnModal([](forms::TForm&) { EditFile->Save1->trigger(); });
-  EditFile->ShowModal();
-  EXPECT_TRUE(c.Exists(paths::kEditDone));
+  user.OnModal([](forms::TForm&) { editor_forms::EditFile->Save1->trigger(); });
+  editor_forms::EditFile->ShowModal();
+  EXPECT_TRUE(c.Exists(drive::kEditDone));
   EXPECT_TRUE(c.ReadText(kFile) == whole);
 }
 
 TEST_F(WindowReadErrors, TheStatsViewerSaysTheReportCouldNotBeRead) {
-  c.Write(paths::kStatsDat, Lines(200 * 1000));
-  TStats stats;
+  c.Write(drive::kStatsDat, Lines(200 * 1000));
+  ftp_forms::TStats stats;
   user.Ok();
   {
-    ReadErrorAfter failing(c.Host(paths::kStatsDat), 4096);
+    ReadErrorAfter failing(c.Host(drive::kStatsDat), 4096);
     forms::RunGuarded([&] { stats.FormActivate(); });
   }
   ASSERT_EQ(user.Boxes().size(), 1u);
-  EXPECT_EQ(user.Boxes()[0].text, "Cannot read file \"" + std::string(paths::kStatsDat) + "\".");
+  EXPECT_EQ(user.Boxes()[0].text, "Cannot read file \"" + std::string(drive::kStatsDat) + "\".");
   EXPECT_TRUE(stats.Memo1->toPlainText().isEmpty());
 }
 

@@ -26,7 +26,7 @@ TEST_F(BlankNames, DownloadAndDecryptFilesWhoseNamesHoldBlanks) {
   Connect();
   LocalFolder("c:\\plain");
   SelectAll(window->FileListBox1, names);
-  user.Answer(ui::IDYES, "Are you Sure?");
+  user.Answer(core::IDYES, "Are you Sure?");
   window->SpeedButton2Click();
   ExpectIdle();
   for (const std::string& name : names)
@@ -41,7 +41,7 @@ TEST_F(BlankNames, DownloadAndDecryptFilesWhoseNamesHoldBlanks) {
 
   LocalFolder("c:\\back");
   SelectAll(window->ListBox2, names);
-  user.Answer(ui::IDYES, "Are you Sure?");
+  user.Answer(core::IDYES, "Are you Sure?");
   window->SpeedButton4Click();
   ExpectIdle();
   for (const std::string& name : names)

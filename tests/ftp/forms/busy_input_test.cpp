@@ -43,10 +43,10 @@ std::string Pattern(std::size_t size) {
 
 // The FTP window shown, connected to the scripted server, its local side the ftp folder and
 // the remote file big.bin selected.
-std::unique_ptr<TFTPCon> ConnectedWindow(const test::HostileFtpServer& server,
-                                         RealEventsUser& user) {
+std::unique_ptr<ftp_forms::TFTPCon> ConnectedWindow(const test::HostileFtpServer& server,
+                                                    RealEventsUser& user) {
   forms::Application.ResetForTests();
-  auto window = std::make_unique<TFTPCon>();
+  auto window = std::make_unique<ftp_forms::TFTPCon>();
   window->Show();
   user.boxes.clear();  // activation's word that no site is defined
   // The site click always dials port 21; the scripted server listens elsewhere, so the
@@ -79,7 +79,7 @@ class BusyInputTest : public ::testing::Test {
   RealEventsUser user;
   const std::string content = Pattern(400 * 1024);
   test::HostileFtpServer server{"slow"};
-  std::unique_ptr<TFTPCon> window;
+  std::unique_ptr<ftp_forms::TFTPCon> window;
 };
 
 void PostClick(QWidget* widget) {
@@ -150,14 +150,14 @@ std::vector<std::string> FilesIn(const test::TempDriveC& drive, const std::strin
 }
 
 // Selects a local file of the window's local folder.
-void SelectLocal(TFTPCon& window, const std::string& name) {
+void SelectLocal(ftp_forms::TFTPCon& window, const std::string& name) {
   window.FileListBox1->Update();
   for (auto* item : window.FileListBox1->findItems(QString::fromStdString(name), Qt::MatchExactly))
     item->setSelected(true);
 }
 
 // Does what the user does once the transfer has begun: at its first packet event, either way.
-void AtTheFirstPacket(TFTPCon& window, std::function<void()> act) {
+void AtTheFirstPacket(ftp_forms::TFTPCon& window, std::function<void()> act) {
   auto once = [act = std::move(act), done = false]() mutable {
     if (!std::exchange(done, true)) act();
   };
@@ -196,13 +196,13 @@ struct CloseCase {
 
 TEST(CloseDuringTransferTest, AsksAndYesStopsTheTransferAndClosesNoLetsItRun) {
   const CloseCase cases[] = {
-      {"FTP window, download, Yes", false, false, false, ui::IDYES},
-      {"FTP window, download, No", false, false, false, ui::IDNO},
-      {"FTP window, upload, Yes", true, false, true, ui::IDYES},
-      {"FTP window, upload, No", true, false, false, ui::IDNO},
-      {"main window, download, Yes", false, true, true, ui::IDYES},
-      {"main window, upload, Yes", true, true, false, ui::IDYES},
-      {"main window, download, No", false, true, false, ui::IDNO},
+      {"FTP window, download, Yes", false, false, false, core::IDYES},
+      {"FTP window, download, No", false, false, false, core::IDNO},
+      {"FTP window, upload, Yes", true, false, true, core::IDYES},
+      {"FTP window, upload, No", true, false, false, core::IDNO},
+      {"main window, download, Yes", false, true, true, core::IDYES},
+      {"main window, upload, Yes", true, true, false, core::IDYES},
+      {"main window, download, No", false, true, false, core::IDNO},
   };
   for (const CloseCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,19 +214,19 @@ TEST(CloseDuringTransferTest, AsksAndYesStopsTheTransferAndClosesNoLetsItRun) {
     if (!c.upload) server.Put("big.bin", content);
     drive.Write("c:\\quorix\\ftp\\big.bin", c.upload ? content : before);
     auto window = ConnectedWindow(server, user);
-    std::unique_ptr<TMainPrg> main;
+    std::unique_ptr<app::TMainPrg> main;
     if (c.mainWindow) {
-      main = std::make_unique<TMainPrg>();
+      main = std::make_unique<app::TMainPrg>();
       main->show();
     }
-    FTPCon = window.get();
+    ftp_forms::FTPCon = window.get();
     if (c.upload) SelectLocal(*window, "big.bin");
     const auto filesBefore = FilesIn(drive, "c:\\quorix\\ftp");
     QWidget* closing = c.mainWindow ? static_cast<QWidget*>(main.get()) : window.get();
 
     user.answers = {c.answer};
     // After No the server may end the transfer.
-    if (c.answer == ui::IDNO) user.afterBox = [&] { server.Release(); };
+    if (c.answer == core::IDNO) user.afterBox = [&] { server.Release(); };
     AtTheFirstPacket(*window, [&] {
       if (c.direct) {
         QTimer::singleShot(0, closing, [closing] { closing->close(); });
@@ -239,7 +239,7 @@ TEST(CloseDuringTransferTest, AsksAndYesStopsTheTransferAndClosesNoLetsItRun) {
 
     ASSERT_FALSE(user.boxes.empty());
     EXPECT_EQ(user.boxes[0], c.mainWindow ? kAskProgram : kAskWindow);
-    if (c.answer == ui::IDYES) {
+    if (c.answer == core::IDYES) {
       ASSERT_EQ(user.boxes.size(), 2u);
       EXPECT_EQ(user.boxes[1], c.upload ? kUploadStopped : kDownloadStopped);
       EXPECT_FALSE(closing->isVisible());
@@ -261,7 +261,7 @@ TEST(CloseDuringTransferTest, AsksAndYesStopsTheTransferAndClosesNoLetsItRun) {
       EXPECT_EQ(c.upload ? server.Read("big.bin") : drive.ReadText("c:\\quorix\\ftp\\big.bin"),
                 content);
     }
-    FTPCon = nullptr;
+    ftp_forms::FTPCon = nullptr;
     main.reset();
     window.reset();
     forms::Application.ResetForTests();
@@ -279,12 +279,12 @@ TEST(CloseDuringTransferTest, StoppingAnEncryptedTransferEndsItsCipherAndLeavesN
     test::HostileFtpServer server("slow-held");
     const std::string plain = Pattern(256 * 1024);
     const std::string before = "the local file as it was";
-    transfer::FillCipherSettings({"Road01", "1", "1", "1", "37", "Binary", true});
+    ftp::FillCipherSettings({"Road01", "1", "1", "1", "37", "Binary", true});
     if (!upload) {
       // The server holds the file encrypted, as an encrypted upload left it.
       drive.Write("c:\\plain\\big.bin", plain);
-      ASSERT_EQ(transfer::EncryptForUpload("c:\\plain\\big.bin"), transfer::CryptResult::Done);
-      server.Put("big.bin", drive.ReadText(paths::kCryptDat));
+      ASSERT_EQ(ftp::EncryptForUpload("c:\\plain\\big.bin"), ftp::CryptResult::Done);
+      server.Put("big.bin", drive.ReadText(drive::kCryptDat));
     }
     drive.Write("c:\\quorix\\ftp\\big.bin", upload ? plain : before);
     auto window = ConnectedWindow(server, user);
@@ -292,7 +292,7 @@ TEST(CloseDuringTransferTest, StoppingAnEncryptedTransferEndsItsCipherAndLeavesN
     if (upload) SelectLocal(*window, "big.bin");
     const auto filesBefore = FilesIn(drive, "c:\\quorix\\ftp");
 
-    user.answers = {ui::IDYES};
+    user.answers = {core::IDYES};
     AtTheFirstPacket(*window, [&] { CloseFromWindowSystem(window.get()); });
     QTest::mouseClick(upload ? window->SpeedButton2 : window->SpeedButton4, Qt::LeftButton);
 
@@ -305,8 +305,8 @@ TEST(CloseDuringTransferTest, StoppingAnEncryptedTransferEndsItsCipherAndLeavesN
     // Neither side left a file of its own behind. crypt.dat holds a file whole or not at all:
     // it is there only when the encryption had ended before the user stopped the upload.
     auto filesAfter = FilesIn(drive, "c:\\quorix\\ftp");
-    if (upload && drive.Exists(paths::kCryptDat)) {
-      EXPECT_EQ(drive.ReadText(paths::kCryptDat).size(), cipher::EncryptedSize(plain.size()));
+    if (upload && drive.Exists(drive::kCryptDat)) {
+      EXPECT_EQ(drive.ReadText(drive::kCryptDat).size(), cipher::EncryptedSize(plain.size()));
       std::erase(filesAfter, "crypt.dat");
     }
     EXPECT_EQ(filesAfter, filesBefore);
@@ -318,14 +318,14 @@ TEST(CloseDuringTransferTest, StoppingAnEncryptedTransferEndsItsCipherAndLeavesN
 TEST(DroppedConnectionTest, TheWindowSaysWhatHappenedAndShowsItIsNotConnected) {
   struct Case {
     const char* direction;
-    QWidget* (*button)(TFTPCon&);
+    QWidget* (*button)(ftp_forms::TFTPCon&);
     std::string words;
   };
   const Case cases[] = {
-      {"download", [](TFTPCon& w) -> QWidget* { return w.SpeedButton3; },
+      {"download", [](ftp_forms::TFTPCon& w) -> QWidget* { return w.SpeedButton3; },
        "The server closed the connection during the transfer of big.bin.  The file was not "
        "replaced."},
-      {"upload", [](TFTPCon& w) -> QWidget* { return w.SpeedButton1; },
+      {"upload", [](ftp_forms::TFTPCon& w) -> QWidget* { return w.SpeedButton1; },
        "The server closed the connection during the transfer of big.bin.  The server may hold "
        "part of the file."},
   };

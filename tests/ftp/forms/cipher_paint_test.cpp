@@ -68,7 +68,7 @@ class CipherPaint : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(test::MakeKeySet());
     forms::Application.ResetForTests();
-    window = std::make_unique<TFTPCon>();
+    window = std::make_unique<ftp_forms::TFTPCon>();
     window->Show();
     window->NMFTP1.Host = server.Address();
     window->NMFTP1.UserID = test::FtpServer::kUser;
@@ -93,7 +93,7 @@ class CipherPaint : public ::testing::Test {
   test::TempDriveC drive;
   test::RealEventsUser user;
   test::FtpServer server;
-  std::unique_ptr<TFTPCon> window;
+  std::unique_ptr<ftp_forms::TFTPCon> window;
   const std::string content = Pattern(96 * 1024);
 };
 
@@ -153,16 +153,15 @@ TEST_F(CipherPaint, TheCountOfATextFileLetsTheWindowRepaint) {
 // it) gives the event loop its turns: a gauge moved by a timer is painted during the run.
 TEST_F(CipherPaint, TheWholeFileRoutineLetsTheWindowRepaint) {
   auto box = [](const QComboBox* b) { return b->currentText().toStdString(); };
-  transfer::FillCipherSettings({box(window->ComboBox1), box(window->ComboBox2),
-                                box(window->ComboBox3), box(window->ComboBox4),
-                                box(window->ComboBox5), "Binary", true});
+  ftp::FillCipherSettings({box(window->ComboBox1), box(window->ComboBox2), box(window->ComboBox3),
+                           box(window->ComboBox4), box(window->ComboBox5), "Binary", true});
   int ticks = 0;
   QTimer mover;
   QObject::connect(&mover, &QTimer::timeout, [&] { window->CGauge1->SetProgress(++ticks % 100); });
   window->CGauge1->show();
   mover.start(0);
   PaintWatch watch(window.get(), window->Label4);
-  ASSERT_EQ(transfer::EncryptForUpload("c:\\s\\big.bin"), transfer::CryptResult::Done);
+  ASSERT_EQ(ftp::EncryptForUpload("c:\\s\\big.bin"), ftp::CryptResult::Done);
   const int paints = watch.paints;
   mover.stop();
   EXPECT_GT(ticks, 0);

@@ -31,7 +31,7 @@ class DefineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     forms::Application.ResetForTests();
-    form = std::make_unique<TDefine>();
+    form = std::make_unique<ftp_forms::TDefine>();
     form->FormActivate();
   }
   void TearDown() override { forms::Application.ResetForTests(); }
@@ -54,7 +54,7 @@ class DefineTest : public ::testing::Test {
     items.front()->setSelected(true);
   }
 
-  std::vector<std::uint8_t> SetupBytes() const { return drive.Read(paths::kSetupDat); }
+  std::vector<std::uint8_t> SetupBytes() const { return drive.Read(drive::kSetupDat); }
 
   std::vector<std::string> Boxes() const {
     std::vector<std::string> out;
@@ -66,7 +66,7 @@ class DefineTest : public ::testing::Test {
 
   TempDriveC drive;
   ScriptedUser user;
-  std::unique_ptr<TDefine> form;
+  std::unique_ptr<ftp_forms::TDefine> form;
 };
 
 TEST_F(DefineTest, SavesNewSitesAndUpdatesAnExistingOneInPlace) {
@@ -75,7 +75,7 @@ TEST_F(DefineTest, SavesNewSitesAndUpdatesAnExistingOneInPlace) {
   form->Button2Click();
   Type("work", "ftp.work.example", "me2", "pw2");
   form->Button2Click();
-  EXPECT_EQ(SetupBytes().size(), 2 * SiteSetupRecord::kSize);
+  EXPECT_EQ(SetupBytes().size(), 2 * ftp::SiteSetupRecord::kSize);
   EXPECT_EQ(form->ListBox1->Texts(), (std::vector<std::string>{"home", "work"}));
 
   // The name in another case updates the first record and takes over the typed case.
@@ -85,8 +85,8 @@ TEST_F(DefineTest, SavesNewSitesAndUpdatesAnExistingOneInPlace) {
   EXPECT_EQ(user.Boxes()[0].text, "home was Added.");
   EXPECT_EQ(user.Boxes()[1].text, "work was Added.");
   EXPECT_EQ(user.Boxes()[2].text, "Home was Updated.");
-  EXPECT_EQ(SetupBytes().size(), 2 * SiteSetupRecord::kSize);
-  auto sites = ReadSiteSetups();
+  EXPECT_EQ(SetupBytes().size(), 2 * ftp::SiteSetupRecord::kSize);
+  auto sites = ftp::ReadSiteSetups();
   ASSERT_EQ(sites.size(), 2u);
   EXPECT_EQ(sites[0].SetupName, "Home");
   EXPECT_EQ(sites[0].Host, "ftp.new.example");
@@ -120,7 +120,7 @@ TEST_F(DefineTest, ChecksReportTheFirstMissingFieldAndWriteNothing) {
     form->Button2Click();
     EXPECT_EQ(user.Boxes().back().text, c.message);
   }
-  EXPECT_FALSE(drive.Exists(paths::kSetupDat));
+  EXPECT_FALSE(drive.Exists(drive::kSetupDat));
 }
 
 TEST_F(DefineTest, StoresEmptyProxyAsBlanksAndAFullPortWithoutNul) {
@@ -130,7 +130,7 @@ TEST_F(DefineTest, StoresEmptyProxyAsBlanksAndAFullPortWithoutNul) {
   Type("proxied", "h", "u", "p", "socks.example", "65535");
   form->Button2Click();
   auto bytes = SetupBytes();
-  ASSERT_EQ(bytes.size(), 2 * SiteSetupRecord::kSize);
+  ASSERT_EQ(bytes.size(), 2 * ftp::SiteSetupRecord::kSize);
   // Record 1: a single blank, then NUL padding, in both proxy slots.
   EXPECT_EQ(bytes[180], ' ');
   EXPECT_TRUE(std::all_of(bytes.begin() + 181, bytes.begin() + 260, [](auto b) { return b == 0; }));
@@ -138,7 +138,7 @@ TEST_F(DefineTest, StoresEmptyProxyAsBlanksAndAFullPortWithoutNul) {
   EXPECT_TRUE(std::all_of(bytes.begin() + 261, bytes.begin() + 265, [](auto b) { return b == 0; }));
   // Record 2: five digits fill the port slot exactly.
   EXPECT_EQ(std::string(bytes.begin() + 265 + 260, bytes.begin() + 2 * 265), "65535");
-  EXPECT_FALSE(ReadSiteSetups()[0].UsesProxy());
+  EXPECT_FALSE(ftp::ReadSiteSetups()[0].UsesProxy());
 
   form->FormActivate();
   Select("proxied");
@@ -159,18 +159,18 @@ TEST_F(DefineTest, DeleteKeepsTheOthersInOrderAndTheLastGoesWithAMessage) {
   form->Button2Click();
   Type("three", "h3", "u", "p");
   form->Button2Click();
-  drive.Write(paths::kSetupCur, "stale");
+  drive.Write(drive::kSetupCur, "stale");
 
   Select("two");
   Type("x", "x", "x", "x", "x", "x");
   form->Button3Click();
   EXPECT_EQ(SetupBytes().size(), 530u);
-  auto names = ReadSetupNames();
+  auto names = ftp::ReadSetupNames();
   EXPECT_EQ(names, (std::vector<std::string>{"one", "three"}));
   EXPECT_EQ(form->ListBox1->Texts(), names);
   EXPECT_EQ(Boxes(), (std::vector<std::string>{"", "", "", "anonymous", "", ""}));
-  EXPECT_FALSE(drive.Exists(paths::kSetupCur));
-  EXPECT_FALSE(drive.Exists(paths::kSetupTmp));
+  EXPECT_FALSE(drive.Exists(drive::kSetupCur));
+  EXPECT_FALSE(drive.Exists(drive::kSetupTmp));
 
   Select("one");
   form->Button3Click();
@@ -181,8 +181,8 @@ TEST_F(DefineTest, DeleteKeepsTheOthersInOrderAndTheLastGoesWithAMessage) {
   EXPECT_EQ(user.Boxes().back().text,
             "All Setups have been Deleted.  You must define a FTP Setup before you can connect "
             "and transfer files.");
-  EXPECT_FALSE(drive.Exists(paths::kSetupDat));
-  EXPECT_FALSE(drive.Exists(paths::kSetupTmp));
+  EXPECT_FALSE(drive.Exists(drive::kSetupDat));
+  EXPECT_FALSE(drive.Exists(drive::kSetupTmp));
   EXPECT_EQ(form->ListBox1->Count(), 0);
   EXPECT_EQ(Boxes()[0], "kept");
 
@@ -193,7 +193,7 @@ TEST_F(DefineTest, DeleteKeepsTheOthersInOrderAndTheLastGoesWithAMessage) {
 TEST_F(DefineTest, PasswordIsNeverStoredInClearAndTheBoxMasksIt) {
   EXPECT_EQ(form->Edit3->echoMode(), QLineEdit::Password);
   const std::string secret = "Sup3r-Secret-Twenty!";
-  ASSERT_EQ(secret.size(), kMaxAsciiPassword);
+  ASSERT_EQ(secret.size(), ftp::kMaxAsciiPassword);
   const std::vector<std::string> names = {"a", "b", "c", "d", "e", "f", "g", "h"};
   for (const auto& name : names) {
     user.Ok();
@@ -211,7 +211,7 @@ TEST_F(DefineTest, PasswordIsNeverStoredInClearAndTheBoxMasksIt) {
   EXPECT_GT(std::unique(stored.begin(), stored.end()) - stored.begin(), 1);
   // The key is this installation's own, owner-only.
   struct stat st {};
-  ASSERT_EQ(::stat(drive.Host(paths::kSiteKey).c_str(), &st), 0);
+  ASSERT_EQ(::stat(drive.Host(drive::kSiteKey).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_size, 49) << "the key, a flag and a check";
 
@@ -222,8 +222,8 @@ TEST_F(DefineTest, PasswordIsNeverStoredInClearAndTheBoxMasksIt) {
 
   // Without the key the password cannot be recovered from setup.dat: another key does not
   // read it as some other password either.
-  drive.Write(paths::kSiteKey, std::string(32, 'k'));
-  auto site = LoadSiteSetup("a");
+  drive.Write(drive::kSiteKey, std::string(32, 'k'));
+  auto site = ftp::LoadSiteSetup("a");
   ASSERT_TRUE(site);
   EXPECT_TRUE(site->PasswordUnreadable);
   EXPECT_EQ(site->Password, "");
@@ -282,7 +282,7 @@ TEST_F(DefineTest, ThePasswordBoxSelectsItsWholeTextWhenItTakesTheFocus) {
 }
 
 TEST_F(DefineTest, AnOlderRecordWithAClearPasswordStillLoads) {
-  records::Bytes record(SiteSetupRecord::kSize, 0);
+  records::Bytes record(ftp::SiteSetupRecord::kSize, 0);
   auto put = [&](size_t offset, size_t width, std::string_view text) {
     records::PutText(std::span(record).subspan(offset, width), text);
   };
@@ -292,7 +292,7 @@ TEST_F(DefineTest, AnOlderRecordWithAClearPasswordStillLoads) {
   put(160, 20, "twenty-chars-secret!");  // fills the slot: no NUL
   put(180, 80, " ");
   put(260, 5, " ");
-  drive.Write(paths::kSetupDat, record);
+  drive.Write(drive::kSetupDat, record);
   form->FormActivate();
   Select("old site");
   form->ListBox1Click();
@@ -305,10 +305,10 @@ TEST_F(DefineTest, AnOlderRecordWithAClearPasswordStillLoads) {
   form->Button2Click();
   EXPECT_EQ(user.Boxes().back().text, "old site was Updated.");
   auto bytes = SetupBytes();
-  ASSERT_EQ(bytes.size(), SiteSetupRecord::kSize);
+  ASSERT_EQ(bytes.size(), ftp::SiteSetupRecord::kSize);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("twenty"), std::string::npos);
-  EXPECT_TRUE(IsProtectedPassword(std::span(bytes).subspan(160, 20)));
-  auto site = FindSiteSetup("old site");
+  EXPECT_TRUE(ftp::IsProtectedPassword(std::span(bytes).subspan(160, 20)));
+  auto site = ftp::FindSiteSetup("old site");
   ASSERT_TRUE(site);
   EXPECT_EQ(site->Host, "ftp.new.example");
   EXPECT_EQ(site->Password, "twenty-chars-secret!");
@@ -325,7 +325,7 @@ TEST_F(DefineTest, SiteNamesAreComparedStoredAndReportedAsTheFieldHoldsThem) {
   } cases[] = {{longName, held}, {accented, std::string(39, 'x')}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
-    const std::size_t before = drive.Read(paths::kSetupDat).size();
+    const std::size_t before = drive.Read(drive::kSetupDat).size();
     user.Ok("Setup Altered").Ok("Setup Altered");
     Type(c.typed, "h", "u", "pw");
     form->Button2Click();
@@ -334,8 +334,8 @@ TEST_F(DefineTest, SiteNamesAreComparedStoredAndReportedAsTheFieldHoldsThem) {
     ASSERT_GE(user.Boxes().size(), 2u);
     EXPECT_EQ(user.Boxes()[user.Boxes().size() - 2].text, c.stored + " was Added.");
     EXPECT_EQ(user.Boxes().back().text, c.stored + " was Updated.");
-    EXPECT_EQ(drive.Read(paths::kSetupDat).size(), before + SiteSetupRecord::kSize);
-    auto site = LoadSiteSetup(c.stored);
+    EXPECT_EQ(drive.Read(drive::kSetupDat).size(), before + ftp::SiteSetupRecord::kSize);
+    auto site = ftp::LoadSiteSetup(c.stored);
     ASSERT_TRUE(site);
     EXPECT_EQ(site->SetupName, c.stored);
     EXPECT_EQ(site->Password, "pw2");
@@ -349,7 +349,7 @@ TEST_F(DefineTest, TheUserIsToldWhatBecameOfTheKeyAndThePasswords) {
   form->Button2Click();
 
   // Lost key: loading the site says so and leaves the box empty, so Save asks for one.
-  std::filesystem::remove(drive.Host(paths::kSiteKey));
+  std::filesystem::remove(drive.Host(drive::kSiteKey));
   user.Ok("Password Not Read");
   form->FormActivate();
   Select("a");
@@ -369,19 +369,19 @@ TEST_F(DefineTest, TheUserIsToldWhatBecameOfTheKeyAndThePasswords) {
             "password of each site again.");
 
   // A damaged key: nothing is saved, and the message says why.
-  auto key = drive.Read(paths::kSiteKey);
+  auto key = drive.Read(drive::kSiteKey);
   key[3] ^= 0x40;
-  drive.Write(paths::kSiteKey, key);
-  const auto setup = drive.Read(paths::kSetupDat);
+  drive.Write(drive::kSiteKey, key);
+  const auto setup = drive.Read(drive::kSetupDat);
   user.Ok("Setup Not Saved");
   Type("c", "ftp.example.org", "me", "gamma-pass");
   form->Button2Click();
   EXPECT_EQ(user.Boxes().back().text,
             "c could not be saved.  The key that protects the site passwords, " +
-                std::string(paths::kSiteKey) +
+                std::string(drive::kSiteKey) +
                 ", is damaged: put back a whole copy of it, or remove it and enter the password "
                 "of every site again.");
-  EXPECT_EQ(drive.Read(paths::kSetupDat), setup);
+  EXPECT_EQ(drive.Read(drive::kSetupDat), setup);
 }
 
 }  // namespace

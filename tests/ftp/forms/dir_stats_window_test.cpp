@@ -43,7 +43,7 @@ void Type(QWidget* widget, const QString& text) {
   }
 }
 
-Texts MemoLines(const TStats& stats) {
+Texts MemoLines(const ftp_forms::TStats& stats) {
   Texts lines;
   for (const QString& line : stats.Memo1->toPlainText().split('\n'))
     lines.push_back(line.toStdString());
@@ -63,13 +63,13 @@ class DirStatsWindow : public test::TransferWindowTest {
  protected:
   void SetUp() override {
     TransferWindowTest::SetUp();
-    Stats = &stats;
+    ftp_forms::Stats = &stats;
   }
   void TearDown() override {
-    Stats = nullptr;
+    ftp_forms::Stats = nullptr;
     TransferWindowTest::TearDown();
   }
-  TStats stats;
+  ftp_forms::TStats stats;
 };
 
 TEST_F(DirStatsWindow, NotConnectedSaysSoAndWritesNothing) {
@@ -79,10 +79,10 @@ TEST_F(DirStatsWindow, NotConnectedSaysSoAndWritesNothing) {
   Click(window->Button17);
   ASSERT_EQ(user.Boxes().size(), 2u);
   EXPECT_EQ(user.Boxes()[1].text, "You are not connected to a FTP Server.");
-  EXPECT_EQ(user.Boxes()[1].flags, ui::MB_OK);
+  EXPECT_EQ(user.Boxes()[1].flags, core::MB_OK);
   EXPECT_TRUE(user.ModalCaptions().empty());
-  EXPECT_FALSE(drive.Exists(paths::kCurrentSt));
-  EXPECT_FALSE(drive.Exists(paths::kStatsDat));
+  EXPECT_FALSE(drive.Exists(drive::kCurrentSt));
+  EXPECT_FALSE(drive.Exists(drive::kStatsDat));
 }
 
 TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
@@ -104,8 +104,8 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
   user.OnModal([&](forms::TForm& shown) {
     EXPECT_EQ(&shown, &stats);
     EXPECT_EQ(stats.Caption(), "Current Directory Stats");
-    EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
-    EXPECT_TRUE(drive.Exists(paths::kStatsDat));
+    EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
+    EXPECT_TRUE(drive.Exists(drive::kStatsDat));
 
     const Texts lines = MemoLines(stats);
     ASSERT_EQ(lines.size(), 7u);
@@ -158,12 +158,12 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
   Click(window->Button17);
   EXPECT_EQ(user.ModalCaptions(), (Texts{"Current Directory Stats"}));
   EXPECT_TRUE(user.Boxes().empty());
-  EXPECT_FALSE(drive.Exists(paths::kStatsDat));
+  EXPECT_FALSE(drive.Exists(drive::kStatsDat));
   std::string raw;
   for (const std::string& line : listed) raw += line + "\r\n";
-  EXPECT_EQ(drive.ReadText(paths::kCurrentSt), raw);
+  EXPECT_EQ(drive.ReadText(drive::kCurrentSt), raw);
   EXPECT_NE(raw.find(" my report.txt\r\n"), std::string::npos);
-  EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+  EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
 
   // The next showing loads the report afresh; nothing typed was kept.
   user.OnModal([&](forms::TForm&) {
@@ -173,8 +173,8 @@ TEST_F(DirStatsWindow, ShowsTheLastListingAndRemovesTheReportAfterwards) {
   });
   window->Button17Click();
   EXPECT_EQ(user.ModalCaptions().size(), 2u);
-  EXPECT_FALSE(drive.Exists(paths::kStatsDat));
-  EXPECT_EQ(drive.ReadText(paths::kCurrentSt), raw);
+  EXPECT_FALSE(drive.Exists(drive::kStatsDat));
+  EXPECT_EQ(drive.ReadText(drive::kCurrentSt), raw);
 }
 
 // A reload the server refuses leaves the lists as they were: Dir Stats reports the listing
@@ -234,7 +234,7 @@ TEST_F(DirStatsWindow, ALatin1NameReadsAsTheListShowsIt) {
 TEST_F(DirStatsWindow, AReportFileThatCannotBeWrittenIsSaid) {
   server.Put("a.txt", "a");
   Connect();
-  for (std::string_view blocked : {paths::kCurrentSt, paths::kStatsDat}) {
+  for (std::string_view blocked : {drive::kCurrentSt, drive::kStatsDat}) {
     SCOPED_TRACE(std::string(blocked));
     // A folder where the file should be: nothing can replace it.
     std::filesystem::create_directories(drive.Host(blocked));
@@ -244,14 +244,14 @@ TEST_F(DirStatsWindow, AReportFileThatCannotBeWrittenIsSaid) {
     Click(window->Button17);
     ASSERT_FALSE(user.Boxes().empty());
     EXPECT_EQ(user.Boxes().back().text, text);
-    EXPECT_EQ(user.Boxes().back().cursor, ui::Cursor::Default);
-    EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+    EXPECT_EQ(user.Boxes().back().cursor, core::Cursor::Default);
+    EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
     EXPECT_TRUE(user.ModalCaptions().empty());
     std::filesystem::remove(drive.Host(blocked));
   }
   // current.st was written before stats.dat failed; the report itself never was.
-  EXPECT_EQ(drive.ReadText(paths::kCurrentSt), window->Memo1.Lines().at(0) + "\r\n");
-  EXPECT_FALSE(drive.Exists(paths::kStatsDat));
+  EXPECT_EQ(drive.ReadText(drive::kCurrentSt), window->Memo1.Lines().at(0) + "\r\n");
+  EXPECT_FALSE(drive.Exists(drive::kStatsDat));
 }
 
 }  // namespace

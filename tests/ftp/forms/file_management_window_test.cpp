@@ -30,16 +30,16 @@ class FileManagement : public test::TransferWindowTest {
  protected:
   void SetUp() override {
     TransferWindowTest::SetUp();
-    Renm = &renm;
-    CrDir = &crDir;
-    RCrDir = &rcrDir;
-    EditFile = &editor;
+    ftp_forms::Renm = &renm;
+    ftp_forms::CrDir = &crDir;
+    ftp_forms::RCrDir = &rcrDir;
+    editor_forms::EditFile = &editor;
   }
   void TearDown() override {
-    Renm = nullptr;
-    CrDir = nullptr;
-    RCrDir = nullptr;
-    EditFile = nullptr;
+    ftp_forms::Renm = nullptr;
+    ftp_forms::CrDir = nullptr;
+    ftp_forms::RCrDir = nullptr;
+    editor_forms::EditFile = nullptr;
     TransferWindowTest::TearDown();
   }
 
@@ -51,7 +51,7 @@ class FileManagement : public test::TransferWindowTest {
   }
 
   // The user answers a name dialog: types `name` and confirms, or leaves it with Exit.
-  void AnswerDialog(THandOverDialog& dialog, QPushButton* confirm, QPushButton* exit,
+  void AnswerDialog(ftp_forms::THandOverDialog& dialog, QPushButton* confirm, QPushButton* exit,
                     std::optional<std::string> name) {
     user.OnModal([&dialog, confirm, exit, name](forms::TForm&) {
       if (!name) return exit->click();
@@ -69,21 +69,21 @@ class FileManagement : public test::TransferWindowTest {
                   std::string* seenText = nullptr) {
     user.OnModal([this, save, newText, seenPath, seenText](forms::TForm& shown) {
       EXPECT_EQ(&shown, &editor);
-      const std::string path = drive.ReadText(paths::kEditDat);
+      const std::string path = drive.ReadText(drive::kEditDat);
       if (seenPath) *seenPath = path;
       if (seenText) *seenText = drive.ReadText(path);
       if (save) {
         drive.Write(path, newText);
-        drive.Write(paths::kEditDone, "Done");
+        drive.Write(drive::kEditDone, "Done");
       }
       shown.Close();
     });
   }
 
-  TRenm renm;
-  TCrDir crDir;
-  TRCrDir rcrDir;
-  TEditFile editor;
+  ftp_forms::TRenm renm;
+  ftp_forms::TCrDir crDir;
+  ftp_forms::TRCrDir rcrDir;
+  editor_forms::TEditFile editor;
 };
 
 // ---- Remote side -------------------------------------------------------------------------
@@ -94,9 +94,9 @@ TEST_F(FileManagement, RemoteDeleteFollowsTheAnswersAndReloadsOnlyTheFileList) {
     Texts left;  // of a, b, c
     bool reloaded;
   } cases[] = {
-      {{ui::IDYES, ui::IDCANCEL}, {"b", "c"}, true},
-      {{ui::IDNO, ui::IDNO, ui::IDNO}, {"a", "b", "c"}, false},
-      {{ui::IDNO, ui::IDYES, ui::IDNO}, {"a", "c"}, true},
+      {{core::IDYES, core::IDCANCEL}, {"b", "c"}, true},
+      {{core::IDNO, core::IDNO, core::IDNO}, {"a", "b", "c"}, false},
+      {{core::IDNO, core::IDYES, core::IDNO}, {"a", "c"}, true},
   };
   server.Put("docs/inner.txt", "i");
   Connect();
@@ -130,7 +130,7 @@ TEST_F(FileManagement, RemoteDeleteFollowsTheAnswersAndReloadsOnlyTheFileList) {
     for (const char* name : {"a", "b", "c", "new"}) fs::remove(server.Root() / name);
     fs::remove_all(server.Root() / "newdir");
   }
-  EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+  EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
   EXPECT_EQ(window->Label5->text().toStdString(), "");
 }
 
@@ -157,7 +157,7 @@ TEST_F(FileManagement, RemoteRenameAsksEachNameAndReloadsBothListsWithDotDotFirs
   EXPECT_FALSE(fs::exists(server.Root() / "two.txt"));
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{"..", "later"}));
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"deux.txt", "one.txt"}));
-  EXPECT_EQ(drive.ReadText(paths::kRenDat), "deux.txt");
+  EXPECT_EQ(drive.ReadText(drive::kRenDat), "deux.txt");
 
   // Every dialog left with Exit: nothing renamed, nothing listed again.
   server.Put("unseen", "u");
@@ -165,7 +165,7 @@ TEST_F(FileManagement, RemoteRenameAsksEachNameAndReloadsBothListsWithDotDotFirs
   Rename(std::nullopt);
   window->Button8Click();
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"deux.txt", "one.txt"}));
-  EXPECT_FALSE(drive.Exists(paths::kRenDat));
+  EXPECT_FALSE(drive.Exists(drive::kRenDat));
 
   // Nothing selected.
   window->ListBox2->ClearSelection();
@@ -187,10 +187,10 @@ TEST_F(FileManagement, RemoteMakeDirMakesTheTypedFolderAndExitCallsNothing) {
   EXPECT_TRUE(fs::is_directory(server.Root() / "made"));
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{"..", "made"}));
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"unseen"}));
-  EXPECT_FALSE(drive.Exists(paths::kRemoteCrt));
+  EXPECT_FALSE(drive.Exists(drive::kRemoteCrt));
 
   // An answer left over from an earlier run is not taken for this one's.
-  drive.Write(paths::kRemoteCrt, "stale");
+  drive.Write(drive::kRemoteCrt, "stale");
   AnswerDialog(rcrDir, rcrDir.Button1, rcrDir.Button2, std::nullopt);
   window->Button9Click();
   EXPECT_FALSE(fs::exists(server.Root() / "stale"));
@@ -201,7 +201,7 @@ TEST_F(FileManagement, RemoteDeleteDirAsksForTheSelectedFolder) {
   fs::remove(server.Root() / "old" / ".keep");
   server.Put("kept/x", "x");
   Connect();
-  for (int answer : {ui::IDCANCEL, ui::IDNO, ui::IDYES}) {
+  for (int answer : {core::IDCANCEL, core::IDNO, core::IDYES}) {
     SelectAll(window->ListBox1, {"old"});
     user.Answer(answer, "Are You Sure?");
     window->Button10Click();
@@ -226,7 +226,7 @@ TEST_F(FileManagement, RemoteEditDownloadsEditsAndUploadsOnlyWhatTheEditorSaved)
 
   // Saved: the server's file is replaced by the edited copy.
   SelectAll(window->ListBox2, {"notes.txt"});
-  user.Answer(ui::IDYES, "Are You Sure?");
+  user.Answer(core::IDYES, "Are You Sure?");
   std::string seenPath, seenText;
   PlayEditor(true, "new text", &seenPath, &seenText);
   window->Button6Click();
@@ -235,8 +235,8 @@ TEST_F(FileManagement, RemoteEditDownloadsEditsAndUploadsOnlyWhatTheEditorSaved)
   EXPECT_EQ(seenPath, copy);
   EXPECT_EQ(seenText, "old text");  // the editor found the downloaded copy
   EXPECT_EQ(Server("notes.txt"), "new text");
-  EXPECT_FALSE(drive.Exists(paths::kEditDat));
-  EXPECT_FALSE(drive.Exists(paths::kEditDone));
+  EXPECT_FALSE(drive.Exists(drive::kEditDat));
+  EXPECT_FALSE(drive.Exists(drive::kEditDone));
   EXPECT_EQ(drive.ReadText(copy), "new text");  // the copy stays
   EXPECT_TRUE(window->ListBox2->SelectedNames().empty());
   EXPECT_EQ(window->Label5->text().toStdString(), "");
@@ -245,17 +245,17 @@ TEST_F(FileManagement, RemoteEditDownloadsEditsAndUploadsOnlyWhatTheEditorSaved)
   // Left without saving: nothing is uploaded; the fresh copy stays in the tmp folder.
   server.Put("notes.txt", "server side");
   SelectAll(window->ListBox2, {"notes.txt"});
-  user.Answer(ui::IDYES);
+  user.Answer(core::IDYES);
   PlayEditor(false, "");
   window->Button6Click();
   EXPECT_EQ(Server("notes.txt"), "server side");
   EXPECT_EQ(drive.ReadText(copy), "server side");
-  EXPECT_FALSE(drive.Exists(paths::kEditDat));
+  EXPECT_FALSE(drive.Exists(drive::kEditDat));
   ExpectIdle();
 
   // No for one, Cancel for the next: no editor at all.
   SelectAll(window->ListBox2, {"notes.txt", "other.txt"});
-  user.Answer(ui::IDNO).Answer(ui::IDCANCEL);
+  user.Answer(core::IDNO).Answer(core::IDCANCEL);
   window->Button6Click();
   EXPECT_EQ(user.ModalCaptions().size(), 2u);
 }
@@ -270,20 +270,20 @@ TEST_F(FileManagement, RemoteEditShowsItsStepsAndAFailedDownloadLeavesTheWindowA
     steps.push_back(window->Label5->text().toStdString());
     EXPECT_TRUE(window->Timer1->Enabled());
     EXPECT_TRUE(window->CGauge1->isVisible());
-    EXPECT_EQ(user.CurrentCursor(), ui::Cursor::HourGlass);
+    EXPECT_EQ(user.CurrentCursor(), core::Cursor::HourGlass);
   };
   window->NMFTP1.OnPacketSent = [&] {
     window->NMFTP1PacketSent();
     steps.push_back(window->Label5->text().toStdString());
   };
   SelectAll(window->ListBox2, {"big.txt"});
-  user.Answer(ui::IDYES);
+  user.Answer(core::IDYES);
   user.OnModal([&](forms::TForm& shown) {
     // While the editor is open the transfer is over: no blink, no gauge, the arrow.
     EXPECT_FALSE(window->Timer1->Enabled());
     EXPECT_TRUE(window->CGauge1->isHidden());
-    EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
-    drive.Write(paths::kEditDone, "Done");
+    EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
+    drive.Write(drive::kEditDone, "Done");
     shown.Close();
   });
   window->Button6Click();
@@ -297,13 +297,13 @@ TEST_F(FileManagement, RemoteEditShowsItsStepsAndAFailedDownloadLeavesTheWindowA
   window->NMFTP1.OnPacketSent = nullptr;
   fs::remove(server.Root() / "gone.txt");
   SelectAll(window->ListBox2, {"gone.txt"});
-  user.Answer(ui::IDYES).Ok();
+  user.Answer(core::IDYES).Ok();
   forms::RunGuarded([&] { window->Button6Click(); });
   EXPECT_EQ(user.Boxes().back().text.substr(0, 4), "550 ");
-  EXPECT_EQ(user.Boxes().back().cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes().back().cursor, core::Cursor::Default);
   EXPECT_EQ(window->Label5->text().toStdString(), "");
   ExpectIdle();
-  EXPECT_FALSE(drive.Exists(paths::kEditDat));
+  EXPECT_FALSE(drive.Exists(drive::kEditDat));
 }
 
 TEST_F(FileManagement, ARefusedNameInTheMiddleOfAnEditRunIsSkipped) {
@@ -316,8 +316,8 @@ TEST_F(FileManagement, ARefusedNameInTheMiddleOfAnEditRunIsSkipped) {
   // The bell's name shows its control character as a replacement mark.
   window->ListBox2->SetSelected(2, true);
   ASSERT_EQ(window->ListBox2->SelectedNames(), (Texts{"a.txt", "b..txt", "bell\x07.txt", "c.txt"}));
-  user.Answer(ui::IDYES).Answer(ui::IDYES).Ok("Invalid File Name").Answer(ui::IDYES);
-  user.Ok("Invalid File Name").Answer(ui::IDYES);
+  user.Answer(core::IDYES).Answer(core::IDYES).Ok("Invalid File Name").Answer(core::IDYES);
+  user.Ok("Invalid File Name").Answer(core::IDYES);
   PlayEditor(true, "A");
   PlayEditor(true, "C");
   window->Button6Click();
@@ -327,19 +327,19 @@ TEST_F(FileManagement, ARefusedNameInTheMiddleOfAnEditRunIsSkipped) {
   EXPECT_EQ(Server("c.txt"), "C");
   EXPECT_EQ(Server("b..txt"), "b");
   EXPECT_FALSE(drive.Exists("c:\\quorix\\ftp\\b..txt"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(drive.Host(paths::kTmpFolder)), {}), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(drive.Host(drive::kTmpFolder)), {}), 2);
 }
 
 TEST_F(FileManagement, RemoteCommandsNeedAConnectionAndASelection) {
   ShowUnconnected();
   const struct {
-    void (TFTPCon::*handler)();
+    void (ftp_forms::TFTPCon::*handler)();
     const char* none;  // nullptr: no selection gate
   } cases[] = {
-      {&TFTPCon::Button7Click, "There are no Files selected to Delete."},
-      {&TFTPCon::Button9Click, nullptr},
-      {&TFTPCon::Button10Click, "There are no Files selected to Delete."},
-      {&TFTPCon::Button6Click, "There are no Files selected to Edit."},
+      {&ftp_forms::TFTPCon::Button7Click, "There are no Files selected to Delete."},
+      {&ftp_forms::TFTPCon::Button9Click, nullptr},
+      {&ftp_forms::TFTPCon::Button10Click, "There are no Files selected to Delete."},
+      {&ftp_forms::TFTPCon::Button6Click, "There are no Files selected to Edit."},
   };
   for (const auto& c : cases) {
     user.Ok("No Connection");
@@ -429,7 +429,7 @@ TEST_F(FileManagement, ANameThatIsNotUtf8IsShownReadablyAndActedOnByItsBytes) {
 
   // Edit it.
   window->ListBox2->SetSelected(1, true);
-  user.Answer(ui::IDYES);
+  user.Answer(core::IDYES);
   PlayEditor(true, "edited");
   window->Button6Click();
   EXPECT_EQ(Server(latin1), "edited");
@@ -451,7 +451,7 @@ TEST_F(FileManagement, ANameThatIsNotUtf8IsShownReadablyAndActedOnByItsBytes) {
   SelectAll(window->ListBox2, {});
   window->ListBox2->SetSelected(1, true);
   ASSERT_EQ(window->ListBox2->SelectedNames(), (Texts{latin1}));
-  user.Answer(ui::IDYES);
+  user.Answer(core::IDYES);
   window->Button7Click();
   EXPECT_FALSE(fs::exists(server.Root() / latin1));
   EXPECT_EQ(window->ListBox2->Names(), (Texts{"keep.txt", "plain.txt"}));
@@ -481,11 +481,11 @@ TEST_F(FileManagement, NamesWithControlCharactersNeverBecomeLocalPaths) {
 
   // The remote edit refuses them alike, before anything is written for them.
   window->ListBox2->SetSelected(0, true);  // esc\x1b.txt
-  user.Answer(ui::IDYES).Ok("Invalid File Name");
+  user.Answer(core::IDYES).Ok("Invalid File Name");
   window->Button6Click();
   EXPECT_TRUE(user.ModalCaptions().empty());
-  EXPECT_FALSE(drive.Exists(paths::kEditDat));
-  EXPECT_EQ(std::distance(fs::directory_iterator(drive.Host(paths::kTmpFolder)), {}), 0);
+  EXPECT_FALSE(drive.Exists(drive::kEditDat));
+  EXPECT_EQ(std::distance(fs::directory_iterator(drive.Host(drive::kTmpFolder)), {}), 0);
 }
 
 // ---- Local side ---------------------------------------------------------------------------
@@ -497,13 +497,13 @@ TEST_F(FileManagement, LocalDeleteFollowsTheAnswersAndRefreshesAfterAYes) {
   LocalFolder("c:\\s");
   SelectAll(window->FileListBox1, {"a.txt", "b.txt", "c.txt"});
   drive.Write("c:\\s\\d.txt", "d");  // shows once the list is read again
-  user.Answer(ui::IDNO, "Are You Sure?").Answer(ui::IDNO).Answer(ui::IDNO);
+  user.Answer(core::IDNO, "Are You Sure?").Answer(core::IDNO).Answer(core::IDNO);
   window->Button13Click();
   EXPECT_EQ(window->FileListBox1->Texts(), (Texts{"a.txt", "b.txt", "c.txt"}));
   EXPECT_EQ(user.Boxes()[0].text,
             "File C:\\s\\a.txt is selected for Deletion.  Do you wish to Delete this file?");
 
-  user.Answer(ui::IDYES).Answer(ui::IDCANCEL);
+  user.Answer(core::IDYES).Answer(core::IDCANCEL);
   window->Button13Click();
   EXPECT_FALSE(drive.Exists("c:\\s\\a.txt"));
   EXPECT_EQ(window->FileListBox1->Texts(), (Texts{"b.txt", "c.txt", "d.txt"}));
@@ -535,7 +535,7 @@ TEST_F(FileManagement, LocalRenameWithExitOnTheFirstOfTwo) {
   window->Button14Click();
   EXPECT_EQ(captions, (Texts{"Rename C:\\s\\one.txt", "Rename C:\\s\\two.txt"}));
   EXPECT_EQ(window->FileListBox1->Texts(), (Texts{"one.txt", "second.txt", "taken.txt"}));
-  EXPECT_EQ(drive.ReadText(paths::kRenDat), "second.txt");
+  EXPECT_EQ(drive.ReadText(drive::kRenDat), "second.txt");
 
   // A name that another file has: that file is not replaced.
   SelectAll(window->FileListBox1, {"one.txt"});
@@ -553,13 +553,13 @@ TEST_F(FileManagement, LocalMakeDirUnderA120CharacterPath) {
   ASSERT_EQ(shown.size(), 120u);
   user.OnModal([&](forms::TForm& dialog) {
     EXPECT_EQ(dialog.Caption(), "Create Directory from " + shown.substr(0, 79));
-    EXPECT_EQ(drive.ReadText(paths::kCreateDat), shown);
+    EXPECT_EQ(drive.ReadText(drive::kCreateDat), shown);
     crDir.Edit1->setText("inner");
     crDir.Button1->click();
   });
   window->Button15Click();
   EXPECT_TRUE(fs::is_directory(drive.Host(shown + "\\inner")));
-  EXPECT_FALSE(drive.Exists(paths::kCreateDat));
+  EXPECT_FALSE(drive.Exists(drive::kCreateDat));
   const auto entries = window->DirectoryListBox1->Entries();
   EXPECT_NE(std::find(entries.begin(), entries.end(), shown + "\\inner"), entries.end());
 }
@@ -567,27 +567,27 @@ TEST_F(FileManagement, LocalMakeDirUnderA120CharacterPath) {
 TEST_F(FileManagement, LocalEditHandsThePathToTheEditorAndCleansUp) {
   drive.Write("c:\\s\\a.txt", "a");
   drive.Write("c:\\s\\b.txt", "b");
-  drive.Write(paths::kEditDone, "Done");  // left from a run that ended badly
+  drive.Write(drive::kEditDone, "Done");  // left from a run that ended badly
   ShowUnconnected();
   LocalFolder("c:\\s");
   SelectAll(window->FileListBox1, {"a.txt", "b.txt"});
   Texts edited;
   user.OnModal([&](forms::TForm& shown) {
-    EXPECT_FALSE(drive.Exists(paths::kEditDone));
-    edited.push_back(drive.ReadText(paths::kEditDat));
+    EXPECT_FALSE(drive.Exists(drive::kEditDone));
+    edited.push_back(drive.ReadText(drive::kEditDat));
     drive.Write(edited.back(), "A");
-    drive.Write(paths::kEditDone, "Done");
+    drive.Write(drive::kEditDone, "Done");
     shown.Close();
   });
   user.OnModal([&](forms::TForm& shown) {
-    edited.push_back(drive.ReadText(paths::kEditDat));
+    edited.push_back(drive.ReadText(drive::kEditDat));
     shown.Close();
   });
   window->Button16Click();
   EXPECT_EQ(edited, (Texts{"C:\\s\\a.txt", "C:\\s\\b.txt"}));
   EXPECT_EQ(drive.ReadText("c:\\s\\a.txt"), "A");
-  EXPECT_FALSE(drive.Exists(paths::kEditDat));
-  EXPECT_FALSE(drive.Exists(paths::kEditDone));
+  EXPECT_FALSE(drive.Exists(drive::kEditDat));
+  EXPECT_FALSE(drive.Exists(drive::kEditDone));
   EXPECT_TRUE(user.Boxes().empty());  // no question for a local edit
 
   window->FileListBox1->ClearSelection();

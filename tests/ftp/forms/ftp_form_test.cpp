@@ -71,7 +71,7 @@ class FtpWindowTest : public test::TransferWindowTest {
 TEST_F(FtpWindowTest, WithoutSetupsActivationSaysSoAndLoadsNothing) {
   records::Bytes keys(8, 0);
   records::PutText(keys, "Jw01");
-  drive.Write(paths::kK1Dat, keys);
+  drive.Write(drive::kK1Dat, keys);
   user.Ok("No Setups Defined");
   window->Show();
   EXPECT_EQ(user.Boxes().at(0).text,
@@ -113,7 +113,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   EXPECT_EQ(window->Memo1.Count(), 4u);
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{"..", "docs"}));
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"A.txt", "b.txt", "my notes.txt"}));
-  EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+  EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
 
   DoubleClick(window->ListBox1, "docs");
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{".."}));
@@ -130,7 +130,7 @@ TEST_F(FtpWindowTest, ConnectsListsWalksReloadsAndDisconnects) {
   user.Ok();
   forms::RunGuarded([&] { window->ListBox1DblClick(); });
   EXPECT_EQ(user.Boxes().back().text.substr(0, 4), "550 ");
-  EXPECT_EQ(user.Boxes().back().cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes().back().cursor, core::Cursor::Default);
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{"..", "docs", "gone"}));
   EXPECT_TRUE(window->IsConnected());
 
@@ -163,7 +163,7 @@ TEST_F(FtpWindowTest, AWrongPasswordIsShownWithTheArrowCursor) {
   forms::RunGuarded([&] { ClickSite("Bad"); });
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].text.substr(0, 4), "530 ");
-  EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[0].cursor, core::Cursor::Default);
   EXPECT_FALSE(window->IsConnected());
   EXPECT_EQ(window->ListBox1->Texts(), (Texts{".."}));
   // The status lines say so: not "Connecting...", and no remote address.
@@ -190,15 +190,15 @@ TEST_F(FtpWindowTest, ActivationReloadsTheBoxesButKeepsTheConnection) {
   records::Bytes keys(16, 0);
   records::PutText(std::span(keys).first(8), "Jw01");
   records::PutText(std::span(keys).subspan(8), "Kx02");
-  drive.Write(paths::kK1Dat, keys);
-  drive.Write(paths::kK2Dat, std::string(3 * 104, '\0'));
-  CodeBookRecord entry;
+  drive.Write(drive::kK1Dat, keys);
+  drive.Write(drive::kK2Dat, std::string(3 * 104, '\0'));
+  system::CodeBookRecord entry;
   entry.CodeName = "Friday";
   entry.WheelSetName = "Kx02";
   entry.SchemeNumber = "3";
   entry.TextParameterNumber = "7";
   entry.BinaryParameterNumber = "9";
-  ASSERT_EQ(SaveCodeBookEntry(entry), CodeBookSave::Added);
+  ASSERT_EQ(system::SaveCodeBookEntry(entry), system::CodeBookSave::Added);
   DefineServerSites();
 
   window->Show();
@@ -254,7 +254,7 @@ TEST_F(FtpWindowTest, ActivationReloadsTheBoxesButKeepsTheConnection) {
 TEST_F(FtpWindowTest, DoesNotConnectWithAnUnreadablePassword) {
   Define(ServerSite("Mine"));
   window->Show();
-  std::filesystem::remove(drive.Host(paths::kSiteKey));
+  std::filesystem::remove(drive.Host(drive::kSiteKey));
 
   auto items = window->ListBox3->findItems("Mine", Qt::MatchExactly);
   ASSERT_EQ(items.size(), 1);
@@ -271,7 +271,7 @@ TEST_F(FtpWindowTest, DoesNotConnectWithAnUnreadablePassword) {
 }
 
 TEST_F(FtpWindowTest, AnOlderClearPasswordRecordStillConnects) {
-  records::Bytes record(SiteSetupRecord::kSize, 0);
+  records::Bytes record(ftp::SiteSetupRecord::kSize, 0);
   auto put = [&](size_t offset, size_t width, std::string_view text) {
     records::PutText(std::span(record).subspan(offset, width), text);
   };
@@ -281,7 +281,7 @@ TEST_F(FtpWindowTest, AnOlderClearPasswordRecordStillConnects) {
   put(160, 20, FtpServer::kPassword);
   put(180, 80, " ");
   put(260, 5, " ");
-  drive.Write(paths::kSetupDat, record);
+  drive.Write(drive::kSetupDat, record);
   server.Put("x.txt", "x");
   window->Show();
   ClickSite("Old");
@@ -292,11 +292,11 @@ TEST_F(FtpWindowTest, AnOlderClearPasswordRecordStillConnects) {
 TEST_F(FtpWindowTest, ASiteWithAProxyConnectsThroughIt) {
   server.Put("p.txt", "p");
   int port = server.StartProxy();
-  SiteSetupRecord proxied = ServerSite("Proxied");
+  ftp::SiteSetupRecord proxied = ServerSite("Proxied");
   proxied.ProxyServer = server.Address();
   proxied.ProxyPort = std::to_string(port);
   Define(proxied);
-  SiteSetupRecord noPort = proxied;
+  ftp::SiteSetupRecord noPort = proxied;
   noPort.SetupName = "NoPort";
   noPort.ProxyPort = "";  // stored as a single blank
   Define(noPort);
@@ -343,7 +343,7 @@ TEST_F(FtpWindowTest, DownloadProgressMovesTheGauge) {
     window->NMFTP1PacketRecvd();
     seen.push_back(window->CGauge1->Progress());
   };
-  window->NMFTP1.Mode(ftp::MODE_IMAGE);
+  window->NMFTP1.Mode(ftpclient::MODE_IMAGE);
   window->NMFTP1.Download("two-k.bin", "c:\\quorix\\ftp\\two-k.bin");
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), 100);
@@ -395,7 +395,7 @@ TEST(FtpWindowListing, ParsesFoldersFilesAndSkipsEmptyNames) {
   TempDriveC drive;
   ScriptedUser user;
   forms::Application.ResetForTests();
-  TFTPCon window;
+  ftp_forms::TFTPCon window;
   window.Memo1 = {
       "total 12",
       "drwxr-xr-x   2 ftp  ftp   512 Jan  5 10:00 docs",
@@ -427,7 +427,7 @@ TEST(FtpWindowLocal, FileListFollowsTheFolderList) {
   drive.Write("c:\\data\\A.txt", "a");
   drive.Write("c:\\data\\.hidden", "h");
   drive.Write("c:\\data\\sub\\inner.txt", "i");
-  TFTPCon window;
+  ftp_forms::TFTPCon window;
   EXPECT_EQ(window.DirectoryListBox1->Directory(), "C:\\");
   EXPECT_EQ(window.FileListBox1->Directory(), "C:\\");
   ASSERT_TRUE(window.DirectoryListBox1->SetDirectory("c:\\DATA"));
@@ -447,7 +447,7 @@ TEST(FtpWindowLocal, FileListFollowsTheFolderList) {
 TEST(FtpWindowStatus, BlinkAlternatesTheLineWithAStar) {
   TempDriveC drive;
   forms::Application.ResetForTests();
-  TFTPCon window;
+  ftp_forms::TFTPCon window;
   window.Label5->setText("Downloading a.txt");
   window.StatusBlink.Restart(3);
   std::vector<std::string> shown;
@@ -473,7 +473,7 @@ TEST(FtpWindowDropped, AConnectionTheServerClosedIsNoLongerConnected) {
   TempDriveC drive;
   ScriptedUser user;
   test::HostileFtpServer server("421");
-  auto window = std::make_unique<TFTPCon>();
+  auto window = std::make_unique<ftp_forms::TFTPCon>();
   user.Ok("No Setups Defined");
   window->Show();
   // The site click always dials port 21; the scripted server listens elsewhere, so the
@@ -499,7 +499,7 @@ TEST(FtpWindowDropped, AConnectionTheServerClosedIsNoLongerConnected) {
   forms::RunGuarded([&] { window->Button17Click(); });
   ASSERT_EQ(user.Boxes().size(), 3u);
   EXPECT_EQ(user.Boxes()[2].text, "You are not connected to a FTP Server.");
-  EXPECT_FALSE(drive.Exists(paths::kCurrentSt));
+  EXPECT_FALSE(drive.Exists(drive::kCurrentSt));
   window.reset();
   forms::Application.ResetForTests();
 }

@@ -62,11 +62,11 @@ class HandOverDialogs : public ::testing::Test {
 };
 
 TEST_F(HandOverDialogs, TheyLookAsTheUserKnowsThem) {
-  TRenm renm;
-  TCrDir crDir;
-  TRCrDir rcrDir;
+  ftp_forms::TRenm renm;
+  ftp_forms::TCrDir crDir;
+  ftp_forms::TRCrDir rcrDir;
   const struct {
-    THandOverDialog* dialog;
+    ftp_forms::THandOverDialog* dialog;
     const char* prompt;
     QPushButton* left;
     const char* leftText;
@@ -88,9 +88,9 @@ TEST_F(HandOverDialogs, TheyLookAsTheUserKnowsThem) {
 }
 
 TEST_F(HandOverDialogs, RenameTakesTheTypedNameOnEnterAndTheWindowReadsItsFirst79) {
-  TRenm renm;
+  ftp_forms::TRenm renm;
   const std::string current = "C:\\data\\old name.txt";
-  ASSERT_TRUE(handover::Write(paths::kRenDat, current));
+  ASSERT_TRUE(ftp::Write(drive::kRenDat, current));
   const std::string typed(100, 'n');
   user.OnModal([&](forms::TForm& shown) {
     EXPECT_EQ(shown.Caption(), "Rename " + current);
@@ -100,31 +100,31 @@ TEST_F(HandOverDialogs, RenameTakesTheTypedNameOnEnterAndTheWindowReadsItsFirst7
   });
   renm.Edit1->setText("left from before");
   renm.ShowModal();
-  EXPECT_EQ(drive.ReadText(paths::kRenDat), typed);
-  EXPECT_EQ(handover::Read(paths::kRenDat, handover::kNameLimit), std::string(79, 'n'));
+  EXPECT_EQ(drive.ReadText(drive::kRenDat), typed);
+  EXPECT_EQ(ftp::Read(drive::kRenDat, ftp::kNameLimit), std::string(79, 'n'));
 }
 
 TEST_F(HandOverDialogs, RenameRefusesAnEmptyNameAndExitLeavesNoAnswer) {
-  TRenm renm;
-  ASSERT_TRUE(handover::Write(paths::kRenDat, "r.txt"));
+  ftp_forms::TRenm renm;
+  ASSERT_TRUE(ftp::Write(drive::kRenDat, "r.txt"));
   user.Ok("No Name Entered");
   user.OnModal([&](forms::TForm&) {
     Click(renm.Button2);
     EXPECT_TRUE(renm.IsModal());  // still open
-    EXPECT_EQ(drive.ReadText(paths::kRenDat), "r.txt");
+    EXPECT_EQ(drive.ReadText(drive::kRenDat), "r.txt");
     Click(renm.Button1);
   });
   renm.ShowModal();
   EXPECT_EQ(user.Boxes().at(0).text, "No New File Name Entered Error.  ");
-  EXPECT_FALSE(drive.Exists(paths::kRenDat));
+  EXPECT_FALSE(drive.Exists(drive::kRenDat));
 }
 
 TEST_F(HandOverDialogs, ClosingByTheTitleBarCountsAsExit) {
-  TRenm renm;
-  TCrDir crDir;
-  TRCrDir rcrDir;
-  ASSERT_TRUE(handover::Write(paths::kRenDat, "C:\\data\\a.txt"));
-  ASSERT_TRUE(handover::Write(paths::kCreateDat, "C:\\data"));
+  ftp_forms::TRenm renm;
+  ftp_forms::TCrDir crDir;
+  ftp_forms::TRCrDir rcrDir;
+  ASSERT_TRUE(ftp::Write(drive::kRenDat, "C:\\data\\a.txt"));
+  ASSERT_TRUE(ftp::Write(drive::kCreateDat, "C:\\data"));
   for (forms::TForm* dialog : std::initializer_list<forms::TForm*>{&renm, &crDir, &rcrDir}) {
     user.OnModal([&](forms::TForm& shown) {
       shown.findChild<QLineEdit*>()->setText("typed but not confirmed");
@@ -134,32 +134,32 @@ TEST_F(HandOverDialogs, ClosingByTheTitleBarCountsAsExit) {
   }
   EXPECT_EQ(user.ModalCaptions().size(), 3u);
   // Otherwise the window would take the old full path in ren.dat as the new name.
-  EXPECT_FALSE(drive.Exists(paths::kRenDat));
-  EXPECT_FALSE(drive.Exists(paths::kCreateDat));
-  EXPECT_FALSE(drive.Exists(paths::kRemoteCrt));
+  EXPECT_FALSE(drive.Exists(drive::kRenDat));
+  EXPECT_FALSE(drive.Exists(drive::kCreateDat));
+  EXPECT_FALSE(drive.Exists(drive::kRemoteCrt));
   EXPECT_FALSE(std::filesystem::exists(drive.Root() / "data" / "typed but not confirmed"));
 }
 
 // A long path in the caption widens the dialog until the title bar holds it (within the
 // screen); a short one leaves it as drawn. The controls stay inside, the buttons about the middle.
 TEST_F(HandOverDialogs, TheDialogIsAsWideAsItsCaptionWithinTheScreen) {
-  TRenm renm;
-  TCrDir crDir;
+  ftp_forms::TRenm renm;
+  ftp_forms::TCrDir crDir;
   const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
   const struct {
-    THandOverDialog* dialog;
+    ftp_forms::THandOverDialog* dialog;
     std::string_view handOver;
     std::string path;
   } cases[] = {
-      {&renm, paths::kRenDat, "C:\\a.txt"},
-      {&renm, paths::kRenDat, "C:\\data\\" + std::string(50, 'r') + ".txt"},
-      {&crDir, paths::kCreateDat, "C:\\" + std::string(50, 'd')},
-      {&crDir, paths::kCreateDat, "C:\\" + std::string(76, 'W')},  // more than the screen
+      {&renm, drive::kRenDat, "C:\\a.txt"},
+      {&renm, drive::kRenDat, "C:\\data\\" + std::string(50, 'r') + ".txt"},
+      {&crDir, drive::kCreateDat, "C:\\" + std::string(50, 'd')},
+      {&crDir, drive::kCreateDat, "C:\\" + std::string(76, 'W')},  // more than the screen
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     std::filesystem::create_directories(drive.Host(c.path));
-    ASSERT_TRUE(handover::Write(c.handOver, c.path));
+    ASSERT_TRUE(ftp::Write(c.handOver, c.path));
     user.OnModal([&](forms::TForm& shown) {
       const int needed = forms::CaptionWidth(shown.font(), shown.Caption());
       EXPECT_EQ(shown.width(), std::clamp(needed, 321, screen)) << shown.Caption();
@@ -177,10 +177,10 @@ TEST_F(HandOverDialogs, TheDialogIsAsWideAsItsCaptionWithinTheScreen) {
 }
 
 TEST_F(HandOverDialogs, MakeFolderUnderALongPathShowsItCutButCreatesUnderTheWholePath) {
-  TCrDir crDir;
+  ftp_forms::TCrDir crDir;
   const std::string folder = "C:\\" + std::string(117, 'L');  // 120 characters
   std::filesystem::create_directories(drive.Host(folder));
-  ASSERT_TRUE(handover::Write(paths::kCreateDat, folder));
+  ASSERT_TRUE(ftp::Write(drive::kCreateDat, folder));
 
   // An empty name box is refused and keeps create.dat.
   user.Ok("No Name Entered");
@@ -188,7 +188,7 @@ TEST_F(HandOverDialogs, MakeFolderUnderALongPathShowsItCutButCreatesUnderTheWhol
     EXPECT_EQ(shown.Caption(), "Create Directory from " + folder.substr(0, 79));
     Key(crDir.Edit1, Qt::Key_Return);
     EXPECT_TRUE(crDir.IsModal());
-    EXPECT_TRUE(drive.Exists(paths::kCreateDat));
+    EXPECT_TRUE(drive.Exists(drive::kCreateDat));
     Type(crDir.Edit1, "made");
     Key(crDir.Edit1, Qt::Key_Enter);
   });
@@ -197,7 +197,7 @@ TEST_F(HandOverDialogs, MakeFolderUnderALongPathShowsItCutButCreatesUnderTheWhol
   ::umask(umaskBefore);
   EXPECT_EQ(user.Boxes().at(0).text, "No New Directory Name Entered Error.  ");
   EXPECT_TRUE(std::filesystem::is_directory(drive.Host(folder + "\\made")));
-  EXPECT_FALSE(drive.Exists(paths::kCreateDat));
+  EXPECT_FALSE(drive.Exists(drive::kCreateDat));
   // The user's folder, not the program's: what the umask leaves, as a new file gets.
   struct stat made {};
   ASSERT_EQ(::stat(drive.Host(folder + "\\made").c_str(), &made), 0);
@@ -205,10 +205,10 @@ TEST_F(HandOverDialogs, MakeFolderUnderALongPathShowsItCutButCreatesUnderTheWhol
 }
 
 TEST_F(HandOverDialogs, MakeFolderRefusesAJoinedPathOver255) {
-  TCrDir crDir;
+  ftp_forms::TCrDir crDir;
   const std::string folder = "C:\\" + std::string(240, 'L');
   std::filesystem::create_directories(drive.Host(folder));
-  ASSERT_TRUE(handover::Write(paths::kCreateDat, folder));
+  ASSERT_TRUE(ftp::Write(drive::kCreateDat, folder));
   user.Ok("Path Too Long");
   user.OnModal([&](forms::TForm&) {
     Type(crDir.Edit1, std::string(20, 'm'));
@@ -218,18 +218,18 @@ TEST_F(HandOverDialogs, MakeFolderRefusesAJoinedPathOver255) {
   });
   crDir.ShowModal();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(drive.Host(folder)), {}), 0);
-  EXPECT_FALSE(drive.Exists(paths::kCreateDat));
+  EXPECT_FALSE(drive.Exists(drive::kCreateDat));
 }
 
 TEST_F(HandOverDialogs, RemoteMakeFolderAnswersInRemoteCrtOnlyOnCreate) {
-  TRCrDir rcrDir;
+  ftp_forms::TRCrDir rcrDir;
   user.OnModal([&](forms::TForm& shown) {
     EXPECT_EQ(shown.Caption(), "Create Directory on Remote");
     Type(rcrDir.Edit1, "uploads");
     Click(rcrDir.Button2);  // Exit
   });
   rcrDir.ShowModal();
-  EXPECT_FALSE(drive.Exists(paths::kRemoteCrt));
+  EXPECT_FALSE(drive.Exists(drive::kRemoteCrt));
 
   user.OnModal([&](forms::TForm&) {
     EXPECT_EQ(rcrDir.Edit1->text(), "");  // every showing starts empty
@@ -237,7 +237,7 @@ TEST_F(HandOverDialogs, RemoteMakeFolderAnswersInRemoteCrtOnlyOnCreate) {
     Key(rcrDir.Edit1, Qt::Key_Return);
   });
   rcrDir.ShowModal();
-  EXPECT_EQ(drive.ReadText(paths::kRemoteCrt), "uploads");
+  EXPECT_EQ(drive.ReadText(drive::kRemoteCrt), "uploads");
 }
 
 }  // namespace

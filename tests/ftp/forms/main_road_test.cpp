@@ -71,7 +71,7 @@ TEST_F(MainRoad, EncryptedUploadAndDecryptingDownloadInBothModes) {
     SetMode(road.mode, road.expansion);
     LocalFolder("c:\\plain");
     SelectAll(window->FileListBox1, road.files);
-    user.Answer(ui::IDYES, "Are you Sure?");
+    user.Answer(core::IDYES, "Are you Sure?");
     window->SpeedButton2Click();
     ExpectIdle();
     EXPECT_TRUE(window->FileListBox1->SelectedTexts().empty());
@@ -93,14 +93,14 @@ TEST_F(MainRoad, EncryptedUploadAndDecryptingDownloadInBothModes) {
       EXPECT_GE(window->ListBox2->FindText(name), 0) << name;
     }
     // crypt.dat stays behind, holding the last file sent.
-    EXPECT_EQ(drive.ReadText(paths::kCryptDat),
+    EXPECT_EQ(drive.ReadText(drive::kCryptDat),
               Server(std::string(road.folder) + "/" + road.files.back()));
 
     // Download into another folder and decrypt there.
     const std::string back = std::string("c:\\back\\") + road.folder;
     LocalFolder(back);
     SelectAll(window->ListBox2, road.files);
-    user.Answer(ui::IDYES, "Are you Sure?");
+    user.Answer(core::IDYES, "Are you Sure?");
     window->SpeedButton4Click();
     ExpectIdle();
     EXPECT_TRUE(window->ListBox2->SelectedTexts().empty());
@@ -133,7 +133,7 @@ TEST_F(MainRoad, PlainUploadAndDownloadCarryTheBytesUnchanged) {
   EXPECT_EQ(Server("data.bin"), data);
   EXPECT_EQ(Server("lines.txt"), "a\r\nb\nc");
   EXPECT_EQ(window->ListBox2->Texts(), (std::vector<std::string>{"data.bin", "lines.txt"}));
-  EXPECT_FALSE(drive.Exists(paths::kCryptDat));
+  EXPECT_FALSE(drive.Exists(drive::kCryptDat));
 
   LocalFolder("c:\\in");
   SelectAll(window->ListBox2, {"data.bin", "lines.txt"});
@@ -189,14 +189,14 @@ TEST_F(MainRoad, ARefusedNameInTheMiddleOfABatchIsSkippedAndTheRestArrives) {
   LocalFolder("c:\\send");
   SetMode("Binary", true);
   SelectAll(window->FileListBox1, {"first.txt", "last.txt"});
-  user.Answer(ui::IDYES, "Are you Sure?");
+  user.Answer(core::IDYES, "Are you Sure?");
   window->SpeedButton2Click();
   // A name that only a listing of another kind could give.
   window->ListBox2->AddName("a/b");
 
   LocalFolder("c:\\get");
   SelectAll(window->ListBox2, {"first.txt", "..\\x.txt", "a/b", "a..b.txt", "last.txt"});
-  user.Answer(ui::IDYES, "Are you Sure?")
+  user.Answer(core::IDYES, "Are you Sure?")
       .Ok("Invalid File Name")
       .Ok("Invalid File Name")
       .Ok("Invalid File Name");
@@ -207,7 +207,7 @@ TEST_F(MainRoad, ARefusedNameInTheMiddleOfABatchIsSkippedAndTheRestArrives) {
             "The remote file name ..\\x.txt cannot be used as a local file name: it holds a back "
             "slash, a slash, two dots in a row or a control character.  This file has not been "
             "downloaded.");
-  EXPECT_EQ(user.Boxes()[2].cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[2].cursor, core::Cursor::Default);
   EXPECT_EQ(drive.ReadText("c:\\get\\first.txt"), "first file");
   EXPECT_EQ(drive.ReadText("c:\\get\\last.txt"), "last file");
   EXPECT_EQ(window->FileListBox1->Texts(), (std::vector<std::string>{"first.txt", "last.txt"}));

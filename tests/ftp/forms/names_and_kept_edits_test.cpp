@@ -33,12 +33,12 @@ class NamesAndKeptEdits : public test::TransferWindowTest {
  protected:
   void SetUp() override {
     TransferWindowTest::SetUp();
-    EditFile = &editor;
-    Renm = &renm;
+    editor_forms::EditFile = &editor;
+    ftp_forms::Renm = &renm;
   }
   void TearDown() override {
-    EditFile = nullptr;
-    Renm = nullptr;
+    editor_forms::EditFile = nullptr;
+    ftp_forms::Renm = nullptr;
     TransferWindowTest::TearDown();
   }
 
@@ -101,13 +101,13 @@ class NamesAndKeptEdits : public test::TransferWindowTest {
       EXPECT_EQ(editor.RichEdit1->toPlainText().toStdString(), expectShown);
       QTest::keyClicks(editor.RichEdit1, QString::fromStdString(typed));
       QTest::mouseClick(editor.SpeedButton4, Qt::LeftButton);
-      if (saved) *saved = drive.ReadText(drive.ReadText(paths::kEditDat));
+      if (saved) *saved = drive.ReadText(drive.ReadText(drive::kEditDat));
       if (shown.isVisible()) shown.Close();
     });
   }
 
-  TEditFile editor;
-  TRenm renm;
+  editor_forms::TEditFile editor;
+  ftp_forms::TRenm renm;
 };
 
 // ---- A failed upload never costs the user an edit --------------------------------------
@@ -136,7 +136,7 @@ TEST_F(NamesAndKeptEdits, AFailedUploadKeepsTheEditAndTheNextEditTakesTheServers
 
     // First Edit: the user types, saves; the upload fails.
     std::string saved;
-    user.Answer(ui::IDYES, "Are You Sure?").Ok("Saved").Ok("Edit Not Sent");
+    user.Answer(core::IDYES, "Are You Sure?").Ok("Saved").Ok("Edit Not Sent");
     TypeAndSave("server text", "my precious words ", &saved);
     window->Button6Click();
     ASSERT_EQ(saved, "my precious words server text");
@@ -145,11 +145,11 @@ TEST_F(NamesAndKeptEdits, AFailedUploadKeepsTheEditAndTheNextEditTakesTheServers
     EXPECT_NE(told.find("Your edit is kept in " + kept + ", where no later Edit File replaces it."),
               std::string::npos)
         << told;
-    EXPECT_EQ(user.Boxes().back().cursor, ui::Cursor::Default);
+    EXPECT_EQ(user.Boxes().back().cursor, core::Cursor::Default);
     EXPECT_EQ(drive.ReadText(kept), saved);
     EXPECT_FALSE(drive.Exists(copy));
-    EXPECT_FALSE(drive.Exists(paths::kEditDat));
-    EXPECT_FALSE(drive.Exists(paths::kEditDone));
+    EXPECT_FALSE(drive.Exists(drive::kEditDat));
+    EXPECT_FALSE(drive.Exists(drive::kEditDone));
     EXPECT_EQ(window->Label5->text().toStdString(), "");  // no longer "Replacing..."
     ExpectIdle();
 
@@ -163,7 +163,7 @@ TEST_F(NamesAndKeptEdits, AFailedUploadKeepsTheEditAndTheNextEditTakesTheServers
     const std::string onServer = hostile.Read("notes.txt");
     window->ListBox2->SetSelected(0, true);
     // Before the server's copy opens, the user is reminded of the kept edit and where it is.
-    user.Answer(ui::IDYES, "Are You Sure?").Ok("Unsent Edit Kept").Ok("Saved");
+    user.Answer(core::IDYES, "Are You Sure?").Ok("Unsent Edit Kept").Ok("Saved");
     std::string second;
     TypeAndSave(onServer, "again ", &second);
     window->Button6Click();
@@ -179,7 +179,7 @@ TEST_F(NamesAndKeptEdits, AFailedUploadKeepsTheEditAndTheNextEditTakesTheServers
     EXPECT_EQ(drive.ReadText(kept), saved);
     EXPECT_EQ(user.PendingAnswers(), 0u);
     ExpectIdle();
-    fs::remove_all(drive.Host(paths::kUnsentFolder));
+    fs::remove_all(drive.Host(drive::kUnsentFolder));
     window->NMFTP1.Disconnect();
   }
 }
@@ -211,10 +211,10 @@ TEST_F(NamesAndKeptEdits, RemoteNamesWithAColonAreFileNamesAndARefusedOneEndsNot
   // Remote edit of all four (listed a:b, b..txt, c:x, Z:tmp7): the editor is reached for
   // each name but the refused one.
   SelectAll(window->ListBox2, names);
-  user.Answer(ui::IDYES).Ok("Saved");
-  user.Answer(ui::IDYES).Ok("Invalid File Name");
-  user.Answer(ui::IDYES).Ok("Saved");
-  user.Answer(ui::IDYES).Ok("Saved");
+  user.Answer(core::IDYES).Ok("Saved");
+  user.Answer(core::IDYES).Ok("Invalid File Name");
+  user.Answer(core::IDYES).Ok("Saved");
+  user.Answer(core::IDYES).Ok("Saved");
   TypeAndSave("server a:b.txt", "2 ", nullptr);
   TypeAndSave("server c:x.txt", "3 ", nullptr);
   TypeAndSave("server Z:tmp7.txt", "1 ", nullptr);
@@ -303,7 +303,7 @@ TEST_F(NamesAndKeptEdits, ALatin1LocalFileGoesThroughEveryLocalOperationByItsByt
 
   // Delete the first one, answering Yes.
   LocalFolder("c:\\lat");
-  user.Answer(ui::IDYES, "Are You Sure?");
+  user.Answer(core::IDYES, "Are You Sure?");
   ClickEntry(files, RowOf(files, kCafe));
   QTest::mouseClick(window->Button13, Qt::LeftButton);
   EXPECT_EQ(user.Boxes().back().text, "File C:\\lat\\" + kCafeShown +
@@ -339,7 +339,7 @@ TEST_F(NamesAndKeptEdits, APathOfTwoByteLettersIsCountedInCharactersForDeleteAnd
   QTest::mouseClick(window->Button14, Qt::LeftButton);
   EXPECT_EQ(drive.ReadText(folder + "\\" + renamed), "a");
 
-  user.Answer(ui::IDYES, "Are You Sure?");
+  user.Answer(core::IDYES, "Are You Sure?");
   ClickEntry(files, RowOf(files, "b.txt"));
   QTest::mouseClick(window->Button13, Qt::LeftButton);
   EXPECT_FALSE(drive.Exists(folder + "\\b.txt"));

@@ -61,7 +61,7 @@ class TransferWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     forms::Application.ResetForTests();
-    window = std::make_unique<TFTPCon>();
+    window = std::make_unique<ftp_forms::TFTPCon>();
   }
   void TearDown() override {
     window.reset();
@@ -78,16 +78,19 @@ class TransferWindowTest : public ::testing::Test {
   }
 
   // A site named `name` on the fixture's server.
-  SiteSetupRecord ServerSite(const std::string& name, const std::string& user = FtpServer::kUser,
-                             const std::string& password = FtpServer::kPassword) const {
-    SiteSetupRecord site;
+  ftp::SiteSetupRecord ServerSite(const std::string& name,
+                                  const std::string& user = FtpServer::kUser,
+                                  const std::string& password = FtpServer::kPassword) const {
+    ftp::SiteSetupRecord site;
     site.SetupName = name;
     site.Host = server.Address();
     site.UserId = user;
     site.Password = password;
     return site;
   }
-  void Define(const SiteSetupRecord& site) { ASSERT_EQ(SaveSiteSetup(site), SiteSave::Added); }
+  void Define(const ftp::SiteSetupRecord& site) {
+    ASSERT_EQ(ftp::SaveSiteSetup(site), ftp::SiteSave::Added);
+  }
   // Defines the site "Road" for the server.
   void DefineSite(const std::string& user = FtpServer::kUser,
                   const std::string& password = FtpServer::kPassword) {
@@ -124,13 +127,13 @@ class TransferWindowTest : public ::testing::Test {
   void ExpectIdle() const {
     EXPECT_FALSE(window->Timer1->Enabled());
     EXPECT_TRUE(window->CGauge1->isHidden());
-    EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+    EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
   }
 
   TempDriveC drive;
   ScriptedUser user;
   FtpServer server;
-  std::unique_ptr<TFTPCon> window;
+  std::unique_ptr<ftp_forms::TFTPCon> window;
 };
 
 }  // namespace corvane::test

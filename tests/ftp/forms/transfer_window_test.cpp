@@ -73,7 +73,7 @@ TEST_F(TransferWindow, TheGatesStopATransferInTheirOrder) {
   window->SpeedButton4Click();
   EXPECT_EQ(user.Boxes().back().text, "You are not connected to a FTP Server.");
   EXPECT_EQ(user.PendingAnswers(), 0u);
-  EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+  EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
 }
 
 TEST_F(TransferWindow, SeveralFilesAskOnceAndNoOrCancelKeepsTheSelection) {
@@ -83,20 +83,20 @@ TEST_F(TransferWindow, SeveralFilesAskOnceAndNoOrCancelKeepsTheSelection) {
   Connect();
   LocalFolder("c:\\s");
 
-  for (int answer : {ui::IDNO, ui::IDCANCEL}) {
+  for (int answer : {core::IDNO, core::IDCANCEL}) {
     SelectAll(window->FileListBox1, {"a.txt", "b.txt", "c.txt"});
     user.Answer(answer, "Are you Sure?");
     window->SpeedButton2Click();
     EXPECT_EQ(window->FileListBox1->SelectedTexts(), (Texts{"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(window->ListBox2->Count(), 0);
-    EXPECT_FALSE(drive.Exists(paths::kCryptDat));
+    EXPECT_FALSE(drive.Exists(drive::kCryptDat));
   }
   EXPECT_EQ(user.Boxes()[0].text,
             "WARNING: All files selected will be encrypted with the current settings and "
             "encryption mode specified.  If you want to process each file with different "
             "settings, you should process them seperately.  Do you wish to Continue with the "
             "cryptive transfer?");
-  EXPECT_EQ(user.Boxes()[0].flags, ui::MB_YESNOCANCEL);
+  EXPECT_EQ(user.Boxes()[0].flags, core::MB_YESNOCANCEL);
 
   // One file: no question.
   SelectAll(window->FileListBox1, {"b.txt"});
@@ -106,14 +106,14 @@ TEST_F(TransferWindow, SeveralFilesAskOnceAndNoOrCancelKeepsTheSelection) {
 
   // Three files: one question, then all three.
   SelectAll(window->FileListBox1, {"a.txt", "b.txt", "c.txt"});
-  user.Answer(ui::IDYES, "Are you Sure?");
+  user.Answer(core::IDYES, "Are you Sure?");
   window->SpeedButton2Click();
   EXPECT_EQ(window->ListBox2->Texts(), (Texts{"a.txt", "b.txt", "c.txt"}));
   ExpectIdle();
 
   // The download asks with "decrypted".
   SelectAll(window->ListBox2, {"a.txt", "c.txt"});
-  user.Answer(ui::IDNO, "Are you Sure?");
+  user.Answer(core::IDNO, "Are you Sure?");
   window->SpeedButton4Click();
   EXPECT_NE(user.Boxes().back().text.find("will be decrypted with the current settings"),
             std::string::npos);
@@ -161,7 +161,7 @@ TEST_F(TransferWindow, OnlyFilesWithTheSignatureInAnyCaseAreDecrypted) {
 
   LocalFolder("c:\\get");
   SelectAll(window->ListBox2, {"lower.bin", "plain.txt", "short.txt"});
-  user.Answer(ui::IDYES, "Are you Sure?");
+  user.Answer(core::IDYES, "Are you Sure?");
   window->SpeedButton4Click();
   EXPECT_EQ(drive.ReadText("c:\\get\\lower.bin"), "the plain text");
   EXPECT_EQ(drive.ReadText("c:\\get\\short.txt"), "RVKQM");
@@ -182,7 +182,7 @@ TEST_F(TransferWindow, AFailedSetupEndsTheBatchBeforeAnythingIsSent) {
 
   window->ComboBox2->setEditText("99");  // beyond k2.dat
   SelectAll(window->FileListBox1, {"a.txt", "b.txt"});
-  user.Answer(ui::IDYES, "Are you Sure?").Ok("Bad Setup");
+  user.Answer(core::IDYES, "Are you Sure?").Ok("Bad Setup");
   window->SpeedButton2Click();
   EXPECT_EQ(user.Boxes().back().text, "Problem in Cryption Setup.");
   EXPECT_EQ(user.Boxes().size(), 2u);  // one box for the batch, not one per file
@@ -214,7 +214,7 @@ TEST_F(TransferWindow, AFailedDecryptionKeepsTheOldFileAndTheBatchGoesOn) {
   LocalFolder("c:\\s");
   SetMode("Text", false);
   SelectAll(window->FileListBox1, {"a.bin", "b.bin"});
-  user.Answer(ui::IDYES);
+  user.Answer(core::IDYES);
   window->SpeedButton2Click();
   ASSERT_LE(Server("a.bin").size(), 4096u);
 
@@ -225,7 +225,7 @@ TEST_F(TransferWindow, AFailedDecryptionKeepsTheOldFileAndTheBatchGoesOn) {
   disk.FillLeaving(4096);
   LocalFolder("c:\\get");
   SelectAll(window->ListBox2, {"a.bin", "b.bin"});
-  user.Answer(ui::IDYES).Ok("File Error").Ok("File Error");
+  user.Answer(core::IDYES).Ok("File Error").Ok("File Error");
   window->SpeedButton4Click();
   ASSERT_EQ(user.Boxes().size(), 4u);
   EXPECT_EQ(user.Boxes()[2].text,
@@ -240,7 +240,7 @@ TEST_F(TransferWindow, AFailedDecryptionKeepsTheOldFileAndTheBatchGoesOn) {
   // With room again the same files decrypt.
   fs::remove(drive.Host("c:\\get\\.filler"));
   SelectAll(window->ListBox2, {"a.bin", "b.bin"});
-  user.Answer(ui::IDYES);
+  user.Answer(core::IDYES);
   window->SpeedButton4Click();
   EXPECT_EQ(drive.ReadText("c:\\get\\a.bin"), "a" + lines);
   EXPECT_EQ(drive.ReadText("c:\\get\\b.bin"), "b" + lines);
@@ -257,13 +257,13 @@ TEST_F(TransferWindow, AFailingComponentCallIsShownOverAWindowAtRest) {
 
   for (bool encrypted : {false, true}) {
     SelectAll(window->FileListBox1, {"a.txt", "b.txt"});
-    if (encrypted) user.Answer(ui::IDYES);
+    if (encrypted) user.Answer(core::IDYES);
     user.Ok();
     forms::RunGuarded(
         [&] { encrypted ? window->SpeedButton2Click() : window->SpeedButton1Click(); });
     const auto& box = user.Boxes().back();
     EXPECT_EQ(box.text.substr(0, 4), "550 ") << box.text;
-    EXPECT_EQ(box.cursor, ui::Cursor::Default);
+    EXPECT_EQ(box.cursor, core::Cursor::Default);
     ExpectIdle();
     // The step it stopped at is over: its line is cleared (the box told what happened); the
     // selection stays for a retry.
@@ -277,7 +277,7 @@ TEST_F(TransferWindow, AFailingComponentCallIsShownOverAWindowAtRest) {
   user.Ok();
   forms::RunGuarded([&] { window->SpeedButton3Click(); });
   EXPECT_EQ(user.Boxes().back().text.substr(0, 4), "550 ");
-  EXPECT_EQ(user.Boxes().back().cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes().back().cursor, core::Cursor::Default);
   ExpectIdle();
   EXPECT_EQ(window->Label5->text().toStdString(), "");
   EXPECT_FALSE(drive.Exists("c:\\get\\here.txt"));  // the batch ended at the failing file
@@ -288,7 +288,7 @@ TEST_F(TransferWindow, AFailingComponentCallIsShownOverAWindowAtRest) {
     window->Timer1Timer();
     window->Timer1Timer();
     ASSERT_EQ(window->Label5->text().toStdString(), "Getting here.txt *");
-    throw ftp::FtpError(0, "Connection lost");
+    throw ftpclient::FtpError(0, "Connection lost");
   };
   SelectAll(window->ListBox2, {"here.txt"});
   user.Ok();
@@ -310,7 +310,7 @@ TEST_F(TransferWindow, EachFileShowsItsStepBlinksAndMovesTheGauge) {
     int progress;
   };
   std::vector<Seen> seen;
-  auto watch = [&](QLabel* line, void (TFTPCon::*handler)()) {
+  auto watch = [&](QLabel* line, void (ftp_forms::TFTPCon::*handler)()) {
     return [&, line, handler] {
       (window.get()->*handler)();
       seen.push_back({line->text().toStdString(), window->StatusBlink.Direction,
@@ -318,8 +318,8 @@ TEST_F(TransferWindow, EachFileShowsItsStepBlinksAndMovesTheGauge) {
                       window->CGauge1->Progress()});
     };
   };
-  window->NMFTP1.OnPacketSent = watch(window->Label4, &TFTPCon::NMFTP1PacketSent);
-  window->NMFTP1.OnPacketRecvd = watch(window->Label5, &TFTPCon::NMFTP1PacketRecvd);
+  window->NMFTP1.OnPacketSent = watch(window->Label4, &ftp_forms::TFTPCon::NMFTP1PacketSent);
+  window->NMFTP1.OnPacketRecvd = watch(window->Label5, &ftp_forms::TFTPCon::NMFTP1PacketRecvd);
 
   SelectAll(window->FileListBox1, {"big.bin"});
   window->SpeedButton2Click();
@@ -387,25 +387,25 @@ TEST_F(TransferWindow, KillAndRestoreSystemButtons) {
   user.Ok("System in Place");
   window->Button4Click();
 
-  user.Answer(ui::IDYES, "Are you Sure?").Ok("System Files Killed");
+  user.Answer(core::IDYES, "Are you Sure?").Ok("System Files Killed");
   window->Button3Click();
-  EXPECT_FALSE(drive.Exists(paths::kK1Dat));
-  EXPECT_FALSE(drive.Exists(paths::kK2Dat));
+  EXPECT_FALSE(drive.Exists(drive::kK1Dat));
+  EXPECT_FALSE(drive.Exists(drive::kK2Dat));
   EXPECT_EQ(window->ComboBox1->count(), 2);  // the lists wait for the next activation
   window->ComboBox1->setEditText("typed");
 
   // Without a system, Restore System opens; its close re-activates this window, which
   // reloads the key components it brought.
-  TResSys restore;
+  system_forms::TResSys restore;
   restore.FormCreate();
-  ResSys = &restore;
+  system_forms::ResSys = &restore;
   user.OnModal([&](forms::TForm& shown) {
     EXPECT_EQ(&shown, &restore);
     EXPECT_TRUE(test::MakeKeySet());
     restore.Button2Click();
   });
   window->Button4Click();
-  ResSys = nullptr;
+  system_forms::ResSys = nullptr;
   EXPECT_EQ(user.ModalCaptions(), (Texts{"Restore System"}));
   EXPECT_EQ(window->ComboBox1->count(), 2);
   EXPECT_EQ(window->ComboBox1->currentText().toStdString(), "Road01");

@@ -23,7 +23,7 @@
 using namespace corvane;
 using namespace corvane::test;
 using forms::Application;
-using installer::LicAgree;
+using installer_forms::LicAgree;
 
 namespace {
 
@@ -74,22 +74,22 @@ class SetupWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     Application.ResetForTests();
-    installer::CreateSetupForms();
-    installer::Setup->Show();
+    installer_forms::CreateSetupForms();
+    installer_forms::Setup->Show();
   }
   void TearDown() override { Application.DestroyForms(); }
 
   // The user presses Install and answers the agreement with `button` (nullptr: closes it).
-  void Install(QPushButton* installer::TLicAgree::*button) {
+  void Install(QPushButton* installer_forms::TLicAgree::*button) {
     user.OnModal([button](forms::TForm& form) {
-      ASSERT_EQ(&form, LicAgree);
+      ASSERT_EQ(&form, installer_forms::LicAgree);
       if (button) {
-        QTest::mouseClick(LicAgree->*button, Qt::LeftButton);
+        QTest::mouseClick(installer_forms::LicAgree->*button, Qt::LeftButton);
       } else {
         form.Close();
       }
     });
-    QTest::mouseClick(installer::Setup->Command1, Qt::LeftButton);
+    QTest::mouseClick(installer_forms::Setup->Command1, Qt::LeftButton);
   }
 
   TempDriveC c{false};
@@ -101,34 +101,35 @@ class SetupWindows : public ::testing::Test {
 }  // namespace
 
 TEST_F(SetupWindows, TitleWindowLooksAsDesigned) {
-  EXPECT_EQ(installer::Setup->Caption(), "Quorix Encryption FTP Setup");
-  Qt::WindowFlags flags = installer::Setup->windowFlags();
+  EXPECT_EQ(installer_forms::Setup->Caption(), "Quorix Encryption FTP Setup");
+  Qt::WindowFlags flags = installer_forms::Setup->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowTitleHint);
   for (Qt::WindowType hint : {Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
                               Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
     EXPECT_FALSE(flags & hint) << std::hex << hint;
-  EXPECT_EQ(installer::Setup->Label1->text(), "Quorix Encryption FTP");
-  EXPECT_TRUE(installer::Setup->Label1->font().bold() && installer::Setup->Label1->font().italic());
-  EXPECT_EQ(installer::Setup->Label6->text(), "v4.0");
-  EXPECT_TRUE(installer::Setup->Label2->text().contains(QChar(0xA9)));
-  EXPECT_FALSE(installer::Setup->Label3->text().isEmpty());
-  EXPECT_TRUE(installer::Setup->Label4->text().contains("WARNING"));
-  EXPECT_TRUE(installer::Setup->Label5->text().isEmpty());
-  EXPECT_TRUE(installer::Setup->Label5->alignment() & Qt::AlignHCenter);
-  EXPECT_EQ(installer::Setup->Command1->text(), "&Install");
-  EXPECT_EQ(installer::Setup->Command3->text(), "E&xit");
-  EXPECT_EQ(installer::SourceFolder, medium.Win());
+  EXPECT_EQ(installer_forms::Setup->Label1->text(), "Quorix Encryption FTP");
+  EXPECT_TRUE(installer_forms::Setup->Label1->font().bold() &&
+              installer_forms::Setup->Label1->font().italic());
+  EXPECT_EQ(installer_forms::Setup->Label6->text(), "v4.0");
+  EXPECT_TRUE(installer_forms::Setup->Label2->text().contains(QChar(0xA9)));
+  EXPECT_FALSE(installer_forms::Setup->Label3->text().isEmpty());
+  EXPECT_TRUE(installer_forms::Setup->Label4->text().contains("WARNING"));
+  EXPECT_TRUE(installer_forms::Setup->Label5->text().isEmpty());
+  EXPECT_TRUE(installer_forms::Setup->Label5->alignment() & Qt::AlignHCenter);
+  EXPECT_EQ(installer_forms::Setup->Command1->text(), "&Install");
+  EXPECT_EQ(installer_forms::Setup->Command3->text(), "E&xit");
+  EXPECT_EQ(installer_forms::SourceFolder, medium.Win());
 
   // Dark blue ground; title, version and status drawn in yellow.
-  forms::ShowStatus(installer::Setup->Label5, "Copying Help Files");
-  QImage shot = installer::Setup->grab().toImage();
+  forms::ShowStatus(installer_forms::Setup->Label5, "Copying Help Files");
+  QImage shot = installer_forms::Setup->grab().toImage();
   EXPECT_EQ(shot.pixelColor(2, 2), QColor(0x00, 0x00, 0x80));
-  for (QLabel* label :
-       {installer::Setup->Label1, installer::Setup->Label6, installer::Setup->Label5}) {
+  for (QLabel* label : {installer_forms::Setup->Label1, installer_forms::Setup->Label6,
+                        installer_forms::Setup->Label5}) {
     SCOPED_TRACE(label->text().toStdString());
     EXPECT_GT(YellowPixels(shot, label->geometry()), 20);
   }
-  EXPECT_EQ(YellowPixels(shot, installer::Setup->Label4->geometry()), 0);
+  EXPECT_EQ(YellowPixels(shot, installer_forms::Setup->Label4->geometry()), 0);
 }
 
 // The agreement has no place of its own: it opens in the middle of the screen, over the middle
@@ -136,29 +137,31 @@ TEST_F(SetupWindows, TitleWindowLooksAsDesigned) {
 TEST_F(SetupWindows, TheAgreementOpensInTheMiddleOfTheScreen) {
   bool seen = false;
   user.OnModal([&](forms::TForm& form) {
-    ASSERT_EQ(&form, LicAgree);
+    ASSERT_EQ(&form, installer_forms::LicAgree);
     seen = true;
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(LicAgree->geometry()));
-    EXPECT_LE((LicAgree->geometry().center() - screen.center()).manhattanLength(), 1)
-        << LicAgree->geometry().x() << "," << LicAgree->geometry().y();
+    EXPECT_TRUE(screen.contains(installer_forms::LicAgree->geometry()));
+    EXPECT_LE((installer_forms::LicAgree->geometry().center() - screen.center()).manhattanLength(),
+              1)
+        << installer_forms::LicAgree->geometry().x() << ","
+        << installer_forms::LicAgree->geometry().y();
     form.Close();
   });
-  LicAgree->ShowModal();
+  installer_forms::LicAgree->ShowModal();
   EXPECT_TRUE(seen);
 }
 
 TEST_F(SetupWindows, AgreementListsItsParagraphsAndNamesBothButtons) {
-  EXPECT_EQ(LicAgree->Caption(), "Licence Agreement");
-  Qt::WindowFlags flags = LicAgree->windowFlags();
+  EXPECT_EQ(installer_forms::LicAgree->Caption(), "Licence Agreement");
+  Qt::WindowFlags flags = installer_forms::LicAgree->windowFlags();
   EXPECT_FALSE(flags & (Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                         Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint));
-  EXPECT_EQ(LicAgree->Command1->text(), "I &Agree");
-  EXPECT_EQ(LicAgree->Command2->text(), "I &Do Not Agree");
+  EXPECT_EQ(installer_forms::LicAgree->Command1->text(), "I &Agree");
+  EXPECT_EQ(installer_forms::LicAgree->Command2->text(), "I &Do Not Agree");
 
-  ASSERT_EQ(LicAgree->List1->count(), 39);
+  ASSERT_EQ(installer_forms::LicAgree->List1->count(), 39);
   std::vector<QString> lines;
-  for (int i = 0; i < 39; ++i) lines.push_back(LicAgree->List1->item(i)->text());
+  for (int i = 0; i < 39; ++i) lines.push_back(installer_forms::LicAgree->List1->item(i)->text());
   EXPECT_FALSE(lines.front().isEmpty());
   EXPECT_FALSE(lines.back().isEmpty());
   int blanks = 0;
@@ -172,15 +175,15 @@ TEST_F(SetupWindows, AgreementListsItsParagraphsAndNamesBothButtons) {
   EXPECT_TRUE(last.contains("\"I Agree\""));
   EXPECT_TRUE(last.contains("\"I Do Not Agree\""));
 
-  EXPECT_EQ(LicAgree->grab().toImage().pixelColor(2, 2), QColor(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(installer_forms::LicAgree->grab().toImage().pixelColor(2, 2), QColor(0xC0, 0xC0, 0xC0));
 }
 
 TEST_F(SetupWindows, ExitSaysCancelledAndEndsWithoutTouchingDriveC) {
   user.Ok("Installation Cancelled");
-  QTest::mouseClick(installer::Setup->Command3, Qt::LeftButton);
+  QTest::mouseClick(installer_forms::Setup->Command3, Qt::LeftButton);
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].text, "Installation Cancelled.");
-  EXPECT_EQ(user.Boxes()[0].flags, ui::MB_OK | ui::MB_ICONINFORMATION);
+  EXPECT_EQ(user.Boxes()[0].flags, core::MB_OK | core::MB_ICONINFORMATION);
   EXPECT_TRUE(Application.Terminated());
   EXPECT_TRUE(user.ModalCaptions().empty());
   EXPECT_TRUE(fs::is_empty(c.Root()));
@@ -188,21 +191,22 @@ TEST_F(SetupWindows, ExitSaysCancelledAndEndsWithoutTouchingDriveC) {
 
 TEST_F(SetupWindows, AgreeingInstallsShowingEachStageAndSaysInstalled) {
   // Paints reach a window only once the screen shows it.
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(installer::Setup, 60000));  // a guard against a hang
-  PaintLog status(installer::Setup->Label5);
+  ASSERT_TRUE(
+      QTest::qWaitForWindowExposed(installer_forms::Setup, 60000));  // a guard against a hang
+  PaintLog status(installer_forms::Setup->Label5);
   user.Ok("Installation Complete");
-  Install(&installer::TLicAgree::Command1);
+  Install(&installer_forms::TLicAgree::Command1);
 
   EXPECT_EQ(user.ModalCaptions(), std::vector<std::string>{"Licence Agreement"});
-  EXPECT_EQ(c.ReadText(paths::kQuorixLis), "OK\r\n");
+  EXPECT_EQ(c.ReadText(drive::kQuorixLis), "OK\r\n");
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].text, " Quorix FTP 4.0 Installed.");
-  EXPECT_EQ(user.Boxes()[0].flags, ui::MB_OK | ui::MB_ICONINFORMATION);
+  EXPECT_EQ(user.Boxes()[0].flags, core::MB_OK | core::MB_ICONINFORMATION);
   for (const std::string& name : medium.Files()) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(c.Read(drive::JoinWin(paths::kFtpFolder, name)), medium.Read(name));
+    EXPECT_EQ(c.Read(drive::JoinWin(drive::kFtpFolder, name)), medium.Read(name));
   }
-  EXPECT_EQ(c.ReadText(paths::kCdromDrv), medium.Win() + "\r\n");
+  EXPECT_EQ(c.ReadText(drive::kCdromDrv), medium.Win() + "\r\n");
   // Every stage was on the screen while the copies ran, and the line is empty at the end.
   std::vector<std::string> stages = {"Creating Directories", "Copying Applications",
                                      "Copying System Files", "Copying Help Files", ""};
@@ -210,20 +214,20 @@ TEST_F(SetupWindows, AgreeingInstallsShowingEachStageAndSaysInstalled) {
   ASSERT_GE(painted.size(), stages.size());
   EXPECT_EQ(std::vector<std::string>(painted.end() - 5, painted.end()), stages);
   EXPECT_TRUE(Application.Terminated());
-  EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[0].cursor, core::Cursor::Default);
 }
 
 TEST_F(SetupWindows, DecliningWritesTheAnswerAndNothingElse) {
-  Install(&installer::TLicAgree::Command2);
-  EXPECT_EQ(installer::AgreementAnswer, "Nope");
-  EXPECT_EQ(c.ReadText(paths::kQuorixLis), "Nope\r\n");
+  Install(&installer_forms::TLicAgree::Command2);
+  EXPECT_EQ(installer_forms::AgreementAnswer, "Nope");
+  EXPECT_EQ(c.ReadText(drive::kQuorixLis), "Nope\r\n");
   EXPECT_EQ(DriveEntries(c.Root()), std::vector<std::string>{"Quorix.lis"});
   EXPECT_TRUE(user.Boxes().empty());
   EXPECT_TRUE(Application.Terminated());
 }
 
 TEST_F(SetupWindows, ClosingTheAgreementUnansweredInstallsNothingDespiteAnOldAnswer) {
-  c.Write(paths::kQuorixLis, "OK\r\n");  // left by an earlier run
+  c.Write(drive::kQuorixLis, "OK\r\n");  // left by an earlier run
   Install(nullptr);
   EXPECT_EQ(DriveEntries(c.Root()), std::vector<std::string>{"Quorix.lis"});
   EXPECT_TRUE(user.Boxes().empty());
@@ -267,18 +271,20 @@ TEST_F(SetupWindows, AFailedInstallationIsReportedNotCalledInstalled) {
 
     ScriptedUser failing;
     failing.Ok(kFailed);
-    failing.OnModal([](forms::TForm&) { QTest::mouseClick(LicAgree->Command1, Qt::LeftButton); });
-    QTest::mouseClick(installer::Setup->Command1, Qt::LeftButton);
+    failing.OnModal([](forms::TForm&) {
+      QTest::mouseClick(installer_forms::LicAgree->Command1, Qt::LeftButton);
+    });
+    QTest::mouseClick(installer_forms::Setup->Command1, Qt::LeftButton);
 
     ASSERT_EQ(failing.Boxes().size(), 1u);
     EXPECT_EQ(failing.Boxes()[0].text, tc.message);
-    EXPECT_EQ(failing.Boxes()[0].flags, ui::MB_OK | ui::MB_ICONSTOP);
+    EXPECT_EQ(failing.Boxes()[0].flags, core::MB_OK | core::MB_ICONSTOP);
     EXPECT_TRUE(Application.Terminated());
     if (tc.answer) {
-      EXPECT_EQ(drive.ReadText(paths::kQuorixLis), tc.answer);
+      EXPECT_EQ(drive.ReadText(drive::kQuorixLis), tc.answer);
     } else {
-      EXPECT_FALSE(drive.Exists(paths::kQuorixLis));
+      EXPECT_FALSE(drive.Exists(drive::kQuorixLis));
     }
-    EXPECT_FALSE(drive.Exists(paths::kFtpFolder));
+    EXPECT_FALSE(drive.Exists(drive::kFtpFolder));
   }
 }

@@ -66,7 +66,7 @@ TEST_F(Forms, MessageBoxesDoNotCountAsActivation) {
   test::ScriptedUser user;
   First->Show();
   user.Ok("Caption");
-  ui::MessageBox("text", "Caption", ui::MB_OK);
+  core::MessageBox("text", "Caption", core::MB_OK);
   Application.Activate(First);  // the form regains focus after the box
   EXPECT_EQ(First->activations, 1);
   ASSERT_EQ(user.Boxes().size(), 1u);
@@ -104,14 +104,14 @@ TEST_F(Forms, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   QPushButton button;
   int after = 0;
   QObject::connect(&button, &QPushButton::clicked, &button, forms::Guard([] {
-    ui::SetCursor(ui::Cursor::HourGlass);
+    core::SetCursor(core::Cursor::HourGlass);
     throw std::runtime_error("530 Login incorrect");
   }));
   button.click();
   ++after;
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].text, "530 Login incorrect.");
-  EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[0].cursor, core::Cursor::Default);
   EXPECT_EQ(after, 1);
 }
 
@@ -142,16 +142,16 @@ void CloseFromWindowSystem(QWidget* window) {
 
 TEST_F(Forms, CloseRequestsDuringACallAreDroppedLikeOtherInput) {
   // The real user interface (no scripted user): its input dropping is what is tested.
-  ASSERT_NE(ui::Installed(), nullptr);
+  ASSERT_NE(core::Installed(), nullptr);
   First->Show();   // the main form: obeyed, its close would end the program
   Second->Show();  // a modeless form: obeyed, its close would hide it under the running call
   int clickAnswer = 0;
   int closeAnswer = 0;
   {
-    ui::BlockingCall call;
+    core::BlockingCall call;
     CloseFromWindowSystem(First);
     CloseFromWindowSystem(Second);
-    ui::ProcessPendingEvents();
+    core::ProcessPendingEvents();
     EXPECT_TRUE(First->isVisible());
     EXPECT_TRUE(Second->isVisible());
     // A box opened during the call still takes a click through the window system ...
@@ -162,17 +162,17 @@ TEST_F(Forms, CloseRequestsDuringACallAreDroppedLikeOtherInput) {
       QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {},
                         no->mapTo(box, no->rect().center()));
     });
-    clickAnswer = ui::MessageBox("Go on?", "Are you Sure?", ui::MB_YESNOCANCEL);
+    clickAnswer = core::MessageBox("Go on?", "Are you Sure?", core::MB_YESNOCANCEL);
     // ... and closes by its close button (Cancel).
     QTimer::singleShot(0, [] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       CloseFromWindowSystem(box);
     });
-    closeAnswer = ui::MessageBox("Go on?", "Are you Sure?", ui::MB_YESNOCANCEL);
+    closeAnswer = core::MessageBox("Go on?", "Are you Sure?", core::MB_YESNOCANCEL);
   }
-  EXPECT_EQ(clickAnswer, ui::IDNO);
-  EXPECT_EQ(closeAnswer, ui::IDCANCEL);
+  EXPECT_EQ(clickAnswer, core::IDNO);
+  EXPECT_EQ(closeAnswer, core::IDCANCEL);
   // Nothing was kept to run afterwards.
   QCoreApplication::processEvents();
   EXPECT_TRUE(First->isVisible());
@@ -186,16 +186,16 @@ TEST_F(Forms, CloseRequestsDuringACallAreDroppedLikeOtherInput) {
 // The window system activates a window the user clicks during a call; the activation's
 // handler would run inside the call, so it is dropped with the click.
 TEST_F(Forms, WindowActivationDuringACallRunsNoActivation) {
-  ASSERT_NE(ui::Installed(), nullptr);
+  ASSERT_NE(core::Installed(), nullptr);
   First->Show();
   Second->Show();
   ASSERT_EQ(Application.ActiveForm(), Second);
   const int firstBefore = First->activations;
   {
-    ui::BlockingCall call;
+    core::BlockingCall call;
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(First, &activate);
-    ui::ProcessPendingEvents();
+    core::ProcessPendingEvents();
     EXPECT_EQ(First->activations, firstBefore);
     EXPECT_EQ(Application.ActiveForm(), Second);
   }
@@ -234,24 +234,24 @@ void PressOnBox(QMessageBox::StandardButton which, bool closeInstead = false) {
 
 TEST(RealMessageBox, ButtonsAndAnswersFollowTheFlags) {
   // No scripted user: the application object's own boxes are on screen.
-  ASSERT_NE(ui::Installed(), nullptr);
+  ASSERT_NE(core::Installed(), nullptr);
   struct Case {
     int flags;
     QMessageBox::StandardButton press;
     bool close;
     int answer;
   } cases[] = {
-      {ui::MB_OK, QMessageBox::Ok, false, ui::IDOK},
-      {ui::MB_YESNOCANCEL, QMessageBox::Yes, false, ui::IDYES},
-      {ui::MB_YESNOCANCEL, QMessageBox::No, false, ui::IDNO},
-      {ui::MB_YESNOCANCEL, QMessageBox::Cancel, false, ui::IDCANCEL},
-      {ui::MB_YESNOCANCEL, QMessageBox::NoButton, true, ui::IDCANCEL},
-      {ui::MB_YESNO, QMessageBox::Yes, false, ui::IDYES},
-      {ui::MB_YESNO, QMessageBox::No, false, ui::IDNO},
+      {core::MB_OK, QMessageBox::Ok, false, core::IDOK},
+      {core::MB_YESNOCANCEL, QMessageBox::Yes, false, core::IDYES},
+      {core::MB_YESNOCANCEL, QMessageBox::No, false, core::IDNO},
+      {core::MB_YESNOCANCEL, QMessageBox::Cancel, false, core::IDCANCEL},
+      {core::MB_YESNOCANCEL, QMessageBox::NoButton, true, core::IDCANCEL},
+      {core::MB_YESNO, QMessageBox::Yes, false, core::IDYES},
+      {core::MB_YESNO, QMessageBox::No, false, core::IDNO},
   };
   for (const auto& tc : cases) {
     PressOnBox(tc.press, tc.close);
-    EXPECT_EQ(ui::MessageBox("Delete it?", "Are you Sure?", tc.flags), tc.answer)
+    EXPECT_EQ(core::MessageBox("Delete it?", "Are you Sure?", tc.flags), tc.answer)
         << "flags " << tc.flags;
   }
 }
@@ -259,7 +259,7 @@ TEST(RealMessageBox, ButtonsAndAnswersFollowTheFlags) {
 // A short text under a longer caption: the box is wide enough for the window system to show
 // the whole caption beside the title bar's buttons.
 TEST(RealMessageBox, ABoxIsAtLeastAsWideAsItsCaptionNeeds) {
-  ASSERT_NE(ui::Installed(), nullptr);
+  ASSERT_NE(core::Installed(), nullptr);
   const char* captions[] = {"Setup Altered", "New Password in Place", "Copy Completed",
                             "Quorix Encryption FTP v4.0"};
   for (const char* caption : captions) {
@@ -275,24 +275,26 @@ TEST(RealMessageBox, ABoxIsAtLeastAsWideAsItsCaptionNeeds) {
       width = box->width();
       box->button(QMessageBox::Ok)->click();
     });
-    ui::MessageBox("Done.", caption, ui::MB_OK);
+    core::MessageBox("Done.", caption, core::MB_OK);
     // Room for the caption and for an icon and three buttons of a title bar beside it.
     EXPECT_GE(width, captionWidth + 4 * 24);
   }
 }
 
 TEST(RealMessageBox, IconFlagsShowTheirIconBesideTheButtons) {
-  ASSERT_NE(ui::Installed(), nullptr);
+  ASSERT_NE(core::Installed(), nullptr);
   struct Case {
     int flags;
     QMessageBox::Icon icon;
     QMessageBox::StandardButton press;
     int answer;
   } cases[] = {
-      {ui::MB_OK, QMessageBox::NoIcon, QMessageBox::Ok, ui::IDOK},
-      {ui::MB_OK | ui::MB_ICONINFORMATION, QMessageBox::Information, QMessageBox::Ok, ui::IDOK},
-      {ui::MB_OK | ui::MB_ICONSTOP, QMessageBox::Critical, QMessageBox::Ok, ui::IDOK},
-      {ui::MB_YESNO | ui::MB_ICONINFORMATION, QMessageBox::Information, QMessageBox::No, ui::IDNO},
+      {core::MB_OK, QMessageBox::NoIcon, QMessageBox::Ok, core::IDOK},
+      {core::MB_OK | core::MB_ICONINFORMATION, QMessageBox::Information, QMessageBox::Ok,
+       core::IDOK},
+      {core::MB_OK | core::MB_ICONSTOP, QMessageBox::Critical, QMessageBox::Ok, core::IDOK},
+      {core::MB_YESNO | core::MB_ICONINFORMATION, QMessageBox::Information, QMessageBox::No,
+       core::IDNO},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.flags);
@@ -303,7 +305,7 @@ TEST(RealMessageBox, IconFlagsShowTheirIconBesideTheButtons) {
       shown = box->icon();
       box->button(tc.press)->click();
     });
-    EXPECT_EQ(ui::MessageBox("Done.", "Finished", tc.flags), tc.answer);
+    EXPECT_EQ(core::MessageBox("Done.", "Finished", tc.flags), tc.answer);
     EXPECT_EQ(shown, tc.icon);
   }
 }

@@ -23,7 +23,8 @@ std::vector<std::string_view> Views(const Names& names) {
 // The order the program's sorted lists keep: by the text the user reads, without regard to case.
 Names SortedAsShown(Names names) {
   std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return text::LessNoCase(ReadableName(a).toStdString(), ReadableName(b).toStdString());
+    return core::LessNoCase(qtcore::ReadableName(a).toStdString(),
+                            qtcore::ReadableName(b).toStdString());
   });
   return names;
 }
@@ -71,7 +72,7 @@ TEST(NameList, ASortedListOrdersAManyNamesAsTheyAreShown) {
   EXPECT_EQ(list.Names(), expected);
   // Each entry shows its name readably and keeps its bytes.
   for (int row : {0, 1, list.Count() / 2, list.Count() - 1}) {
-    EXPECT_EQ(list.Text(row), ReadableName(expected[row]).toStdString());
+    EXPECT_EQ(list.Text(row), qtcore::ReadableName(expected[row]).toStdString());
     EXPECT_EQ(list.Name(row), expected[row]);
   }
 }

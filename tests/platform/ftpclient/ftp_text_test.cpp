@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 namespace {
 
 using namespace std::string_literals;
@@ -244,4 +244,4 @@ TEST(FtpTextTest, AnUploadThatCouldNotReadItsFileSaysTheServerMayHoldPartOfIt) {
 }
 
 }  // namespace
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

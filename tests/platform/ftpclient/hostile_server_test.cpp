@@ -23,7 +23,7 @@
 
 namespace fs = std::filesystem;
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 namespace {
 
 using test::HostileFtpServer;
@@ -452,29 +452,29 @@ TEST_F(HostileServerTest, ANameThatIsNotUtf8IsSentBackAsListed) {
 }
 
 // Sees what a call does to the user interface while it waits.
-class WatchingUi : public ui::UserInterface {
+class WatchingUi : public core::UserInterface {
  public:
-  int MessageBox(std::string_view, std::string_view, int) override { return ui::IDOK; }
-  void SetCursor(ui::Cursor cursor) override { cursor_ = cursor; }
-  ui::Cursor CurrentCursor() const override { return cursor_; }
+  int MessageBox(std::string_view, std::string_view, int) override { return core::IDOK; }
+  void SetCursor(core::Cursor cursor) override { cursor_ = cursor; }
+  core::Cursor CurrentCursor() const override { return cursor_; }
   void SetCallRunning(bool running) override { calls += running ? 1 : -1; }
   void ProcessPendingEvents() override {
     ++pumps;
-    if (cursor_ != ui::Cursor::HourGlass || calls != 1) ++pumpsOutsideACall;
+    if (cursor_ != core::Cursor::HourGlass || calls != 1) ++pumpsOutsideACall;
   }
   int pumps = 0;
   int pumpsOutsideACall = 0;
   int calls = 0;
 
  private:
-  ui::Cursor cursor_ = ui::Cursor::Default;
+  core::Cursor cursor_ = core::Cursor::Default;
 };
 
 int PumpsDuring(const std::function<void()>& call) {
   WatchingUi watching;
-  ui::UserInterface* previous = ui::Install(&watching);
+  core::UserInterface* previous = core::Install(&watching);
   call();
-  ui::Install(previous);
+  core::Install(previous);
   EXPECT_EQ(watching.pumpsOutsideACall, 0);
   return watching.pumps;
 }
@@ -484,15 +484,15 @@ TEST_F(HostileServerTest, WhileConnectingToASlowServerWindowsKeepGettingEvents) 
   // The greeting never completes: connecting takes the whole time it is allowed.
   Use(server, Bounds{3000, 30});
   WatchingUi watching;
-  ui::UserInterface* previous = ui::Install(&watching);
+  core::UserInterface* previous = core::Install(&watching);
   EXPECT_THROW(ftp.Connect(), FtpError);
-  ui::Install(previous);
+  core::Install(previous);
   // Events are let through every 25 ms: over three seconds about 100 times, and at least 10
   // times however busy the machine is.
   EXPECT_GE(watching.pumps, 10);
   EXPECT_EQ(watching.pumpsOutsideACall, 0);
   EXPECT_EQ(watching.calls, 0);
-  EXPECT_EQ(watching.CurrentCursor(), ui::Cursor::Default);
+  EXPECT_EQ(watching.CurrentCursor(), core::Cursor::Default);
 }
 
 // libcurl waits for a transfer's last reply without a break; the windows keep getting their
@@ -519,7 +519,7 @@ TEST_F(HostileServerTest, WhileTheServerHoldsBackATransfersLastReplyWindowsKeepG
     bool released = false;
   } watching;
   watching.server = &server;
-  ui::UserInterface* previous = ui::Install(&watching);
+  core::UserInterface* previous = core::Install(&watching);
   ftp.Connect();
 
   ftp.OnPacketRecvd = [&] {
@@ -544,9 +544,9 @@ TEST_F(HostileServerTest, WhileTheServerHoldsBackATransfersLastReplyWindowsKeepG
       static_cast<std::int64_t>(content.size()), "up.bin"));
   EXPECT_TRUE(watching.released) << "the upload ended without its last reply";
   EXPECT_TRUE(Same(server.Read("up.bin"), content));
-  ui::Install(previous);
+  core::Install(previous);
   EXPECT_EQ(watching.pumpsOutsideACall, 0);
 }
 
 }  // namespace
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

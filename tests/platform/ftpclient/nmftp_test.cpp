@@ -20,7 +20,7 @@
 
 namespace fs = std::filesystem;
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 namespace {
 
 using test::FtpServer;
@@ -314,11 +314,11 @@ TEST_F(FtpClientTest, GoesThroughTheSocksProxyForControlAndData) {
   EXPECT_EQ(server.ClientAddresses().back(), "127.0.0.1");
 }
 
-class CountingUi : public ui::UserInterface {
+class CountingUi : public core::UserInterface {
  public:
-  int MessageBox(std::string_view, std::string_view, int) override { return ui::IDOK; }
-  void SetCursor(ui::Cursor) override {}
-  ui::Cursor CurrentCursor() const override { return ui::Cursor::Default; }
+  int MessageBox(std::string_view, std::string_view, int) override { return core::IDOK; }
+  void SetCursor(core::Cursor) override {}
+  core::Cursor CurrentCursor() const override { return core::Cursor::Default; }
   void ProcessPendingEvents() override { ++pumps; }
   int pumps = 0;
 };
@@ -326,7 +326,7 @@ class CountingUi : public ui::UserInterface {
 TEST_F(FtpClientTest, CallsLetEventsThroughAndRefuseASecondCommand) {
   for (int i = 0; i < 50; ++i) server.Put("f" + std::to_string(i), "x");
   CountingUi counting;
-  ui::UserInterface* previous = ui::Install(&counting);
+  core::UserInterface* previous = core::Install(&counting);
   ftp.Connect();
   int refused = 0;
   ftp.OnListItem = [&](std::string_view) {
@@ -338,7 +338,7 @@ TEST_F(FtpClientTest, CallsLetEventsThroughAndRefuseASecondCommand) {
     }
   };
   EXPECT_THROW(ftp.List(), FtpError);
-  ui::Install(previous);
+  core::Install(previous);
   EXPECT_EQ(refused, 1);
   EXPECT_GT(counting.pumps, 0);
   // The listing was cut off half way, so its connection was closed rather than left out of
@@ -362,15 +362,15 @@ TEST_F(FtpClientTest, CallsEndWhileTheWindowIsSlowerThanTheirTurnOfEvents) {
       if (pumps < kSlowTurns) std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
   } slow;
-  ui::UserInterface* previous = ui::Install(&slow);
+  core::UserInterface* previous = core::Install(&slow);
   ftp.Connect();
   const int afterConnect = slow.pumps;
   const auto listed = ListNow();
-  ui::Install(previous);
+  core::Install(previous);
   EXPECT_LT(afterConnect, kSlowTurns) << "logging in waited for a quick window";
   EXPECT_LT(slow.pumps, kSlowTurns) << "the listing waited for a quick window";
   EXPECT_EQ(Names(listed, '-').size(), 20u);
 }
 
 }  // namespace
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

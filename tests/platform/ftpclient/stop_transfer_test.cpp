@@ -11,7 +11,7 @@
 #include "tests/support/hostile_ftp_server.h"
 #include "tests/support/temp_drive.h"
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 namespace {
 
 constexpr const char* kLocal = "c:\\quorix\\ftp\\big.bin";
@@ -113,4 +113,4 @@ TEST(StopTransferTest, AStoppedTransferEndsAtOnceAndSaysWhatBecameOfTheFile) {
 }
 
 }  // namespace
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

@@ -32,7 +32,7 @@
 
 namespace fs = std::filesystem;
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 namespace {
 
 using test::HostileFtpServer;
@@ -288,4 +288,4 @@ TEST_F(TransferFailureTest, ATemporaryLeftByAKilledRunDoesNotBlockTheDownload) {
 }
 
 }  // namespace
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient

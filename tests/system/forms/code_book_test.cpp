@@ -21,7 +21,7 @@ using records::Bytes;
 using test::ScriptedUser;
 using test::TempDriveC;
 
-Bytes Book(const std::vector<CodeBookRecord>& entries) {
+Bytes Book(const std::vector<system::CodeBookRecord>& entries) {
   Bytes out;
   for (const auto& e : entries) {
     Bytes r = e.Encode();
@@ -45,13 +45,13 @@ class CodeBookWindow : public ::testing::Test {
       boxes[i]->setEditText(QString::fromStdString(components[i]));
   }
   void ExpectDefaultCursorEverywhere() {
-    for (const auto& box : user.Boxes()) EXPECT_EQ(box.cursor, ui::Cursor::Default) << box.text;
-    EXPECT_EQ(ui::CurrentCursor(), ui::Cursor::Default);
+    for (const auto& box : user.Boxes()) EXPECT_EQ(box.cursor, core::Cursor::Default) << box.text;
+    EXPECT_EQ(core::CurrentCursor(), core::Cursor::Default);
   }
 
   ScriptedUser user;
   TempDriveC drive;
-  TCodeBook form;
+  system_forms::TCodeBook form;
 };
 
 // No key set is installed here: the component lists are empty and Save stores what was typed.
@@ -75,8 +75,8 @@ TEST_F(CodeBookWindow, AlphaThenALPHAUpdatesTheOneEntry) {
   EXPECT_EQ(Items(form.ComboBox5), QStringList{"Alpha"}) << "an update does not refill the list";
   EXPECT_EQ(form.ComboBox5->currentText(), "");
 
-  auto book = ReadCodeBook();
-  ASSERT_EQ(drive.Read(paths::kCodeBookDat).size(), 67u);
+  auto book = system::ReadCodeBook();
+  ASSERT_EQ(drive.Read(drive::kCodeBookDat).size(), 67u);
   EXPECT_EQ(book[0].CodeName, "ALPHA");
   EXPECT_EQ(book[0].WheelSetName, "Kx05");
   EXPECT_EQ(book[0].SchemeNumber, "6");
@@ -96,7 +96,7 @@ TEST_F(CodeBookWindow, AccentedNamesDifferingOnlyInCaseAreOneEntry) {
   };
   for (const auto& pair : pairs) {
     SCOPED_TRACE(pair.second);
-    std::filesystem::remove(drive.Host(paths::kCodeBookDat));
+    std::filesystem::remove(drive.Host(drive::kCodeBookDat));
     const std::size_t before = user.Boxes().size();
     form.FormActivate();
     user.Ok("Code Book Updated").Ok("Code Book Updated");
@@ -106,7 +106,7 @@ TEST_F(CodeBookWindow, AccentedNamesDifferingOnlyInCaseAreOneEntry) {
     form.Button2->click();
     ASSERT_EQ(user.Boxes().size(), before + 2);
     EXPECT_EQ(user.Boxes().back().text, pair.second + " was Updated.");
-    auto book = ReadCodeBook();
+    auto book = system::ReadCodeBook();
     ASSERT_EQ(book.size(), 1u);
     EXPECT_EQ(book[0].CodeName, pair.second);
     EXPECT_EQ(book[0].WheelSetName, "Jw02");
@@ -114,14 +114,14 @@ TEST_F(CodeBookWindow, AccentedNamesDifferingOnlyInCaseAreOneEntry) {
 }
 
 TEST_F(CodeBookWindow, EmptiedBoxKeepsStoredFieldOnUpdateAndStoresEmptyOnAppend) {
-  std::string CodeBookRecord::*fields[] = {
-      &CodeBookRecord::WheelSetName, &CodeBookRecord::SchemeNumber,
-      &CodeBookRecord::TextParameterNumber, &CodeBookRecord::BinaryParameterNumber};
+  std::string system::CodeBookRecord::*fields[] = {
+      &system::CodeBookRecord::WheelSetName, &system::CodeBookRecord::SchemeNumber,
+      &system::CodeBookRecord::TextParameterNumber, &system::CodeBookRecord::BinaryParameterNumber};
   const std::vector<std::string> stored = {"Jw01", "2", "3", "4"};
   const std::vector<std::string> typed = {"Kx09", "12", "13", "14"};
   for (std::size_t emptied = 0; emptied < 4; ++emptied) {
     SCOPED_TRACE(emptied);
-    drive.Write(paths::kCodeBookDat, Book({{"Alpha", stored[0], stored[1], stored[2], stored[3]}}));
+    drive.Write(drive::kCodeBookDat, Book({{"Alpha", stored[0], stored[1], stored[2], stored[3]}}));
     user.Ok("Code Book Updated").Ok("Code Book Updated");
     std::vector<std::string> texts = typed;
     texts[emptied] = "";
@@ -130,7 +130,7 @@ TEST_F(CodeBookWindow, EmptiedBoxKeepsStoredFieldOnUpdateAndStoresEmptyOnAppend)
     Type("Beta", texts);
     form.Button2Click();
 
-    auto book = ReadCodeBook();
+    auto book = system::ReadCodeBook();
     ASSERT_EQ(book.size(), 2u);
     for (std::size_t f = 0; f < 4; ++f) {
       EXPECT_EQ(book[0].*fields[f], f == emptied ? stored[f] : typed[f]);
@@ -145,7 +145,7 @@ TEST_F(CodeBookWindow, FortyCharacterNameIsStoredReportedAndDeletedAsItsFirst29)
   user.Ok("Code Book Updated").Ok("Deleted");
   Type(typed, {"Jw01", "1", "1", "1"});
   form.Button2Click();
-  EXPECT_EQ(ReadCodeNames(), std::vector<std::string>{stored});
+  EXPECT_EQ(system::ReadCodeNames(), std::vector<std::string>{stored});
   EXPECT_EQ(Items(form.ComboBox5), QStringList{QString::fromStdString(stored)});
 
   form.ComboBox5->setEditText(QString::fromStdString(typed));
@@ -153,11 +153,11 @@ TEST_F(CodeBookWindow, FortyCharacterNameIsStoredReportedAndDeletedAsItsFirst29)
   ASSERT_EQ(user.Boxes().size(), 2u);
   EXPECT_EQ(user.Boxes()[0].text, stored + " was Added.");
   EXPECT_EQ(user.Boxes()[1].text, stored + " was Deleted.");
-  EXPECT_TRUE(ReadCodeNames().empty());
+  EXPECT_TRUE(system::ReadCodeNames().empty());
 }
 
 TEST_F(CodeBookWindow, DeletingTheOnlyEntryLeavesAnEmptyFile) {
-  drive.Write(paths::kCodeBookDat, Book({{"Solo", "Jw01", "1", "2", "3"}}));
+  drive.Write(drive::kCodeBookDat, Book({{"Solo", "Jw01", "1", "2", "3"}}));
   form.FormActivate();
   ASSERT_EQ(Items(form.ComboBox5), QStringList{"Solo"});
   user.Ok("Deleted");
@@ -165,9 +165,9 @@ TEST_F(CodeBookWindow, DeletingTheOnlyEntryLeavesAnEmptyFile) {
   form.Button3Click();
 
   EXPECT_EQ(user.Boxes().at(0).text, "SOLO was Deleted.");
-  ASSERT_TRUE(drive.Exists(paths::kCodeBookDat));
-  EXPECT_EQ(drive.Read(paths::kCodeBookDat).size(), 0u);
-  EXPECT_FALSE(drive.Exists(paths::kCodeBookTmp));
+  ASSERT_TRUE(drive.Exists(drive::kCodeBookDat));
+  EXPECT_EQ(drive.Read(drive::kCodeBookDat).size(), 0u);
+  EXPECT_FALSE(drive.Exists(drive::kCodeBookTmp));
   EXPECT_EQ(form.ComboBox5->count(), 0);
   EXPECT_EQ(form.ComboBox5->currentText(), "");
   EXPECT_EQ(form.ComboBox1->currentText(), "Jw01") << "component boxes keep their texts";
@@ -175,15 +175,15 @@ TEST_F(CodeBookWindow, DeletingTheOnlyEntryLeavesAnEmptyFile) {
 }
 
 TEST_F(CodeBookWindow, DeleteDropsEveryMatchingEntry) {
-  drive.Write(paths::kCodeBookDat, Book({{"Alpha", "A", "1", "1", "1"},
+  drive.Write(drive::kCodeBookDat, Book({{"Alpha", "A", "1", "1", "1"},
                                          {"Beta", "B", "2", "2", "2"},
                                          {"ALPHA", "C", "3", "3", "3"},
                                          {"Gamma", "D", "4", "4", "4"}}));
   user.Ok("Deleted");
   form.ComboBox5->setEditText("alpha");
   form.Button3Click();
-  EXPECT_EQ(ReadCodeNames(), (std::vector<std::string>{"Beta", "Gamma"}));
-  EXPECT_EQ(ReadCodeBook()[1].WheelSetName, "D");
+  EXPECT_EQ(system::ReadCodeNames(), (std::vector<std::string>{"Beta", "Gamma"}));
+  EXPECT_EQ(system::ReadCodeBook()[1].WheelSetName, "D");
   EXPECT_EQ(Items(form.ComboBox5), (QStringList{"Beta", "Gamma"}));
 }
 
@@ -194,47 +194,48 @@ TEST_F(CodeBookWindow, A140ByteCodeBookHoldsTwoEntries) {
   ASSERT_EQ(file.size(), 140u);
 
   // Listed (sorted without regard to case) and found: the trailing bytes are ignored.
-  drive.Write(paths::kCodeBookDat, file);
+  drive.Write(drive::kCodeBookDat, file);
   form.FormActivate();
   EXPECT_EQ(Items(form.ComboBox5), (QStringList{"alpha", "Zulu"}));
-  ASSERT_TRUE(FindCodeBookEntry("ZULU"));
-  EXPECT_EQ(FindCodeBookEntry("ZULU")->WheelSetName, "Jw01");
+  ASSERT_TRUE(system::FindCodeBookEntry("ZULU"));
+  EXPECT_EQ(system::FindCodeBookEntry("ZULU")->WheelSetName, "Jw01");
 
   // A new entry goes where the partial record was.
   user.Ok("Code Book Updated");
   Type("Mike", {"Jw03", "3", "3", "3"});
   form.Button2Click();
-  Bytes after = drive.Read(paths::kCodeBookDat);
+  Bytes after = drive.Read(drive::kCodeBookDat);
   ASSERT_EQ(after.size(), 201u);
   EXPECT_TRUE(std::equal(whole.begin(), whole.end(), after.begin()));
-  EXPECT_EQ(ReadCodeNames(), (std::vector<std::string>{"Zulu", "alpha", "Mike"}));
+  EXPECT_EQ(system::ReadCodeNames(), (std::vector<std::string>{"Zulu", "alpha", "Mike"}));
 
   // A Delete drops the trailing bytes, even when no entry matches.
-  drive.Write(paths::kCodeBookDat, file);
+  drive.Write(drive::kCodeBookDat, file);
   user.Ok("Deleted");
   form.ComboBox5->setEditText("Nobody");
   form.Button3Click();
   EXPECT_EQ(user.Boxes().back().text, "Nobody was Deleted.");
-  EXPECT_EQ(drive.Read(paths::kCodeBookDat), whole);
+  EXPECT_EQ(drive.Read(drive::kCodeBookDat), whole);
 }
 
 TEST_F(CodeBookWindow, EmptyCodeNameIsRefused) {
   struct Case {
-    void (TCodeBook::*handler)();
+    void (system_forms::TCodeBook::*handler)();
     const char* text;
     const char* caption;
   };
   for (Case c :
-       {Case{&TCodeBook::Button2Click, "You must select a Code Name or enter a new Code Name.",
-             "No Code Name Given"},
-        Case{&TCodeBook::Button3Click, "Code Book Name is not selected.", "No Code Name"}}) {
+       {Case{&system_forms::TCodeBook::Button2Click,
+             "You must select a Code Name or enter a new Code Name.", "No Code Name Given"},
+        Case{&system_forms::TCodeBook::Button3Click, "Code Book Name is not selected.",
+             "No Code Name"}}) {
     SCOPED_TRACE(c.caption);
     user.Ok(c.caption);
     Type("", {"Jw01", "1", "1", "1"});
     (form.*c.handler)();
     EXPECT_EQ(user.Boxes().back().text, c.text);
-    EXPECT_EQ(user.Boxes().back().flags, ui::MB_OK);
-    EXPECT_FALSE(drive.Exists(paths::kCodeBookDat));
+    EXPECT_EQ(user.Boxes().back().flags, core::MB_OK);
+    EXPECT_FALSE(drive.Exists(drive::kCodeBookDat));
   }
   ExpectDefaultCursorEverywhere();
 }
@@ -243,11 +244,11 @@ TEST_F(CodeBookWindow, EveryActivationFillsTheFiveBoxesAfresh) {
   Bytes k1 = records::WheelSetRecord{"Abcdef01"}.Encode();  // 8 characters: no NUL
   Bytes k1b = records::WheelSetRecord{"Jw02"}.Encode();
   k1.insert(k1.end(), k1b.begin(), k1b.end());
-  drive.Write(paths::kK1Dat, k1);
-  drive.Write(paths::kK2Dat, Bytes(210, 1));  // two schemes and 2 stray bytes
-  drive.Write(paths::kK3Txt, Bytes(110, 1));
+  drive.Write(drive::kK1Dat, k1);
+  drive.Write(drive::kK2Dat, Bytes(210, 1));  // two schemes and 2 stray bytes
+  drive.Write(drive::kK3Txt, Bytes(110, 1));
   drive.Write(
-      paths::kCodeBookDat,
+      drive::kCodeBookDat,
       Book({{"Zulu", "", "", "", ""}, {"alpha", "", "", "", ""}, {"Mike", "", "", "", ""}}));
 
   user.OnModal([&](forms::TForm& shown) {
@@ -261,7 +262,7 @@ TEST_F(CodeBookWindow, EveryActivationFillsTheFiveBoxesAfresh) {
     EXPECT_EQ(form.ComboBox4->currentText(), "");
     EXPECT_EQ(Items(form.ComboBox5), (QStringList{"alpha", "Mike", "Zulu"}));
     EXPECT_EQ(form.ComboBox5->currentText(), "");
-    EXPECT_EQ(ui::CurrentCursor(), ui::Cursor::Default);
+    EXPECT_EQ(core::CurrentCursor(), core::Cursor::Default);
     form.ComboBox5->setEditText("left over");
     form.ComboBox4->setEditText("9");
     shown.Close();
@@ -269,9 +270,9 @@ TEST_F(CodeBookWindow, EveryActivationFillsTheFiveBoxesAfresh) {
   form.ShowModal();
 
   // The key set is killed and the code book changes between two showings.
-  for (auto path : {paths::kK1Dat, paths::kK2Dat, paths::kK3Txt})
+  for (auto path : {drive::kK1Dat, drive::kK2Dat, drive::kK3Txt})
     std::filesystem::remove(drive.Host(path));
-  drive.Write(paths::kCodeBookDat, Book({{"Yankee", "", "", "", ""}}));
+  drive.Write(drive::kCodeBookDat, Book({{"Yankee", "", "", "", ""}}));
   user.OnModal([&](forms::TForm& shown) {
     for (QComboBox* box : {form.ComboBox1, form.ComboBox2, form.ComboBox3, form.ComboBox4}) {
       EXPECT_EQ(box->count(), 0);
@@ -286,7 +287,7 @@ TEST_F(CodeBookWindow, EveryActivationFillsTheFiveBoxesAfresh) {
 }
 
 TEST_F(CodeBookWindow, ChoosingANameShowsTheFirstMatchingEntry) {
-  drive.Write(paths::kCodeBookDat, Book({{"Beta", "Jw09", "9", "9", "9"},
+  drive.Write(drive::kCodeBookDat, Book({{"Beta", "Jw09", "9", "9", "9"},
                                          {"Alpha", "Jw01", "1", "2", "3"},
                                          {"ALPHA", "Jw05", "5", "6", "7"}}));
   form.FormActivate();
@@ -307,29 +308,29 @@ TEST_F(CodeBookWindow, ChoosingANameShowsTheFirstMatchingEntry) {
     EXPECT_EQ(form.ComboBox1->currentText(), "a");
     EXPECT_EQ(form.ComboBox4->currentText(), "d");
   }
-  EXPECT_EQ(ui::CurrentCursor(), ui::Cursor::Default);
+  EXPECT_EQ(core::CurrentCursor(), core::Cursor::Default);
 }
 
 TEST_F(CodeBookWindow, FailedWritesAreNotReportedAsSuccess) {
   // Save: the code book's name is taken by a folder, so it cannot be opened for writing.
-  std::filesystem::create_directories(drive.Host(paths::kCodeBookDat) / "inside");
+  std::filesystem::create_directories(drive.Host(drive::kCodeBookDat) / "inside");
   user.Ok("Code Book Not Updated");
   Type("Alpha", {"Jw01", "1", "1", "1"});
   form.Button2Click();
   EXPECT_EQ(user.Boxes().back().text, "Alpha was not Saved.  The Code Book could not be written.");
   EXPECT_EQ(form.ComboBox5->currentText(), "Alpha") << "kept for another try";
-  std::filesystem::remove_all(drive.Host(paths::kCodeBookDat));
+  std::filesystem::remove_all(drive.Host(drive::kCodeBookDat));
 
   // Delete: codebook.tmp cannot be made, so the code book stays as it was.
   Bytes book = Book({{"Alpha", "Jw01", "1", "1", "1"}, {"Beta", "Jw02", "2", "2", "2"}});
-  drive.Write(paths::kCodeBookDat, book);
-  std::filesystem::create_directories(drive.Host(paths::kCodeBookTmp) / "inside");
+  drive.Write(drive::kCodeBookDat, book);
+  std::filesystem::create_directories(drive.Host(drive::kCodeBookTmp) / "inside");
   user.Ok("Not Deleted");
   form.ComboBox5->setEditText("Alpha");
   form.Button3Click();
   EXPECT_EQ(user.Boxes().back().text,
             "Alpha was not Deleted.  The Code Book could not be written.");
-  EXPECT_EQ(drive.Read(paths::kCodeBookDat), book);
+  EXPECT_EQ(drive.Read(drive::kCodeBookDat), book);
   ExpectDefaultCursorEverywhere();
 }
 

@@ -24,14 +24,14 @@ class CreateWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     Application.ResetForTests();
-    Application.CreateForm(Create);
+    Application.CreateForm(system_forms::Create);
   }
   void TearDown() override { Application.DestroyForms(); }
 
   // Opens the window as the main window does and plays `play` inside it.
-  void Open(test::ScriptedUser& user, std::function<void(TCreate&)> play) {
-    user.OnModal([play](forms::TForm& form) { play(static_cast<TCreate&>(form)); });
-    Create->ShowModal();
+  void Open(test::ScriptedUser& user, std::function<void(system_forms::TCreate&)> play) {
+    user.OnModal([play](forms::TForm& form) { play(static_cast<system_forms::TCreate&>(form)); });
+    system_forms::Create->ShowModal();
   }
 
   test::TempDriveC drive_;
@@ -44,7 +44,7 @@ std::string Text(const QAbstractButton* button) {
   return button->text().toStdString();
 }
 
-void Fill(TCreate& w, const char* name, const char* wheelSets, const char* prefix,
+void Fill(system_forms::TCreate& w, const char* name, const char* wheelSets, const char* prefix,
           const char* records) {
   w.Edit1->setText(name);
   w.Edit2->setText(wheelSets);
@@ -54,7 +54,7 @@ void Fill(TCreate& w, const char* name, const char* wheelSets, const char* prefi
 
 std::vector<std::string> SystemFiles(const test::TempDriveC& drive) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(drive.Host(paths::kSystemFolder)))
+  for (const auto& e : fs::directory_iterator(drive.Host(drive::kSystemFolder)))
     names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
@@ -70,7 +70,7 @@ void Click(QWidget* widget) {
 
 TEST_F(CreateWindow, ActivationAndResetValues) {
   test::ScriptedUser user;
-  Open(user, [](TCreate& w) {
+  Open(user, [](system_forms::TCreate& w) {
     EXPECT_EQ(w.Caption(), "Create System");
     EXPECT_FALSE(w.CGauge1->isVisible());
     auto values = [&w] {
@@ -96,18 +96,18 @@ TEST_F(CreateWindow, ActivationAndResetValues) {
     EXPECT_EQ(w.Edit2->maxLength(), 7);
     w.Button2->click();  // Exit
   });
-  EXPECT_FALSE(Create->isVisible());
+  EXPECT_FALSE(system_forms::Create->isVisible());
   EXPECT_TRUE(user.Boxes().empty());
 }
 
 TEST_F(CreateWindow, EachShowingStartsFromTheActivationValues) {
   test::ScriptedUser user;
-  Open(user, [](TCreate& w) {
+  Open(user, [](system_forms::TCreate& w) {
     w.Edit2->setText("3");
     w.Button4->click();
     w.Close();
   });
-  Open(user, [](TCreate& w) {
+  Open(user, [](system_forms::TCreate& w) {
     EXPECT_EQ(Text(w.Edit2), "20");
     EXPECT_EQ(Text(w.Button4), "None");
     w.Close();
@@ -116,7 +116,7 @@ TEST_F(CreateWindow, EachShowingStartsFromTheActivationValues) {
 
 TEST_F(CreateWindow, TriggerAndKeysCaptionsCycle) {
   test::ScriptedUser user;
-  Open(user, [](TCreate& w) {
+  Open(user, [](system_forms::TCreate& w) {
     for (QPushButton* trigger : {w.Button3, w.Button5}) {
       std::vector<std::string> seen;
       for (int i = 0; i < 3; ++i) {
@@ -142,7 +142,7 @@ TEST_F(CreateWindow, TriggerAndKeysCaptionsCycle) {
 
 TEST_F(CreateWindow, ClickingANumberOrPrefixBoxEmptiesIt) {
   test::ScriptedUser user;
-  Open(user, [](TCreate& w) {
+  Open(user, [](system_forms::TCreate& w) {
     w.Edit1->setText("Name");
     for (QLineEdit* box : {w.Edit2, w.Edit3, w.Edit4, w.Edit5, w.Edit6, w.Edit7}) {
       ASSERT_FALSE(box->text().isEmpty());
@@ -158,7 +158,7 @@ TEST_F(CreateWindow, ClickingANumberOrPrefixBoxEmptiesIt) {
 TEST_F(CreateWindow, EmptyBoxesGiveOneBadDataBoxAndWriteNothing) {
   test::ScriptedUser user;
   user.Ok("Bad Data");
-  Open(user, [this](TCreate& w) {
+  Open(user, [this](system_forms::TCreate& w) {
     for (QLineEdit* box : std::initializer_list<QLineEdit*>{w.Edit1, w.Edit2, w.Edit3, w.Edit4,
                                                             w.Edit5, w.Edit6, w.Edit7})
       box->clear();
@@ -177,42 +177,42 @@ TEST_F(CreateWindow, EmptyBoxesGiveOneBadDataBoxAndWriteNothing) {
             "Invalid Number of Key Component 3 - Binary (must be in the range 1 - 9999).  "
             "No Number of Passes provided.  "
             "No Prefix Entered.  Define a Prefix from 1 - 6 characters.");
-  EXPECT_EQ(user.Boxes()[0].flags, ui::MB_OK);
+  EXPECT_EQ(user.Boxes()[0].flags, core::MB_OK);
 }
 
 TEST_F(CreateWindow, SmallestKeySetIsCreatedLoggedAndTheWindowCloses) {
-  clock::SetClockForTests([] { return clock::LocalDateTime{2026, 3, 5, 0, 30, 0}; });
+  core::SetClockForTests([] { return core::LocalDateTime{2026, 3, 5, 0, 30, 0}; });
   test::ScriptedUser user;
   user.Ok("New System in Place");
-  Open(user, [](TCreate& w) {
+  Open(user, [](system_forms::TCreate& w) {
     Fill(w, "My System", "1", "Jw", "1");
     w.Button1->click();
   });
-  EXPECT_FALSE(Create->isVisible());
+  EXPECT_FALSE(system_forms::Create->isVisible());
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].text, "System has been Created.");
-  EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
-  EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[0].cursor, core::Cursor::Default);
+  EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
   EXPECT_EQ(SystemFiles(drive_),
             (std::vector<std::string>{"Jw01.bin", "Jw01.txt", "k1.dat", "k2.dat", "k3.bin",
                                       "k3.txt", "log.dat", "sysname.dat"}));
-  EXPECT_EQ(drive_.ReadText(paths::kSysnameDat), "My System");
-  EXPECT_EQ(drive_.Read(paths::kK1Dat).size(), 8u);
-  EXPECT_EQ(drive_.ReadText(paths::kLogDat).substr(0, 59),
+  EXPECT_EQ(drive_.ReadText(drive::kSysnameDat), "My System");
+  EXPECT_EQ(drive_.Read(drive::kK1Dat).size(), 8u);
+  EXPECT_EQ(drive_.ReadText(drive::kLogDat).substr(0, 59),
             "New System Created                      03/05/2026 00:30:00");
   EXPECT_TRUE(records::IsSystemPresent());
   // The gauge ended full, hidden, and repainted once per whole percent at most.
-  EXPECT_FALSE(Create->CGauge1->isVisible());
-  EXPECT_EQ(Create->CGauge1->Progress(), 100);
-  EXPECT_LE(Create->CGauge1->RepaintCount(), 100);
-  EXPECT_EQ(Create->Label3->text().toStdString(), "");
+  EXPECT_FALSE(system_forms::Create->CGauge1->isVisible());
+  EXPECT_EQ(system_forms::Create->CGauge1->Progress(), 100);
+  EXPECT_LE(system_forms::Create->CGauge1->RepaintCount(), 100);
+  EXPECT_EQ(system_forms::Create->Label3->text().toStdString(), "");
 }
 
 TEST_F(CreateWindow, AFileThatCannotBeWrittenIsNamedAndNotCalledSuccess) {
-  fs::create_directory(drive_.Host(paths::kK3Txt));  // a folder stands where k3.txt goes
+  fs::create_directory(drive_.Host(drive::kK3Txt));  // a folder stands where k3.txt goes
   test::ScriptedUser user;
   user.Ok("Create Failed");
-  Open(user, [](TCreate& w) {
+  Open(user, [](system_forms::TCreate& w) {
     Fill(w, "Name", "2", "Ab", "10");
     w.Button1->click();
     EXPECT_TRUE(w.isVisible());
@@ -223,22 +223,22 @@ TEST_F(CreateWindow, AFileThatCannotBeWrittenIsNamedAndNotCalledSuccess) {
   EXPECT_EQ(user.Boxes()[0].text,
             "The file c:\\quorix\\ftp\\system\\k3.txt could not be written.  The System has not "
             "been Created.");
-  EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[0].cursor, core::Cursor::Default);
   EXPECT_EQ(SystemFiles(drive_), std::vector<std::string>{"k3.txt"});  // no log, no half key set
   EXPECT_FALSE(records::IsSystemPresent());
 }
 
 TEST_F(CreateWindow, TwoRunsWithTheSameInputsDiffer) {
   // The clock is held still: the difference must come from the random source alone.
-  clock::SetClockForTests([] { return clock::LocalDateTime{2026, 3, 5, 10, 0, 0}; });
+  core::SetClockForTests([] { return core::LocalDateTime{2026, 3, 5, 10, 0, 0}; });
   std::vector<std::vector<std::uint8_t>> runs[2];
-  const std::string_view files[] = {paths::kK2Dat, paths::kK3Txt, paths::kK3Bin,
+  const std::string_view files[] = {drive::kK2Dat, drive::kK3Txt, drive::kK3Bin,
                                     "c:\\quorix\\ftp\\system\\Jw01.txt",
                                     "c:\\quorix\\ftp\\system\\Jw01.bin"};
   for (auto& run : runs) {
     test::ScriptedUser user;
     user.Ok("New System in Place");
-    Open(user, [](TCreate& w) {
+    Open(user, [](system_forms::TCreate& w) {
       Fill(w, "Same", "1", "Jw", "20");
       w.Button1->click();
     });
@@ -246,7 +246,7 @@ TEST_F(CreateWindow, TwoRunsWithTheSameInputsDiffer) {
       run.push_back(drive_.Read(file));
       ASSERT_TRUE(fs::remove(drive_.Host(file)));
     }
-    fs::remove(drive_.Host(paths::kK1Dat));
+    fs::remove(drive_.Host(drive::kK1Dat));
   }
   for (std::size_t i = 0; i < std::size(files); ++i) {
     EXPECT_EQ(runs[0][i].size(), runs[1][i].size());

@@ -36,7 +36,7 @@ using test::TempDriveC;
 
 const char* const kBackup = "C:\\backup";        // a folder the user picks
 const char* const kBackupBase = "C:\\backup\\";  // its folder base
-const std::string kSystem(paths::kSystemFolder);
+const std::string kSystem(drive::kSystemFolder);
 
 const std::string kCodeBookQuestion =
     "A Code Book is present in the restore path.  Restoring it will overwrite the Code Book if it "
@@ -103,7 +103,7 @@ void ExpectSameFiles(const TempDriveC& c, const std::string& from, const std::st
 
 // The messages of the log records written so far.
 std::vector<std::string> LogMessages(const TempDriveC& c) {
-  std::string log = c.ReadText(paths::kLogDat);
+  std::string log = c.ReadText(drive::kLogDat);
   std::vector<std::string> out;
   for (std::size_t at = 0; at + 60 <= log.size(); at += 60) {
     std::string message = log.substr(at, 40);
@@ -117,7 +117,7 @@ struct Recorded {
   std::vector<std::string> statuses;
   std::vector<int> progress;
   std::vector<bool> gauge;  // shown (true) and hidden (false), in order
-  syscopy::RunView View() {
+  system::RunView View() {
     return {[this](std::string_view s) { statuses.emplace_back(s); },
             [this](int p) { progress.push_back(p); },
             [this](bool shown) { gauge.push_back(shown); }};
@@ -135,20 +135,20 @@ TEST(SystemCopy, ByteTotalCountsWheelSetsAndExactFileSizes) {
                          Case{{1, 1, 1, 1}, 7008 + 104 + 110 + 110}}) {
     TempDriveC c;
     WriteKeySet(c, kBackupBase, tc.set);
-    EXPECT_EQ(syscopy::ByteTotal(kBackupBase), tc.total) << tc.set.wheelSets;
+    EXPECT_EQ(system::ByteTotal(kBackupBase), tc.total) << tc.set.wheelSets;
   }
 
   TempDriveC c;
-  EXPECT_EQ(syscopy::ByteTotal(kBackupBase), 0);             // nothing there adds nothing
+  EXPECT_EQ(system::ByteTotal(kBackupBase), 0);              // nothing there adds nothing
   c.Write("C:\\backup\\k1.dat", Pattern(20, 1));             // two whole records
   c.Write("C:\\backup\\k2.dat", Pattern(100 * 104 + 1, 1));  // the stray byte counts
-  EXPECT_EQ(syscopy::ByteTotal(kBackupBase), 2 * 7008 + 10401);
+  EXPECT_EQ(system::ByteTotal(kBackupBase), 2 * 7008 + 10401);
 }
 
 TEST(SystemCopy, FolderBaseAndDriveNumber) {
-  EXPECT_EQ(syscopy::FolderBase("C:\\"), "C:\\");
-  EXPECT_EQ(syscopy::FolderBase("A:\\KEYS"), "A:\\KEYS\\");
-  EXPECT_EQ(syscopy::FolderBase("Z:\\home\\me\\keys"), "Z:\\home\\me\\keys\\");
+  EXPECT_EQ(system::FolderBase("C:\\"), "C:\\");
+  EXPECT_EQ(system::FolderBase("A:\\KEYS"), "A:\\KEYS\\");
+  EXPECT_EQ(system::FolderBase("Z:\\home\\me\\keys"), "Z:\\home\\me\\keys\\");
 
   struct Case {
     const char* base;
@@ -156,7 +156,7 @@ TEST(SystemCopy, FolderBaseAndDriveNumber) {
   };
   for (const Case& tc : {Case{"A:\\", 1}, Case{"C:\\backup\\", 3}, Case{"Z:\\", 26},
                          Case{"c:\\backup\\", 0}, Case{"z:\\", 0}, Case{"\\x\\", 0}}) {
-    EXPECT_EQ(syscopy::DriveNumber(tc.base), tc.number) << tc.base;
+    EXPECT_EQ(system::DriveNumber(tc.base), tc.number) << tc.base;
   }
 }
 
@@ -169,17 +169,17 @@ TEST(SystemCopy, FreeSpaceEqualToTheTotalPassesOneByteShortFails) {
     return free;
   });
   free = 53424;
-  EXPECT_TRUE(syscopy::HasRoomFor("C:\\backup\\", 53424));
+  EXPECT_TRUE(system::HasRoomFor("C:\\backup\\", 53424));
   free = 53423;
-  EXPECT_FALSE(syscopy::HasRoomFor("Z:\\keys\\", 53424));
+  EXPECT_FALSE(system::HasRoomFor("Z:\\keys\\", 53424));
   free = -1;  // a drive that cannot be asked
-  EXPECT_FALSE(syscopy::HasRoomFor("c:\\backup\\", 1));
+  EXPECT_FALSE(system::HasRoomFor("c:\\backup\\", 1));
   EXPECT_EQ(asked, (std::vector<int>{3, 26, 0}));
 }
 
 TEST(SystemCopy, TheSystemFolderIsKnownInEveryForm) {
   TempDriveC c;
-  fs::path system = c.Host(paths::kSystemFolder);
+  fs::path system = c.Host(drive::kSystemFolder);
   fs::create_directories(c.Root() / "links");
   fs::create_directory_symlink(system, c.Root() / "links" / "sys");
   fs::create_directories(c.Root() / "quorix" / "ftp" / "systemx");
@@ -193,15 +193,15 @@ TEST(SystemCopy, TheSystemFolderIsKnownInEveryForm) {
   for (auto& ch : upperZ) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
 
   for (const std::string& same :
-       {kSystem, std::string(paths::kSystemFolderUpper), std::string("c:\\QUORIX\\FTP\\System"),
+       {kSystem, std::string(drive::kSystemFolderUpper), std::string("c:\\QUORIX\\FTP\\System"),
         std::string("C:\\quorix\\ftp\\tmp\\..\\system\\"),
         std::string("C:\\quorix\\.\\ftp\\system"), onZ(system), upperZ,
         std::string("C:\\links\\sys\\"), onZ(c.Root() / "links" / "sys")}) {
-    EXPECT_TRUE(syscopy::NamesSystemFolder(same)) << same;
+    EXPECT_TRUE(system::NamesSystemFolder(same)) << same;
   }
   for (const char* other : {"C:\\quorix\\ftp\\", "C:\\quorix\\ftp\\systemx\\", "C:\\backup\\",
                             "C:\\", "Q:\\quorix\\ftp\\system\\"}) {
-    EXPECT_FALSE(syscopy::NamesSystemFolder(other)) << other;
+    EXPECT_FALSE(system::NamesSystemFolder(other)) << other;
   }
 }
 
@@ -217,10 +217,10 @@ TEST(SystemCopy, WheelSetListCopiesWholeRecordsWithTheirWheelFiles) {
   c.Write("C:\\backup\\Abcdef01Abcdef02.txt", "must not be taken for a wheel file");
 
   Recorded shown;
-  syscopy::BlockCopy copy(syscopy::ByteTotal(kBackupBase), shown.View().showProgress);
+  system::BlockCopy copy(system::ByteTotal(kBackupBase), shown.View().showProgress);
   ASSERT_TRUE(copy.CopyWheelSets(kBackupBase, kSystem));
 
-  EXPECT_EQ(c.Read(paths::kK1Dat), k1);  // the 4 stray bytes are dropped
+  EXPECT_EQ(c.Read(drive::kK1Dat), k1);  // the 4 stray bytes are dropped
   ExpectSameFiles(c, kBackupBase, kSystem,
                   {"Abcdef01.txt", "Abcdef01.bin", "Abcdef02.txt", "Abcdef02.bin"});
   EXPECT_FALSE(c.Exists(kSystem + "Abcdef01Abcdef02.txt"));
@@ -237,24 +237,24 @@ TEST(SystemCopy, WheelSetListCopiesWholeRecordsWithTheirWheelFiles) {
 TEST(SystemCopy, MissingSourcesGiveEmptyTargetsAndPartialBlocksAreDropped) {
   TempDriveC c;
   c.Write("C:\\backup\\k1.dat", records::WheelSetRecord{"Jw01"}.Encode());  // wheel files missing
-  c.Write(paths::kK2Dat, "an older file that the copy empties");
+  c.Write(drive::kK2Dat, "an older file that the copy empties");
   c.Write("C:\\backup\\k3.txt", Pattern(110 + 109, 4));
 
-  syscopy::BlockCopy copy(0, {});
+  system::BlockCopy copy(0, {});
   EXPECT_TRUE(copy.CopyWheelSets(kBackupBase, kSystem));
-  EXPECT_TRUE(copy.CopyInBlocks("C:\\backup\\k2.dat", paths::kK2Dat, 104, true));
-  EXPECT_TRUE(copy.CopyInBlocks("C:\\backup\\k3.txt", paths::kK3Txt, 110, true));
-  EXPECT_TRUE(copy.CopyInBlocks("C:\\nowhere\\k3.bin", paths::kK3Bin, 110, true));
+  EXPECT_TRUE(copy.CopyInBlocks("C:\\backup\\k2.dat", drive::kK2Dat, 104, true));
+  EXPECT_TRUE(copy.CopyInBlocks("C:\\backup\\k3.txt", drive::kK3Txt, 110, true));
+  EXPECT_TRUE(copy.CopyInBlocks("C:\\nowhere\\k3.bin", drive::kK3Bin, 110, true));
 
-  EXPECT_EQ(c.Read(paths::kK1Dat), records::WheelSetRecord{"Jw01"}.Encode());
+  EXPECT_EQ(c.Read(drive::kK1Dat), records::WheelSetRecord{"Jw01"}.Encode());
   for (std::string_view empty : {records::TextWheelFile("Jw01"), records::BinaryWheelFile("Jw01"),
-                                 std::string(paths::kK2Dat), std::string(paths::kK3Bin)}) {
+                                 std::string(drive::kK2Dat), std::string(drive::kK3Bin)}) {
     EXPECT_TRUE(c.Exists(empty)) << empty;
     EXPECT_TRUE(c.Read(empty).empty()) << empty;
   }
-  Bytes k3 = c.Read(paths::kK3Txt);
+  Bytes k3 = c.Read(drive::kK3Txt);
   EXPECT_EQ(k3, Pattern(110, 4));
-  EXPECT_EQ(fs::status(c.Host(paths::kK3Txt)).permissions() & fs::perms::all,
+  EXPECT_EQ(fs::status(c.Host(drive::kK3Txt)).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
 }
 
@@ -263,11 +263,11 @@ TEST(SystemCopy, AWheelSetNameWithASeparatorReachesNoFileOutsideTheFolder) {
   Bytes k1 = records::WheelSetRecord{"..\\ab01"}.Encode();
   c.Write("C:\\backup\\k1.dat", k1);
   c.Write("C:\\ab01.txt", Pattern(1880, 1));
-  syscopy::BlockCopy copy(0, {});
+  system::BlockCopy copy(0, {});
   ASSERT_TRUE(copy.CopyWheelSets(kBackupBase, kSystem));
   EXPECT_FALSE(c.Exists("C:\\quorix\\ftp\\ab01.txt"));
   EXPECT_FALSE(c.Exists("C:\\quorix\\ftp\\ab01.bin"));
-  EXPECT_EQ(c.Read(paths::kK1Dat), k1);  // the record itself is copied as it stands
+  EXPECT_EQ(c.Read(drive::kK1Dat), k1);  // the record itself is copied as it stands
 }
 
 TEST(SystemCopy, AStrayByteInSchemesEndsTheGaugeAt99) {
@@ -276,10 +276,9 @@ TEST(SystemCopy, AStrayByteInSchemesEndsTheGaugeAt99) {
   c.Write("C:\\backup\\k2.dat", Pattern(100 * 104 + 1, 1));
   ScriptedUser user;
   Recorded shown;
-  ASSERT_EQ(syscopy::RestoreSystemFiles(kBackupBase, shown.View()).result,
-            syscopy::RunResult::Done);
+  ASSERT_EQ(system::RestoreSystemFiles(kBackupBase, shown.View()).result, system::RunResult::Done);
   EXPECT_EQ(shown.progress.back(), 99);
-  EXPECT_EQ(c.Read(paths::kK2Dat), Pattern(100 * 104, 1));
+  EXPECT_EQ(c.Read(drive::kK2Dat), Pattern(100 * 104, 1));
   EXPECT_EQ(shown.statuses,
             (std::vector<std::string>{"Restoring WheelSets", "Restoring Schemes",
                                       "Restoring Text Parameters", "Restoring Binary Parameters"}));
@@ -306,9 +305,9 @@ TEST(SystemCopy, TheSystemNameIsCutByBytesNeverInsideACharacter) {
   };
   for (const auto& k : cases) {
     c.Write("C:\\backup\\sysname.dat", k.line);
-    syscopy::BlockCopy copy(0, {});
-    ASSERT_TRUE(copy.CopySystemName("C:\\backup\\sysname.dat", paths::kSysnameDat, k.max));
-    EXPECT_EQ(c.ReadText(paths::kSysnameDat), k.kept) << k.line << " / " << k.max;
+    system::BlockCopy copy(0, {});
+    ASSERT_TRUE(copy.CopySystemName("C:\\backup\\sysname.dat", drive::kSysnameDat, k.max));
+    EXPECT_EQ(c.ReadText(drive::kSysnameDat), k.kept) << k.line << " / " << k.max;
   }
 }
 
@@ -319,7 +318,7 @@ TEST(SystemCopy, ATargetOnAFullFileSystemIsNoticedAndTheOldTargetKept) {
   c.Write("C:\\full\\k2.dat", "old backup");
   disk.Fill();
 
-  syscopy::BlockCopy copy(104 * 50, {});
+  system::BlockCopy copy(104 * 50, {});
   EXPECT_FALSE(copy.CopyInBlocks("C:\\backup\\k2.dat", "C:\\full\\k2.dat", 104, true));
   EXPECT_EQ(copy.FailedFile(), "C:\\full\\k2.dat");
   EXPECT_EQ(c.ReadText("C:\\full\\k2.dat"), "old backup");
@@ -344,7 +343,7 @@ TEST(RestoreForm, RestoresAWholeKeySetChosenThroughTheChooser) {
   WriteKeySet(c, kBackupBase, set);
   c.Write("C:\\backup\\sysname.dat", "Thirty-one characters of name!!\r\nsecond line");
   ScriptedUser user;
-  TResSys form;
+  system_forms::TResSys form;
   form.FormCreate();
   EXPECT_TRUE(form.Label2->text().isEmpty());
 
@@ -363,30 +362,30 @@ TEST(RestoreForm, RestoresAWholeKeySetChosenThroughTheChooser) {
   form.ShowModal();
 
   ExpectSameFiles(c, kBackupBase, kSystem, KeyFileNames(set));
-  EXPECT_EQ(c.Read(paths::kK1Dat).size(), 16u);
-  EXPECT_EQ(c.ReadText(paths::kSysnameDat), "Thirty-one characters of name");
+  EXPECT_EQ(c.Read(drive::kK1Dat).size(), 16u);
+  EXPECT_EQ(c.ReadText(drive::kSysnameDat), "Thirty-one characters of name");
   EXPECT_EQ(progressAtEnd, 100);
   EXPECT_EQ(LogMessages(c), std::vector<std::string>{"System Restored"});
   ASSERT_EQ(user.Boxes().size(), 1u);
   EXPECT_EQ(user.Boxes()[0].text, "System Files have been Restored. ");
-  EXPECT_EQ(user.Boxes()[0].flags, ui::MB_OK);
-  EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[0].flags, core::MB_OK);
+  EXPECT_EQ(user.Boxes()[0].cursor, core::Cursor::Default);
   EXPECT_EQ(form.Label2->text().toStdString(), kBackupBase);
   EXPECT_TRUE(form.CGauge1->isHidden());
   EXPECT_FALSE(form.isVisible());
-  EXPECT_FALSE(c.Exists(paths::kNickFolder));
+  EXPECT_FALSE(c.Exists(drive::kNickFolder));
 }
 
 TEST(RestoreForm, TheCodeBookAndAddressBookQuestionsAnsweredNoAndYes) {
-  for (int answer : {ui::IDNO, ui::IDYES}) {
+  for (int answer : {core::IDNO, core::IDYES}) {
     TempDriveC c;
     WriteKeySet(c, kBackupBase, {1, 1, 1, 1});
     c.Write("C:\\backup\\codebook.dat", Pattern(67 * 2, 7));
     c.Write("C:\\backup\\nicks.dat", Pattern(100 * 3 + 5, 8));
-    c.Write(paths::kCodeBookDat, "old code book");
-    c.Write(paths::kNicksDat, "old address book");
+    c.Write(drive::kCodeBookDat, "old code book");
+    c.Write(drive::kNicksDat, "old address book");
     ScriptedUser user;
-    TResSys form;
+    system_forms::TResSys form;
     form.FormCreate();
     user.OnModal([&](forms::TForm&) {
       ASSERT_TRUE(form.DirectoryListBox1->SetDirectory(kBackup));
@@ -401,15 +400,15 @@ TEST(RestoreForm, TheCodeBookAndAddressBookQuestionsAnsweredNoAndYes) {
     EXPECT_EQ(user.Boxes()[0].text, kCodeBookQuestion);
     EXPECT_EQ(user.Boxes()[1].text, kAddressBookQuestion);
     for (int i : {0, 1}) {
-      EXPECT_EQ(user.Boxes()[i].flags, ui::MB_YESNO);
-      EXPECT_EQ(user.Boxes()[i].cursor, ui::Cursor::HourGlass);  // the run is still going
+      EXPECT_EQ(user.Boxes()[i].flags, core::MB_YESNO);
+      EXPECT_EQ(user.Boxes()[i].cursor, core::Cursor::HourGlass);  // the run is still going
     }
-    if (answer == ui::IDYES) {
-      EXPECT_EQ(c.Read(paths::kCodeBookDat), Pattern(67 * 2, 7));
-      EXPECT_EQ(c.Read(paths::kNicksDat), Pattern(100 * 3, 8));
+    if (answer == core::IDYES) {
+      EXPECT_EQ(c.Read(drive::kCodeBookDat), Pattern(67 * 2, 7));
+      EXPECT_EQ(c.Read(drive::kNicksDat), Pattern(100 * 3, 8));
     } else {
-      EXPECT_EQ(c.ReadText(paths::kCodeBookDat), "old code book");
-      EXPECT_EQ(c.ReadText(paths::kNicksDat), "old address book");
+      EXPECT_EQ(c.ReadText(drive::kCodeBookDat), "old code book");
+      EXPECT_EQ(c.ReadText(drive::kNicksDat), "old address book");
     }
     EXPECT_EQ(LogMessages(c), std::vector<std::string>{"System Restored"});
     EXPECT_FALSE(form.isVisible());
@@ -420,12 +419,12 @@ TEST(RestoreForm, AFolderWithoutAKeySetLeavesAnEmptySystemAndMakesNoNickFolder) 
   TempDriveC c;
   c.Write("C:\\backup\\codebook.dat", "");  // empty, still asked about
   c.Write("C:\\backup\\nicks.dat", Pattern(100, 1));
-  c.Write(paths::kCodeBookDat, "old code book");
+  c.Write(drive::kCodeBookDat, "old code book");
   ScriptedUser user;
-  TResSys form;
+  system_forms::TResSys form;
   form.FormCreate();
   user.OnModal([&](forms::TForm&) { ChooseBackupAndStart(form); });
-  user.Answer(ui::IDYES, "Are you Sure?").Answer(ui::IDYES, "Are you Sure?");
+  user.Answer(core::IDYES, "Are you Sure?").Answer(core::IDYES, "Are you Sure?");
   user.Ok("System Files Restored");
   form.ShowModal();
 
@@ -433,16 +432,16 @@ TEST(RestoreForm, AFolderWithoutAKeySetLeavesAnEmptySystemAndMakesNoNickFolder) 
     EXPECT_TRUE(c.Exists(kSystem + name)) << name;
     EXPECT_TRUE(c.Read(kSystem + name).empty()) << name;
   }
-  EXPECT_FALSE(c.Exists(paths::kNickFolder));
+  EXPECT_FALSE(c.Exists(drive::kNickFolder));
   EXPECT_EQ(LogMessages(c), std::vector<std::string>{"System Restored"});
 }
 
 TEST(RestoreForm, RefusesWithoutAFolderAndForTheSystemFolderItself) {
   TempDriveC c;
   WriteKeySet(c, kSystem, {1, 1, 1, 1});
-  const Bytes k2 = c.Read(paths::kK2Dat);
+  const Bytes k2 = c.Read(drive::kK2Dat);
   ScriptedUser user;
-  TResSys form;
+  system_forms::TResSys form;
   form.FormCreate();
   const bool gaugeHidden = form.CGauge1->isHidden();
 
@@ -453,23 +452,23 @@ TEST(RestoreForm, RefusesWithoutAFolderAndForTheSystemFolderItself) {
   form.Button1Click();
 
   ASSERT_EQ(user.Boxes().size(), 2u);
-  EXPECT_EQ(user.Boxes()[0].flags, ui::MB_OK);
+  EXPECT_EQ(user.Boxes()[0].flags, core::MB_OK);
   EXPECT_EQ(user.Boxes()[1].text,
             "The chosen folder is the system directory itself.  Choose a different folder.");
   EXPECT_EQ(form.Label2->text().toStdString(), "C:\\quorix\\ftp\\system");
   EXPECT_EQ(form.CGauge1->isHidden(), gaugeHidden);
-  EXPECT_EQ(user.CurrentCursor(), ui::Cursor::Default);
-  EXPECT_EQ(c.Read(paths::kK2Dat), k2);  // the source was not emptied into itself
-  EXPECT_FALSE(c.Exists(paths::kLogDat));
+  EXPECT_EQ(user.CurrentCursor(), core::Cursor::Default);
+  EXPECT_EQ(c.Read(drive::kK2Dat), k2);  // the source was not emptied into itself
+  EXPECT_FALSE(c.Exists(drive::kLogDat));
 }
 
 TEST(RestoreForm, AFullSystemFolderIsNamedAndNotClaimedRestored) {
   TempDriveC c;
   WriteKeySet(c, kBackupBase, {2, 10, 10, 10});
-  MOUNT_OR_SKIP(disk, c.Host(paths::kSystemFolder));
+  MOUNT_OR_SKIP(disk, c.Host(drive::kSystemFolder));
   disk.Fill();
   ScriptedUser user;
-  TResSys form;
+  system_forms::TResSys form;
   form.FormCreate();
   user.OnModal([&](forms::TForm&) {
     ChooseBackupAndStart(form);
@@ -484,7 +483,7 @@ TEST(RestoreForm, AFullSystemFolderIsNamedAndNotClaimedRestored) {
             kSystem +
                 "Jw01.txt could not be written whole.  The System Files have not all been "
                 "Restored.");
-  EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[0].cursor, core::Cursor::Default);
   EXPECT_EQ(disk.Names(), std::vector<std::string>{});
   EXPECT_EQ(form.Label2->text().toStdString(), kBackupBase);
   EXPECT_TRUE(form.CGauge1->isHidden());
@@ -508,10 +507,10 @@ TEST(RestoreForm, ARestoreThatRunsOutOfSpaceLeavesNoSystem) {
     TempDriveC c;
     WriteKeySet(c, kBackupBase, {1, 100, 100, 100});
     c.Write("C:\\backup\\sysname.dat", "Restored name");
-    MOUNT_OR_SKIP(disk, c.Host(paths::kSystemFolder));
+    MOUNT_OR_SKIP(disk, c.Host(drive::kSystemFolder));
     disk.FillLeaving(k.pagesFree * page);
     ScriptedUser user;
-    TResSys form;
+    system_forms::TResSys form;
     form.FormCreate();
     user.OnModal([&](forms::TForm&) {
       ChooseBackupAndStart(form);
@@ -526,24 +525,24 @@ TEST(RestoreForm, ARestoreThatRunsOutOfSpaceLeavesNoSystem) {
                   " could not be written whole.  The System Files have not all been Restored.");
     EXPECT_EQ(disk.Names(), std::vector<std::string>{});
     EXPECT_FALSE(records::IsSystemPresent());
-    EXPECT_FALSE(c.Exists(paths::kLogDat));
+    EXPECT_FALSE(c.Exists(drive::kLogDat));
   }
 }
 
 TEST(RestoreForm, TheRestoreGateShowsTheWindowWhileNoSystemIsPresent) {
   TempDriveC c;
   ScriptedUser user;
-  TResSys form;
+  system_forms::TResSys form;
   form.FormCreate();
-  ResSys = &form;
+  system_forms::ResSys = &form;
   user.OnModal([&](forms::TForm& shown) {
     EXPECT_EQ(&shown, &form);
     form.Button2Click();  // Exit copies nothing
   });
-  OpenRestoreSystem();
-  ResSys = nullptr;
+  system_forms::OpenRestoreSystem();
+  system_forms::ResSys = nullptr;
   EXPECT_EQ(user.ModalCaptions(), std::vector<std::string>{"Restore System"});
-  EXPECT_FALSE(c.Exists(paths::kK1Dat));
+  EXPECT_FALSE(c.Exists(drive::kK1Dat));
 }
 
 // ---- Copy System -------------------------------------------------------------------------
@@ -564,13 +563,13 @@ TEST(CopyForm, CopiesTheKeySetAndCodeBookWhenSpaceIsExactlyEnough) {
   TempDriveC c;
   KeySet set{3, 100, 100, 100};
   WriteKeySet(c, kSystem, set);
-  c.Write(paths::kSysnameDat, "Fifteen chars!!");
-  c.Write(paths::kCodeBookDat, Pattern(67 * 3, 9));
+  c.Write(drive::kSysnameDat, "Fifteen chars!!");
+  c.Write(drive::kCodeBookDat, Pattern(67 * 3, 9));
   fs::create_directories(c.Host(kBackup));
   FreeSpace space;
   space.bytes = 53424;  // exactly the byte total
   ScriptedUser user;
-  TTransSys form;
+  system_forms::TTransSys form;
   form.FormCreate();
   EXPECT_TRUE(form.CGauge1->isHidden());
   EXPECT_FALSE(form.CheckBox1->isChecked());
@@ -594,7 +593,7 @@ TEST(CopyForm, CopiesTheKeySetAndCodeBookWhenSpaceIsExactlyEnough) {
   EXPECT_EQ(user.Boxes()[0].text,
             "System Files have been Copied.  The System Files are still present in your system "
             "directory.");
-  EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[0].cursor, core::Cursor::Default);
   EXPECT_EQ(form.Label2->text().toStdString(), kBackupBase);
   EXPECT_TRUE(form.CGauge1->isHidden());
   EXPECT_FALSE(form.isVisible());
@@ -607,7 +606,7 @@ TEST(CopyForm, OneByteShortIsBadDiskSizeAndWritesNothing) {
   FreeSpace space;
   space.bytes = 53423;
   ScriptedUser user;
-  TTransSys form;
+  system_forms::TTransSys form;
   form.FormCreate();
   user.OnModal([&](forms::TForm&) {
     ChooseBackupAndStart(form);
@@ -624,19 +623,19 @@ TEST(CopyForm, OneByteShortIsBadDiskSizeAndWritesNothing) {
   EXPECT_EQ(user.Boxes()[0].text,
             "Target Directory does not contain enough disk space to copy your system.  Choose a "
             "different diskette or another drive to perform the Copy.");
-  EXPECT_EQ(user.Boxes()[0].cursor, ui::Cursor::Default);
+  EXPECT_EQ(user.Boxes()[0].cursor, core::Cursor::Default);
   EXPECT_TRUE(fs::is_empty(c.Host(kBackup)));
-  EXPECT_FALSE(c.Exists(paths::kLogDat));
+  EXPECT_FALSE(c.Exists(drive::kLogDat));
 }
 
 TEST(CopyForm, IncludeCodeBookIsTickedAgainOnEveryShowing) {
   TempDriveC c;
   WriteKeySet(c, kSystem, {1, 1, 1, 1});
-  c.Write(paths::kCodeBookDat, Pattern(67, 9));
+  c.Write(drive::kCodeBookDat, Pattern(67, 9));
   c.Write("C:\\backup\\codebook.dat", "old code book");
   FreeSpace space;
   ScriptedUser user;
-  TTransSys form;
+  system_forms::TTransSys form;
   form.FormCreate();
 
   user.OnModal([&](forms::TForm&) {
@@ -669,7 +668,7 @@ TEST(CopyForm, ACopyToAFullFileSystemTellsTheBackupIsNotGood) {
   disk.Fill();
   FreeSpace space;  // the space check passes: the disk fills up in spite of it
   ScriptedUser user;
-  TTransSys form;
+  system_forms::TTransSys form;
   form.FormCreate();
   user.OnModal([&](forms::TForm&) {
     ChooseBackupAndStart(form);

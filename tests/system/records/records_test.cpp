@@ -33,15 +33,15 @@ TEST(TextAlphabet, OrderIsFixedForever) {
 
 TEST(RecordFile, CountsWholeRecordsOnly) {
   test::TempDriveC c;
-  EXPECT_EQ(RecordCount(paths::kK2Dat, SchemeRecord::kSize), 0);  // cannot be opened
-  c.Write(paths::kK2Dat, std::string(210, 'x'));
-  EXPECT_EQ(RecordCount(paths::kK2Dat, SchemeRecord::kSize), 2);  // last 2 bytes ignored
-  EXPECT_TRUE(ReadRecord(paths::kK2Dat, 2, SchemeRecord::kSize).has_value());
-  EXPECT_FALSE(ReadRecord(paths::kK2Dat, 3, SchemeRecord::kSize).has_value());
-  EXPECT_FALSE(ReadRecord(paths::kK2Dat, 0, SchemeRecord::kSize).has_value());
-  EXPECT_EQ(ReadAllRecords(paths::kK2Dat, SchemeRecord::kSize).size(), 2u);
-  c.Write(paths::kK1Dat, "");
-  EXPECT_EQ(RecordCount(paths::kK1Dat, WheelSetRecord::kSize), 0);
+  EXPECT_EQ(RecordCount(drive::kK2Dat, SchemeRecord::kSize), 0);  // cannot be opened
+  c.Write(drive::kK2Dat, std::string(210, 'x'));
+  EXPECT_EQ(RecordCount(drive::kK2Dat, SchemeRecord::kSize), 2);  // last 2 bytes ignored
+  EXPECT_TRUE(ReadRecord(drive::kK2Dat, 2, SchemeRecord::kSize).has_value());
+  EXPECT_FALSE(ReadRecord(drive::kK2Dat, 3, SchemeRecord::kSize).has_value());
+  EXPECT_FALSE(ReadRecord(drive::kK2Dat, 0, SchemeRecord::kSize).has_value());
+  EXPECT_EQ(ReadAllRecords(drive::kK2Dat, SchemeRecord::kSize).size(), 2u);
+  c.Write(drive::kK1Dat, "");
+  EXPECT_EQ(RecordCount(drive::kK1Dat, WheelSetRecord::kSize), 0);
 }
 
 TEST(RecordFile, TextSlotsAndNumbers) {
@@ -122,7 +122,7 @@ TEST(KeyRecords, FullWidthWheelSetNamesStandAlone) {
     k1.insert(k1.end(), r.begin(), r.end());
   }
   k1.push_back('X');  // a stray byte never joins the last name
-  c.Write(paths::kK1Dat, k1);
+  c.Write(drive::kK1Dat, k1);
   EXPECT_EQ(ReadWheelSetNames(), (std::vector<std::string>{"Abcdef01", "Abcdef02", "Jw03"}));
   EXPECT_EQ(TextWheelFile("Abcdef01"), "c:\\quorix\\ftp\\system\\Abcdef01.txt");
   EXPECT_EQ(kWheelSetBytes, 7008u);
@@ -131,16 +131,16 @@ TEST(KeyRecords, FullWidthWheelSetNamesStandAlone) {
 TEST(SystemPresent, DependsOnK1DatAlone) {
   test::TempDriveC c;
   EXPECT_FALSE(IsSystemPresent());
-  c.Write(paths::kK2Dat, std::string(104, 0));
+  c.Write(drive::kK2Dat, std::string(104, 0));
   EXPECT_FALSE(IsSystemPresent());
-  c.Write(paths::kK1Dat, "");  // empty still counts
+  c.Write(drive::kK1Dat, "");  // empty still counts
   EXPECT_TRUE(IsSystemPresent());
 }
 
 class SystemLog : public ::testing::Test {
  protected:
   void SetUp() override {
-    clock::SetClockForTests([] { return clock::LocalDateTime{2026, 3, 5, 9, 7, 3}; });
+    core::SetClockForTests([] { return core::LocalDateTime{2026, 3, 5, 9, 7, 3}; });
   }
   test::TempDriveC c;
 };
@@ -149,7 +149,7 @@ TEST_F(SystemLog, RecordBytesForAKnownMoment) {
   AppendLogEntry("New System Created");
   std::string expected = "New System Created" + std::string(22, ' ') + "03/05/2026 09:07:03";
   expected.push_back('\0');
-  EXPECT_EQ(c.ReadText(paths::kLogDat), expected);
+  EXPECT_EQ(c.ReadText(drive::kLogDat), expected);
 }
 
 TEST_F(SystemLog, MessagesAreBlankPaddedOrCutToForty) {
@@ -166,24 +166,24 @@ TEST_F(SystemLog, MessagesAreBlankPaddedOrCutToForty) {
       {std::string(38, 'c') + "\xC3\xA9!", std::string(38, 'c') + "\xC3\xA9"},
   };
   for (const auto& tc : cases) {
-    Bytes rec = EncodeLogRecord(tc.message, clock::Now());
+    Bytes rec = EncodeLogRecord(tc.message, core::Now());
     ASSERT_EQ(rec.size(), 60u);
     EXPECT_EQ(std::string(rec.begin(), rec.begin() + 40), tc.field);
   }
 }
 
 TEST_F(SystemLog, APartialTailRecordIsOverwritten) {
-  c.Write(paths::kLogDat, std::string(130, 'z'));
+  c.Write(drive::kLogDat, std::string(130, 'z'));
   AppendLogEntry("System Restored");
-  auto bytes = c.Read(paths::kLogDat);
+  auto bytes = c.Read(drive::kLogDat);
   ASSERT_EQ(bytes.size(), 180u);
   EXPECT_EQ(std::string(bytes.begin() + 120, bytes.begin() + 135), "System Restored");
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 120), std::string(120, 'z'));
 }
 
 TEST_F(SystemLog, PadsSmallFieldsWithZeros) {
-  clock::SetClockForTests([] { return clock::LocalDateTime{2027, 12, 31, 23, 59, 0}; });
-  Bytes rec = EncodeLogRecord("x", clock::Now());
+  core::SetClockForTests([] { return core::LocalDateTime{2027, 12, 31, 23, 59, 0}; });
+  Bytes rec = EncodeLogRecord("x", core::Now());
   EXPECT_EQ(std::string(rec.begin() + 40, rec.begin() + 59), "12/31/2027 23:59:00");
   EXPECT_EQ(rec[59], 0);
 }
@@ -191,5 +191,5 @@ TEST_F(SystemLog, PadsSmallFieldsWithZeros) {
 TEST(SystemLogMissingFolder, ALostRecordIsNoError) {
   test::TempDriveC c(false);
   AppendLogEntry("System Transferred");
-  EXPECT_FALSE(c.Exists(paths::kLogDat));
+  EXPECT_FALSE(c.Exists(drive::kLogDat));
 }
