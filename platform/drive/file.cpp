@@ -52,7 +52,10 @@ File::~File() {
 }
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), readErrno_(other.readErrno_), writeErrno_(other.writeErrno_) {
+    : fd_(other.fd_),
+      behind_(other.behind_),
+      readErrno_(other.readErrno_),
+      writeErrno_(other.writeErrno_) {
   other.fd_ = -1;
 }
 
@@ -60,6 +63,7 @@ File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    behind_ = other.behind_;
     readErrno_ = other.readErrno_;
     writeErrno_ = other.writeErrno_;
     other.fd_ = -1;
@@ -100,6 +104,7 @@ bool File::WriteAt(std::int64_t offset, std::span<const std::uint8_t> data) {
     if (n <= 0) return WriteFailed(n < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(n);
   }
+  if (fd_ >= 0) Written(offset + static_cast<std::int64_t>(done));
   return fd_ >= 0;
 }
 
@@ -123,6 +128,7 @@ bool File::Write(std::span<const std::uint8_t> data) {
     if (n <= 0) return WriteFailed(n < 0 ? errno : ENOSPC);
     done += static_cast<std::size_t>(n);
   }
+  if (fd_ >= 0 && behind_ >= 0) Written(::lseek(fd_, 0, SEEK_CUR));
   return fd_ >= 0;
 }
 
@@ -134,6 +140,16 @@ bool File::Write(std::string_view text) {
 bool File::WriteFailed(int errorNumber) {
   writeErrno_ = errorNumber;
   return false;
+}
+
+void File::Written(std::int64_t end) {
+  // Large steps keep the calls rare, and are small enough that the disk starts early. The
+  // request starts the writing and does not wait for it to end; an error of the disk shows
+  // at the Sync that follows.
+  constexpr std::int64_t kStep = std::int64_t{8} << 20;
+  if (behind_ < 0 || end - behind_ < kStep) return;
+  ::sync_file_range(fd_, behind_, end - behind_, SYNC_FILE_RANGE_WRITE);
+  behind_ = end;
 }
 
 bool File::Sync() {
@@ -327,6 +343,9 @@ WholeFileWriter::WholeFileWriter(OnHost host, bool durable, NewFileMode mode)
     }
     errno_ = 0;
     file_ = File::Adopt(fd);
+    // A durable file is on its way to the disk while it is written: the flush before the
+    // rename waits for its last steps only.
+    if (durable_) file_.WriteBehind();
     target_ = target.string();
     temp_ = temp.string();
     return;

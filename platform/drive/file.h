@@ -52,6 +52,10 @@ class File {
   bool Write(std::string_view text);
   // Flushes what the file holds to the disk itself.
   bool Sync();
+  // From now on the disk starts writing what was written, a few MiB at a time, while the
+  // writer goes on: a later Sync finds little left to wait for, and a large file never piles
+  // up in memory waiting to be written. Nothing waits here.
+  void WriteBehind() { behind_ = 0; }
   // Closes the file; false when closing reported an error.
   bool Close();
   // True once a read failed (an I/O error of the disk): what was read is not the whole file.
@@ -69,8 +73,11 @@ class File {
  private:
   // Keeps the error number of a failed write; gives false.
   bool WriteFailed(int errorNumber);
+  // After a write that ended at `end`: hands what lies before it to the disk in large steps.
+  void Written(std::int64_t end);
 
   int fd_ = -1;
+  std::int64_t behind_ = -1;  // with WriteBehind: where the part not yet handed on begins
   mutable int readErrno_ = 0;
   int writeErrno_ = 0;
 };

@@ -206,8 +206,14 @@ void CurlSession::WorkLoop() {
     if (!work_) return;
     const std::function<void()>* work = std::exchange(work_, nullptr);
     lock.unlock();
-    (*work)();
+    std::exception_ptr failure;
+    try {
+      (*work)();
+    } catch (...) {
+      failure = std::current_exception();
+    }
     lock.lock();
+    workFailure_ = std::move(failure);
     workDone_ = true;
     relayChanged_.notify_all();
   }
@@ -221,8 +227,11 @@ void CurlSession::RunOnSessionThread(const std::function<void()>& work) {
       // No thread to be had: the request runs here, its events as they come.
       inline_ = true;
       breather_ = core::Breather();
+      struct Back {
+        bool& flag;
+        ~Back() { flag = false; }
+      } back{inline_};
       work();
-      inline_ = false;
       return;
     }
   }
@@ -249,7 +258,7 @@ void CurlSession::RunOnSessionThread(const std::function<void()>& work) {
     try {
       core::WaitBesideTheWindow(
           lock, relayChanged_, [&] { return workDone_; }, runPosted);
-      return;
+      break;
     } catch (...) {
       // A turn of the windows' events failed while the request's thread is still running:
       // the failure ends the request, not the program.
@@ -257,6 +266,7 @@ void CurlSession::RunOnSessionThread(const std::function<void()>& work) {
       Fail(std::current_exception());
     }
   }
+  if (workFailure_) std::rethrow_exception(std::exchange(workFailure_, nullptr));
 }
 
 CURLcode CurlSession::Drive() {

@@ -85,6 +85,12 @@ class CurlSession {
   // libcurl may be waiting for the server's last reply without a break.
   void Stop();
 
+  // Runs `work` on the session's own thread while the caller's thread runs the posted events
+  // and the windows' events, until the work ends; the work's exception is thrown here. Also
+  // for the caller's own long waits between requests (a disk's flush), which must not hold
+  // the windows up.
+  void RunOnSessionThread(const std::function<void()>& work);
+
   // After Perform: the last complete reply line of the server, its code (0 when none), and
   // libcurl's words for what went wrong.
   const std::string& LastReply() const { return lastReply_; }
@@ -112,9 +118,6 @@ class CurlSession {
   void CloseHandles();
   // On the request's thread: libcurl's loop, to the request's end.
   CURLcode Drive();
-  // Runs `work` on the session's own thread while the caller's thread runs the posted events
-  // and the windows' events, until the work ends.
-  void RunOnSessionThread(const std::function<void()>& work);
   // The session's thread: one for all its requests, so that the system comes to know it as
   // the one that moves the bytes.
   void WorkLoop();
@@ -140,7 +143,8 @@ class CurlSession {
   const std::function<void()>* work_ = nullptr;  // handed to the session's thread
   bool stopWorking_ = false;
   bool workDone_ = false;
-  bool inline_ = false;  // no thread could be had: the request runs on the caller's
+  std::exception_ptr workFailure_;  // the work's, handed back to RunOnSessionThread
+  bool inline_ = false;             // no thread could be had: the request runs on the caller's
   std::string lastReply_;
   int lastCode_ = 0;
   std::size_t replyBytes_ = 0;

@@ -384,7 +384,13 @@ void TNMFTP::Download(std::string_view remoteName, std::string_view localPath, D
   }
   // A stop asked for while the tap's last pieces were written still keeps the file out.
   ThrowIfStopped(CallKind::Download, remoteName);
-  if (!part.Commit()) throw cannotWrite();
+  // The file is whole: from here it takes its place, and a stop has nothing left to stop.
+  transferring_ = false;
+  // The flush waits for the disk, for as long as the disk takes to write what it has not
+  // written yet: on the session's thread, so that the windows keep their events meanwhile.
+  bool committed = false;
+  session_->RunOnSessionThread([&] { committed = part.Commit(); });
+  if (!committed) throw cannotWrite();
 }
 
 void TNMFTP::Delete(std::string_view remoteName) {
