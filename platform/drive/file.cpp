@@ -294,6 +294,22 @@ class ReplacedFile {
   int fd_ = -1;
 };
 
+// Puts the temporary in place of the target. A rename over a file makes the usual Linux file
+// system write the new file's data out there and then, as a guard for programs that skip the
+// flush: for a file not flushed on purpose, a working file made again at will, that is a
+// second or more per GiB on the renaming thread, and a disk kept busy meanwhile. Such a file
+// is swapped with the target instead, and the old one goes: the data stays in memory until
+// the system writes it in its own time, and the target is never missing meanwhile.
+bool PutInPlace(const std::string& temp, const std::string& target, bool durable) {
+  struct stat st {};
+  if (!durable && ::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+      ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temp.c_str());  // the old file, under the temporary's name now
+    return true;
+  }
+  return ::rename(temp.c_str(), target.c_str()) == 0;
+}
+
 }  // namespace
 
 WholeFileWriter::WholeFileWriter(std::string_view winPath, bool durable, NewFileMode mode)
@@ -377,7 +393,7 @@ bool WholeFileWriter::Commit() {
   ok = file_.Close() && ok;
   if (!ok) return false;
   ReplacedFile replaced(target_);
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (!PutInPlace(temp_, target_, durable_)) {
     errno_ = errno;
     return false;
   }

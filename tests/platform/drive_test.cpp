@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -103,35 +104,68 @@ TEST(File, NewFilesAreOwnerOnlyAndWholeWritesReplaceAtOnce) {
 }
 
 // A large file that a whole write replaces is let go beside the writer: its room must still
-// come back, or the disk would fill with files replaced long ago.
+// come back, or the disk would fill with files replaced long ago. A working file, not
+// flushed, takes the old one's place by another way (see below): the same holds for it.
 TEST(File, ALargeReplacedFileGivesBackItsRoom) {
-  test::TempDriveC c;
-  const fs::path folder = c.Host("c:\\big");
-  MOUNT_OR_SKIP(disk, folder, "40m");
-  constexpr std::size_t kSize = 18u << 20;
-  auto freeBytes = [&] {
-    struct statvfs st {};
-    EXPECT_EQ(::statvfs(folder.c_str(), &st), 0);
-    return static_cast<std::size_t>(st.f_bavail) * st.f_frsize;
-  };
-  for (std::uint8_t round = 1; round <= 3; ++round) {
-    // Room for the next copy comes back once the one before is let go (a bound against a
-    // hang only).
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (freeBytes() < kSize + (1u << 20) && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::vector<std::uint8_t> bytes(kSize, round);
-    drive::WholeFileWriter out("c:\\big\\file.bin");
-    ASSERT_TRUE(out);
-    ASSERT_TRUE(out.Out().Write(bytes)) << "round " << int{round};
-    ASSERT_TRUE(out.Commit()) << "round " << int{round};
+  for (const bool durable : {true, false}) {
+    SCOPED_TRACE(durable ? "durable" : "working file");
+    test::TempDriveC c;
+    const fs::path folder = c.Host("c:\\big");
+    MOUNT_OR_SKIP(disk, folder, "40m");
+    constexpr std::size_t kSize = 18u << 20;
+    auto freeBytes = [&] {
+      struct statvfs st {};
+      EXPECT_EQ(::statvfs(folder.c_str(), &st), 0);
+      return static_cast<std::size_t>(st.f_bavail) * st.f_frsize;
+    };
+    for (std::uint8_t round = 1; round <= 3; ++round) {
+      // Room for the next copy comes back once the one before is let go (a bound against a
+      // hang only).
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (freeBytes() < kSize + (1u << 20) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const std::vector<std::uint8_t> bytes(kSize, round);
+      drive::WholeFileWriter out("c:\\big\\file.bin", durable);
+      ASSERT_TRUE(out);
+      ASSERT_TRUE(out.Out().Write(bytes)) << "round " << int{round};
+      ASSERT_TRUE(out.Commit()) << "round " << int{round};
+    }
+    const auto kept = drive::ReadWholeFile("c:\\big\\file.bin");
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->size(), kSize);
+    EXPECT_EQ(kept->front(), 3);
+    EXPECT_EQ(kept->back(), 3);
+    EXPECT_EQ(disk.Names(), std::vector<std::string>{"file.bin"});
   }
-  const auto kept = drive::ReadWholeFile("c:\\big\\file.bin");
-  ASSERT_TRUE(kept.has_value());
-  EXPECT_EQ(kept->size(), kSize);
-  EXPECT_EQ(kept->front(), 3);
-  EXPECT_EQ(kept->back(), 3);
-  EXPECT_EQ(disk.Names(), std::vector<std::string>{"file.bin"});
+}
+
+// A working file takes the place of the old one by a swap, so that the system need not write
+// it out at once; only an ordinary file is swapped: a folder in the target's place stays, and
+// the write fails as a rename over it fails.
+TEST(File, AWorkingFileReplacesOnlyAFile) {
+  test::TempDriveC c;
+  c.Write("c:\\work\\old.dat", "the old one");
+  fs::create_directories(c.Host("c:\\work\\folder.dat") / "inside");
+  for (const bool durable : {true, false}) {
+    SCOPED_TRACE(durable ? "durable" : "working file");
+    {
+      drive::WholeFileWriter out("c:\\work\\old.dat", durable);
+      ASSERT_TRUE(out.Out().Write(std::string_view(durable ? "durable" : "working")));
+      EXPECT_TRUE(out.Commit());
+    }
+    EXPECT_EQ(c.ReadText("c:\\work\\old.dat"), durable ? "durable" : "working");
+    {
+      drive::WholeFileWriter out("c:\\work\\folder.dat", durable);
+      ASSERT_TRUE(out.Out().Write(std::string_view("not a folder")));
+      EXPECT_FALSE(out.Commit());
+    }
+    EXPECT_TRUE(fs::is_directory(c.Host("c:\\work\\folder.dat") / "inside"));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(c.Host("c:\\work")))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder.dat", "old.dat"}));
+  }
 }
 
 TEST(File, WholeWriteIntoAMissingFolderFailsAndLeavesNothing) {

@@ -58,8 +58,8 @@ extern "C" int fsync(int fd) {
     watch.targetContent = Content(watch.target);
     const int before = watch.pumps;
     // The bound only ends the wait of a flush on the window's own thread, which sees no turn.
-    watch.windowTurnDuringFlush = watch.changed.wait_for(
-        lock, std::chrono::seconds(20), [&] { return watch.pumps > before; });
+    watch.windowTurnDuringFlush = watch.changed.wait_for(lock, std::chrono::seconds(20),
+                                                         [&] { return watch.pumps > before; });
   }
   lock.unlock();
   return static_cast<int>(::syscall(SYS_fsync, fd));
