@@ -33,7 +33,10 @@ class BenchUi : public core::UserInterface {
   void SetCallRunning(bool running) override {
     real_->SetCallRunning(running);
     if (running && depth_++ == 0) last_ = Clock::now();
-    if (!running && --depth_ == 0) Mark();
+    // The wait from the last turn of events to the end of the outermost call counts too:
+    // measured while the call still runs (Mark counts nothing outside calls).
+    if (!running && depth_ == 1) Mark();
+    if (!running) --depth_;
   }
   // The longest wait between two chances to repaint from a press's start to its end, calls
   // into the component or not (the cipher may run outside them).
