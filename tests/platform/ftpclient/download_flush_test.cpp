@@ -65,14 +65,14 @@ extern "C" int fsync(int fd) {
   return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 
-namespace corvane::ftp {
+namespace corvane::ftpclient {
 namespace {
 
-class TurnCountingUi : public ui::UserInterface {
+class TurnCountingUi : public core::UserInterface {
  public:
-  int MessageBox(std::string_view, std::string_view, int) override { return ui::IDOK; }
-  void SetCursor(ui::Cursor) override {}
-  ui::Cursor CurrentCursor() const override { return ui::Cursor::Default; }
+  int MessageBox(std::string_view, std::string_view, int) override { return core::IDOK; }
+  void SetCursor(core::Cursor) override {}
+  core::Cursor CurrentCursor() const override { return core::Cursor::Default; }
   void ProcessPendingEvents() override {
     std::lock_guard lock(watch.mutex);
     ++watch.pumps;
@@ -93,7 +93,7 @@ TEST(DownloadFlushTest, TheFileIsFlushedBeforeItReplacesTheTargetWhileTheWindowH
   ftp.UserID = test::FtpServer::kUser;
   ftp.Password = test::FtpServer::kPassword;
   TurnCountingUi turns;
-  ui::UserInterface* previous = ui::Install(&turns);
+  core::UserInterface* previous = core::Install(&turns);
   ftp.Connect();
   {
     std::lock_guard lock(watch.mutex);
@@ -106,7 +106,7 @@ TEST(DownloadFlushTest, TheFileIsFlushedBeforeItReplacesTheTargetWhileTheWindowH
     std::lock_guard lock(watch.mutex);
     watch.armed = false;
   }
-  ui::Install(previous);
+  core::Install(previous);
   EXPECT_EQ(watch.flushes, 1);
   EXPECT_EQ(watch.flushedContent, content) << "the flush came before the whole file";
   EXPECT_EQ(watch.targetContent, "the old version") << "the file replaced the target unflushed";
@@ -116,4 +116,4 @@ TEST(DownloadFlushTest, TheFileIsFlushedBeforeItReplacesTheTargetWhileTheWindowH
 }
 
 }  // namespace
-}  // namespace corvane::ftp
+}  // namespace corvane::ftpclient
