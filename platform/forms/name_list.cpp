@@ -54,19 +54,59 @@ class NameListModel : public QAbstractListModel {
 
 namespace {
 
-// core::LessNoCase, quicker for names that begin in ASCII (most names): folded byte by byte
-// until they differ, or until a byte beyond ASCII leaves the rest to the full comparison.
-bool LessShown(std::string_view a, std::string_view b) {
-  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+// Printable ASCII is shown as its own bytes, and folds by itself.
+bool IsPlain(unsigned char c) {
+  return c >= 0x20 && c < 0x7F;
+}
+
+unsigned char FoldPlain(unsigned char c) {
+  return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
+
+// Whether name `a` sorts before `b` when their bytes decide it: compared folded byte by byte
+// while both are printable ASCII, which the text shown begins with unchanged. Nothing when a
+// byte beyond that (a letter outside ASCII, a control character) comes first.
+std::optional<bool> PlainLess(std::string_view a, std::string_view b) {
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
-    if (x >= 0x80 || y >= 0x80) return core::LessNoCase(a, b);
-    if (fold(x) != fold(y)) return fold(x) < fold(y);
+    if (!IsPlain(x) || !IsPlain(y)) return std::nullopt;
+    if (FoldPlain(x) != FoldPlain(y)) return FoldPlain(x) < FoldPlain(y);
   }
+  // Whatever follows, the longer name shows more after the same letters.
   if (a.size() != b.size()) return a.size() < b.size();
   return a < b;
+}
+
+std::string ShownText(std::string_view name) {
+  return qtcore::ReadableName(name).toStdString();
+}
+
+// core::LessNoCase on texts as shown, quicker where the bytes decide.
+bool LessShown(std::string_view a, std::string_view b) {
+  if (auto less = PlainLess(a, b)) return *less;
+  return core::LessNoCase(a, b);
+}
+
+// Whether names come in the order of a sorted list already (servers mostly list a folder
+// sorted): one pass over neighbours, a name's text made only where the bytes do not decide.
+bool InShownOrder(const std::vector<std::string_view>& names) {
+  std::string before, text;
+  bool beforeMade = false;
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    if (auto less = PlainLess(names[i], names[i - 1])) {
+      if (*less) return false;
+      beforeMade = false;
+      continue;
+    }
+    if (!beforeMade) before = ShownText(names[i - 1]);
+    text = ShownText(names[i]);
+    if (core::LessNoCase(text, before)) return false;
+    before.swap(text);
+    beforeMade = true;
+  }
+  return true;
 }
 
 // What a name is sorted by: the text the user reads. Most names read as their own bytes
@@ -76,7 +116,7 @@ class SortKeys {
   explicit SortKeys(const std::vector<std::string_view>& names) : names_(names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (IsPlainAscii(names[i])) continue;
-      std::string shown = qtcore::ReadableName(names[i]).toStdString();
+      std::string shown = ShownText(names[i]);
       if (shown == names[i]) continue;
       if (slots_.empty()) slots_.assign(names.size(), kOwnBytes);
       slots_[i] = static_cast<std::uint32_t>(shown_.size());
@@ -139,12 +179,10 @@ void TNameList::AddNames(const std::vector<std::string_view>& names) {
   }
   std::vector<std::uint32_t> order(entries->size());
   std::iota(order.begin(), order.end(), 0);
-  if (sorted_) {
+  if (sorted_ && !InShownOrder(*entries)) {
     const SortKeys keys(*entries);
-    auto less = [&](std::uint32_t a, std::uint32_t b) { return keys.Less(a, b); };
-    // Servers mostly list a folder sorted already: one pass finds it so.
-    if (!std::is_sorted(order.begin(), order.end(), less))
-      std::stable_sort(order.begin(), order.end(), less);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return keys.Less(a, b); });
   }
   std::size_t total = 0;
   for (std::string_view name : *entries) total += name.size();

@@ -77,6 +77,65 @@ TEST(NameList, ASortedListOrdersAManyNamesAsTheyAreShown) {
   }
 }
 
+// Names whose bytes alone may or may not decide their order: mixed case, digits,
+// punctuation on either side of the letters, prefixes, a control character, DEL, Latin-1 and
+// UTF-8 letters (one of which folds to an ASCII letter) early and late in the name.
+TEST(NameList, EveryPairOfNamesSortsAsItsShownTexts) {
+  const Names table = {"a",
+                       "A",
+                       "ab",
+                       "aB",
+                       "Ab",
+                       "a1",
+                       "a10",
+                       "a2",
+                       "a_",
+                       "a-b",
+                       "a.b",
+                       "a b",
+                       "a~",
+                       "[a",
+                       "Z",
+                       "_",
+                       "0",
+                       "9x",
+                       "file01.dat",
+                       "File01.dat",
+                       "file1.dat",
+                       "file01.DAT",
+                       "a",
+                       "a",
+                       "a"
+                       "b",
+                       "",
+                       "k",
+                       "K1",
+                       "âª"
+                       "0",  // KELVIN SIGN "K0"
+                       "Ã©",
+                       "é",
+                       "aÃ©",
+                       "aé",
+                       "AÃz",
+                       "abé",
+                       "aBÃ©",
+                       "s",
+                       "Å¿"
+                       "t",  // LONG S "t"
+                       ""};
+  for (const std::string& a : table) {
+    for (const std::string& b : table) {
+      if (a == b) continue;
+      // Names shown alike ("a" and a bell, "a" and DEL: both "a\uFFFD") keep the order given.
+      for (const Names& given : {Names{a, b}, Names{b, a}}) {
+        TNameList list(nullptr, false, true);
+        list.AddNames(Views(given));
+        ASSERT_EQ(list.Names(), SortedAsShown(given)) << "\"" << a << "\" and \"" << b << "\"";
+      }
+    }
+  }
+}
+
 TEST(NameList, AnUnsortedListKeepsTheOrderAdded) {
   TNameList list;
   list.AddName("..");
