@@ -90,16 +90,12 @@ struct DecryptingDownload::Work {
           pipe.Give(0, buffer);  // the rest comes down to keep the connection, and goes
         }
       }
-      // A stopped download leaves its file alone; a whole one is flushed here, not on the
-      // window's thread, so that the component finds nothing left to wait for.
+      // A stopped download leaves its file alone. A whole one is flushed by the component as
+      // it puts the file in place, on its own thread: flushing here too would wait twice.
       good = good && !pipe.Stopped() && decryption->End();
       if (good && cut && ::ftruncate(file->Descriptor(), at.load()) != 0) {
         good = false;
         error = errno;
-      }
-      if (good && !file->Sync()) {
-        good = false;
-        error = file->WriteErrno();
       }
     } catch (...) {
       good = false;
